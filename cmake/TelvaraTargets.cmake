@@ -1,0 +1,15 @@
+# telvara_add_test(NAME name SOURCES ... LIBS ...)
+# One GoogleTest executable, run by CTest headless (windows need no display).
+function(telvara_add_test)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVARA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TELVARA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+// What may follow "AT+CMGS=" and what may go out as a message: outside input must not change
+// the command line or end the message early.
+
+// An optional "+" and one or more digits.
+bool IsDialString(std::string_view number);
+// Exactly ten digits: the address of the PDU that SendMessageTPDU builds.
+bool IsPduDestination(std::string_view number);
+// No Ctrl-Z (ends the text) and no ESC (cancels the send).
+bool IsSendableText(std::string_view text);
+// An even number of hex digits, at most 140 octets (TS 23.040 8-bit user data).
+bool IsPduUserData(std::string_view hexDigits);
+
+inline constexpr char kCtrlZ = '\x1A';
+inline constexpr char kEscape = '\x1B';
+inline constexpr std::size_t kMostUserDataOctets = 140;

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "event_pump.h"
+#include "queue.h"
+#include "receive_router.h"
+#include "serial_port_control.h"
+
+// How long each step of a dialogue with the modem may take.
+struct TelvaraDeadlines {
+    std::chrono::milliseconds command{10'000};  // a command's answer, up to its final result
+    std::chrono::milliseconds prompt{10'000};   // the "> " prompt of a send command
+    std::chrono::milliseconds report{60'000};   // the network's report after Ctrl-Z
+};
+
+// The modem driver in the form the picture programs use: no Busy flag, so a transaction asked
+// for during another starts at once (their windows hold such requests off), and no echo,
+// new-message indication or signal quality commands. Telvara below is the full form.
+//
+// Every operation reports success as its result; output arguments are written only on success.
+// Waits pump events, so handlers run nested inside them; an owner must not destroy the driver
+// from such a handler.
+class EarlierTelvara {
+public:
+    EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump);
+    virtual ~EarlierTelvara();
+    EarlierTelvara(const EarlierTelvara&) = delete;
+    EarlierTelvara& operator=(const EarlierTelvara&) = delete;
+
+    // Modem link
+    bool Connect(std::int16_t port);
+    bool Disconnect();
+    bool SendATCommand(const std::string& command, std::string& response, std::int16_t lines);
+
+    // SMS submission
+    bool SendMessage(const std::string& phonenumber, const std::string& msg);
+    bool SendMessageTPDU(const std::string& phonenumber, const std::string& msg);
+
+    // Device commands
+    bool DeleteMessage(std::int16_t index);
+    bool GetClock(std::string& clock);
+    bool GetManufacturerID(std::string& manufacturer);
+    bool GetModelID(std::string& model);
+    bool GetRevisionID(std::string& revision);
+    bool GetSerialNumber(std::string& serial);
+    bool GetSubscriberNumber(std::string& subscriber);
+    bool SetCharacterSet(const std::string& characterset);
+    bool SetClock(const std::string& clock);
+
+    // SMS retrieval
+    bool ListMessages();
+    bool CheckListMessages(std::int16_t& index, bool& unread, std::string& number,
+                           std::string& timestamp, std::string& msg);
+    bool CheckMessages(std::int16_t& index);
+    bool ReadMessage(std::int16_t index, bool& unread, std::string& number,
+                     std::string& timestamp, std::string& msg);
+
+    // A transaction is in flight. Only the full form refuses a second one meanwhile.
+    bool Busy() const { return inFlight_ > 0; }
+    bool PortOpen() const;
+    const TelvaraDeadlines& Deadlines() const { return deadlines_; }
+    void SetDeadlines(const TelvaraDeadlines& deadlines) { deadlines_ = deadlines; }
+
+protected:
+    // Whether a transaction may start while another is in flight.
+    enum class Admission { Unguarded, OneAtATime };
+    EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump,
+                   Admission admission);
+
+    // Takes Busy for one exchange and gives it back on every path.
+    class BusyHold {
+    public:
+        explicit BusyHold(EarlierTelvara& driver);
+        ~BusyHold();
+        BusyHold(const BusyHold&) = delete;
+        BusyHold& operator=(const BusyHold&) = delete;
+        bool Admitted() const { return admitted_; }
+
+    private:
+        EarlierTelvara& driver_;
+        bool admitted_ = false;
+    };
+
+    // The receive router: the serial port control's receive event.
+    void SerialPort_OnComm();
+
+    // One command and its answer: `lines` information lines, then the line in the final
+    // position. False when the port is closed, Busy refuses, or the answer did not come.
+    bool RunTransaction(const std::string& command, std::int16_t lines, std::string& response,
+                        std::string& finalLine);
+
+    // Writes text to the port; false when the control refused it.
+    bool Write(const std::string& text);
+    // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
+    bool WaitFor(const std::function<bool()>& arrived, EventPump::Clock::time_point deadline);
+    // Takes the next line of ResponseQueue as soon as it is there.
+    bool TakeResponseLine(EventPump::Clock::time_point deadline, std::string& line);
+    EventPump::Clock::time_point DeadlineIn(std::chrono::milliseconds step) const;
+
+    // The send dialogue of AT+CMGS after its command: prompt, body and Ctrl-Z, report, "OK".
+    bool RunSendDialogue(const std::string& sendCommand, const std::string& body);
+    bool QueryLine(const std::string& command, std::string& line);
+
+    std::unique_ptr<SerialPortControl> SerialPort;
+    EventPump& pump_;
+    const Admission admission_;
+    Queue ResponseQueue;
+    Queue IndicationQueue;
+    Queue ListQueue;
+    ReceiveRouter router_;
+    TelvaraDeadlines deadlines_;
+    int inFlight_ = 0;
+};
+
+// The full form of the driver (the SMS client): one transaction at a time through Busy.
+class Telvara : public EarlierTelvara {
+public:
+    Telvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump);
+
+    bool GetSignalQuality(std::int16_t& strength);
+    bool SetEcho(bool echo);
+    bool SetNewMessageIndication(std::int16_t nmi);
+};

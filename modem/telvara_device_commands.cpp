@@ -1,0 +1,104 @@
+#include "answer_cutting.h"
+#include "final_result.h"
+#include "telvara.h"
+
+namespace {
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+}  // namespace
+
+bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
+    std::string response;
+    // Only the prompt "> " lacks a CR LF; it is no answer to a query.
+    if (!SendATCommand(command, response, 1) || response.find("\r\n") == std::string::npos)
+        return false;
+    line = response;
+    return true;
+}
+
+bool EarlierTelvara::DeleteMessage(std::int16_t index) {
+    std::string none;
+    return SendATCommand("AT+CMGD=" + std::to_string(index), none, 0);
+}
+
+bool EarlierTelvara::GetClock(std::string& clock) {
+    std::string line;
+    if (!QueryLine("AT+CCLK?", line)) return false;
+    clock = ClockValue(line);
+    return true;
+}
+
+bool EarlierTelvara::GetManufacturerID(std::string& manufacturer) {
+    std::string line;
+    if (!QueryLine("AT+CGMI", line)) return false;
+    manufacturer = TrimmedLine(line);
+    return true;
+}
+
+bool EarlierTelvara::GetModelID(std::string& model) {
+    std::string line;
+    if (!QueryLine("AT+CGMM", line)) return false;
+    model = TrimmedLine(line);
+    return true;
+}
+
+bool EarlierTelvara::GetRevisionID(std::string& revision) {
+    std::string line;
+    if (!QueryLine("AT+CGMR", line)) return false;
+    revision = TrimmedLine(line);
+    return true;
+}
+
+bool EarlierTelvara::GetSerialNumber(std::string& serial) {
+    std::string line;
+    if (!QueryLine("AT+CGSN", line)) return false;
+    serial = TrimmedLine(line);
+    return true;
+}
+
+bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
+    std::string line;
+    if (!QueryLine("AT+CNUM", line)) return false;
+    auto number = SubscriberNumber(line);
+    if (!number) return false;
+    subscriber = std::move(*number);
+    return true;
+}
+
+bool EarlierTelvara::SetCharacterSet(const std::string& characterset) {
+    std::string none;
+    return SendATCommand("AT+CSCS=" + Quoted(characterset), none, 0);
+}
+
+bool EarlierTelvara::SetClock(const std::string& clock) {
+    std::string none;
+    return SendATCommand("AT+CCLK=" + Quoted(clock), none, 0);
+}
+
+bool Telvara::GetSignalQuality(std::int16_t& strength) {
+    std::string response;
+    if (!SendATCommand("AT+CSQ", response, 1)) return false;
+    const auto value = SignalStrength(response);
+    if (!value) return false;
+    strength = *value;
+    return true;
+}
+
+bool Telvara::SetEcho(bool echo) {
+    if (!PortOpen()) return false;
+    const std::string command = echo ? "ATE1" : "ATE0";
+    std::string none;
+    std::string finalLine;
+    // While echo is still on, the echo of the command stands in the final position and the
+    // modem's own result follows it; take that too, so that it cannot answer the next command.
+    if (RunTransaction(command, 0, none, finalLine) && finalLine.starts_with(command)) {
+        std::string modemResult;
+        TakeResponseLine(DeadlineIn(deadlines_.command), modemResult);
+    }
+    return true;
+}
+
+bool Telvara::SetNewMessageIndication(std::int16_t nmi) {
+    if (!PortOpen()) return false;
+    std::string none;
+    return SendATCommand("AT+CNMI=2," + std::to_string(nmi) + ",0,0,0", none, 0);
+}

@@ -1,0 +1,64 @@
+#include "answer_cutting.h"
+#include "final_result.h"
+#include "telvara.h"
+
+bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
+                                 std::string& timestamp, std::string& msg) {
+    std::string header;
+    std::string finalLine;
+    if (!RunTransaction("AT+CMGR=" + std::to_string(index), 0, header, finalLine)) return false;
+    // RunTransaction took the first line as the final one: here it is the header, unless the
+    // index holds no message and the modem said so with a final result.
+    auto fields = CutReadHeader(finalLine);
+    if (!fields) return false;
+    BusyHold hold(*this);
+    if (!hold.Admitted()) return false;
+    const auto deadline = DeadlineIn(deadlines_.command);
+    // The line after the header is the text, whatever it says ("OK" is a message too); an empty
+    // text is a blank line, which only the router has seen.
+    std::string body = "\r\n";
+    if (!WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); },
+                 deadline))
+        return false;
+    if (!router_.EmptyReadBody()) TakeResponseLine(deadline, body);
+    std::string result;
+    auto text = BodyText(body);
+    if (!TakeResponseLine(deadline, result) || !IsOkResult(result) || !text) return false;
+    unread = fields->unread;
+    number = std::move(fields->number);
+    timestamp = std::move(fields->timestamp);
+    msg = std::move(*text);
+    return true;
+}
+
+bool EarlierTelvara::CheckMessages(std::int16_t& index) {
+    if (IndicationQueue.IsEmpty()) return false;
+    const auto value = IndicationIndex(IndicationQueue.Remove());
+    if (!value) return false;
+    index = *value;
+    return true;
+}
+
+bool EarlierTelvara::ListMessages() {
+    if (!PortOpen()) return false;
+    BusyHold hold(*this);
+    // The answer is taken from ListQueue by CheckListMessages; its closing "OK" stays in
+    // ResponseQueue until the next transaction clears it.
+    return hold.Admitted() && Write("AT+CMGL=\"ALL\"\r");
+}
+
+bool EarlierTelvara::CheckListMessages(std::int16_t& index, bool& unread, std::string& number,
+                                       std::string& timestamp, std::string& msg) {
+    if (ListQueue.Count() < 2) return false;
+    const std::string header = ListQueue.Remove();
+    const std::string body = ListQueue.Remove();
+    auto listed = CutListHeader(header);
+    auto text = BodyText(body);
+    if (!listed || !text) return false;
+    index = listed->index;
+    unread = listed->fields.unread;
+    number = std::move(listed->fields.number);
+    timestamp = std::move(listed->fields.timestamp);
+    msg = std::move(*text);
+    return true;
+}

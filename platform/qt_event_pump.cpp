@@ -1,0 +1,34 @@
+#include "qt_event_pump.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <algorithm>
+
+namespace {
+// A wake-up timer longer than this is re-armed, so QTimer's int milliseconds never overflow.
+constexpr std::chrono::milliseconds kLongestSleep{60'000};
+}  // namespace
+
+void QtEventPump::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) {
+    ++waitDepth_;
+    QTimer wake;  // ends the sleep of processEvents when the deadline comes
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    while (!quitting_ && !done()) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        const auto sleep = std::min(
+            std::chrono::ceil<std::chrono::milliseconds>(left), kLongestSleep);
+        wake.start(static_cast<int>(sleep.count()));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    --waitDepth_;
+    return done();
+}
+
+QtEventPump& ProgramEventPump() {
+    static QtEventPump pump;
+    return pump;
+}

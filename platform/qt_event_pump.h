@@ -1,0 +1,23 @@
+#pragma once
+
+#include "event_pump.h"
+
+// The event pump over the Qt event loop. One per program (ProgramEventPump).
+class QtEventPump : public EventPump {
+public:
+    void DoEvents() override;
+    bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) override;
+
+    // Once quitting, every wait ends at once and no new one waits: the program is closing and
+    // its handlers unwind.
+    void RequestQuit() { quitting_ = true; }
+    bool Quitting() const { return quitting_; }
+    // True while some handler is inside PumpUntil.
+    bool InWait() const { return waitDepth_ > 0; }
+
+private:
+    bool quitting_ = false;
+    int waitDepth_ = 0;
+};
+
+QtEventPump& ProgramEventPump();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// What the programs ask of a serial port: the operations of the old communications
+// control, under their names. Qt-free, so the modem driver can be tested without a tty.
+
+class SerialPortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Values of CommEvent.
+inline constexpr int comEvReceive = 2;
+inline constexpr int comEventBreak = 1001;
+inline constexpr int comEventFrame = 1004;
+inline constexpr int comEventRxOver = 1008;
+
+class SerialPortControl {
+public:
+    virtual ~SerialPortControl() = default;
+
+    // Line settings as "baud,parity,data bits,stop bits", e.g. "115200,N,8,1".
+    virtual void Settings(const std::string& settings) = 0;
+    virtual void Handshaking(int mode) = 0;  // 0: no flow control
+    virtual void InputLen(int length) = 0;   // 0: Input returns all waiting text
+    virtual void RThreshold(int count) = 0;  // 1: a receive event per arrival
+    virtual void InputMode(int mode) = 0;    // 0: text
+
+    virtual void CommPort(std::int16_t port) = 0;
+    virtual std::int16_t CommPort() const = 0;
+    virtual void PortOpen(bool open) = 0;
+    virtual bool PortOpen() const = 0;
+
+    // Writes the text unchanged and returns without waiting for an answer.
+    virtual void Output(const std::string& text) = 0;
+    // All text received and not yet read; the read removes it.
+    virtual std::string Input() = 0;
+    // Kind of the event being handled (comEvReceive for data).
+    virtual int CommEvent() const = 0;
+    // The receive notification, delivered on the thread of the event loop.
+    virtual void OnComm(std::function<void()> handler) = 0;
+};
