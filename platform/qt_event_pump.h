@@ -12,6 +12,8 @@ public:
     // its handlers unwind.
     void RequestQuit() { quitting_ = true; }
     bool Quitting() const { return quitting_; }
+    // Tests run several windows in one process, one after the other.
+    void ResetQuitForTesting() { quitting_ = false; }
     // True while some handler is inside PumpUntil.
     bool InWait() const { return waitDepth_ > 0; }
 
