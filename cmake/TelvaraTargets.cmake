@@ -1,9 +1,14 @@
-# telvara_add_test(NAME name SOURCES ... LIBS ...)
+# telvara_add_test(NAME name [QT] SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable, run by CTest headless (windows need no display).
+# QT: main() creates a QApplication first (windows, serial ports, the event pump).
 function(telvara_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  if(T_QT)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} telvara_qt_test_main GTest::gtest)
+  else()
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
