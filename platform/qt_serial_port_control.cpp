@@ -111,9 +111,10 @@ void QtSerialPortControl::handleReadyRead() {
 }
 
 void QtSerialPortControl::handleError(QSerialPort::SerialPortError error) {
-    // An unplugged adapter or a hung-up pty: nothing more can be read, so close the port;
-    // PortOpen then tells the owner.
-    if (error == QSerialPort::ResourceError && port_.isOpen()) port_.close();
+    // An unplugged adapter (ResourceError) or a hung-up pty (reads at end of file, ReadError
+    // on every wake-up): nothing more can be read, so close the port; PortOpen tells the owner.
+    const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+    if (lost && port_.isOpen()) port_.close();
 }
 
 void QtSerialPortControl::applyLineSettings() {

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cstdlib>
+
+#include "qt_event_pump.h"
+#include "qt_serial_port_control.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A pseudo-terminal whose slave stands in for COM9; the test plays the modem on the master.
+class PtyPort : public ::testing::Test {
+protected:
+    void SetUp() override {
+        termios raw{};
+        cfmakeraw(&raw);
+        char name[256] = {};
+        ASSERT_EQ(openpty(&master_, &slave_, name, &raw, nullptr), 0);
+        setenv("TELVARA_COM9", name, 1);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        control.Settings("115200,N,8,1");
+        control.RThreshold(1);
+        control.CommPort(9);
+    }
+    void TearDown() override {
+        unsetenv("TELVARA_COM9");
+        if (master_ >= 0) close(master_);
+        close(slave_);
+    }
+
+    std::string ReadMaster(std::size_t bytes) {
+        std::string got;
+        QSocketNotifier readable(master_, QSocketNotifier::Read);  // wakes the pump
+        ProgramEventPump().PumpUntil(
+            [&] {
+                char buffer[256];
+                const auto n = read(master_, buffer, sizeof buffer);
+                if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+                return got.size() >= bytes;
+            },
+            EventPump::Clock::now() + 5s);
+        return got;
+    }
+    void WriteMaster(const std::string& text) {
+        ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void HangUp() {
+        close(master_);
+        master_ = -1;
+    }
+
+    QtSerialPortControl control;
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+TEST_F(PtyPort, WritesAndReceivesThroughTheDevice) {
+    std::string received;
+    control.OnComm([&] {
+        if (control.CommEvent() == comEvReceive) received += control.Input();
+    });
+    control.PortOpen(true);
+    EXPECT_TRUE(control.PortOpen());
+    EXPECT_EQ(control.CommPort(), 9);
+    control.Output("AT\r");
+    EXPECT_EQ(ReadMaster(3), "AT\r");
+    WriteMaster("\r\nOK\r\n");
+    ProgramEventPump().PumpUntil([&] { return received.size() >= 6; },
+                                 EventPump::Clock::now() + 5s);
+    EXPECT_EQ(received, "\r\nOK\r\n");
+    control.PortOpen(false);
+    EXPECT_FALSE(control.PortOpen());
+}
+
+TEST_F(PtyPort, FailingOperationsRaiseDescribedErrors) {
+    EXPECT_THROW(control.Output("AT\r"), SerialPortError);
+    EXPECT_THROW(control.Input(), SerialPortError);
+    control.PortOpen(true);
+    EXPECT_THROW(control.PortOpen(true), SerialPortError);
+    EXPECT_THROW(control.CommPort(3), SerialPortError);
+    EXPECT_THROW(control.Settings("115200,Q,8,1"), SerialPortError);
+    control.PortOpen(false);
+    control.PortOpen(false);  // closing a closed port is no error
+}
+
+TEST_F(PtyPort, MissingDeviceNamesItselfInTheError) {
+    setenv("TELVARA_COM9", "/nonexistent/tty", 1);
+    try {
+        control.PortOpen(true);
+        FAIL() << "opened a missing device";
+    } catch (const SerialPortError& error) {
+        EXPECT_NE(std::string(error.what()).find("COM9"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(control.PortOpen());
+}
+
+TEST_F(PtyPort, HangUpClosesThePort) {
+    control.OnComm([&] { control.Input(); });
+    control.PortOpen(true);
+    HangUp();
+    const bool closed = ProgramEventPump().PumpUntil([&] { return !control.PortOpen(); },
+                                                     EventPump::Clock::now() + 5s);
+    EXPECT_TRUE(closed);
+}
+
+TEST(QtEventPump, WaitEndsWhenItsConditionHolds) {
+    bool fired = false;
+    QTimer::singleShot(20, [&] { fired = true; });
+    EXPECT_TRUE(ProgramEventPump().PumpUntil([&] { return fired; },
+                                             EventPump::Clock::now() + 10s));
+}
+
+TEST(QtEventPump, WaitEndsAtItsDeadline) {
+    const auto start = EventPump::Clock::now();
+    EXPECT_FALSE(ProgramEventPump().PumpUntil([] { return false; }, start + 50ms));
+    EXPECT_GE(EventPump::Clock::now() - start, 50ms);
+}
+
+TEST(QtEventPump, QuitEndsEveryWaitAtOnce) {
+    bool innerInWait = false;
+    QTimer::singleShot(10, [&] {
+        innerInWait = ProgramEventPump().InWait();
+        ProgramEventPump().RequestQuit();
+    });
+    EXPECT_FALSE(ProgramEventPump().PumpUntil([] { return false; },
+                                              EventPump::Clock::now() + 1h));
+    EXPECT_TRUE(innerInWait);
+    EXPECT_FALSE(ProgramEventPump().InWait());
+    ProgramEventPump().ResetQuitForTesting();
+}
+
+}  // namespace
