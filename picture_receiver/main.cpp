@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "main_form.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("BriscaReceive"));
+    MainForm form;
+    form.show();
+    return app.exec();
+}

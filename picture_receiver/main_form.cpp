@@ -1,0 +1,89 @@
+#include "main_form.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include "hex_text.h"
+#include "message_box.h"
+#include "picture_file.h"
+
+namespace {
+
+const QString kPictureFile = QStringLiteral("pic.bmp");
+const QString kProgramTitle = QStringLiteral("BriscaReceive");
+constexpr int kCheckMessagesInterval = 100;  // ms
+constexpr int kShownTextLength = 40;         // of a message that is not a picture
+
+const PictureFormPlaces kPlaces{
+    .serialPortList = QRect(120, 150, 1215, 315),
+    .connectButton = QRect(1440, 120, 1215, 375),
+    .disconnectButton = QRect(2760, 120, 1215, 375),
+    .image = QRect(1080, 600, 8415, 6975),
+};
+
+QString Shortened(const std::string& text) {
+    const QString all = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    return all.size() <= kShownTextLength ? all
+                                          : all.left(kShownTextLength) + QStringLiteral("...");
+}
+
+}  // namespace
+
+MainForm::MainForm(SerialPortFactory serialPorts)
+    : PictureMainForm(QStringLiteral("Brisca Receive"), kPlaces, std::move(serialPorts)) {
+    CheckMessagesTimer.setObjectName(QStringLiteral("CheckMessagesTimer"));
+    CheckMessagesTimer.setInterval(kCheckMessagesInterval);
+    connect(&CheckMessagesTimer, &QTimer::timeout, this, &MainForm::CheckMessagesTimer_Timer);
+    CheckMessagesTimer.start();
+    MainForm_Load();
+}
+
+void MainForm::CheckMessagesTimer_Timer() {
+    // A tick nested in a read, or in the box below, leaves the announcement queued.
+    if (ModemWorkHeldOff())
+        return;
+    std::int16_t index = 0;
+    if (!MM->CheckMessages(index))
+        return;
+    ModemWork work(*this);
+    MM->SetCharacterSet("HEX");
+    bool unread = false;
+    std::string number;
+    std::string timestamp;
+    std::string msg;
+    if (!MM->ReadMessage(index, unread, number, timestamp, msg)) {
+        uxStatusBar->setText(QStringLiteral("Error reading message %1").arg(index));
+        return;
+    }
+    ShowMessageBox({this, QStringLiteral("Message Recieved"), MessageBoxIcon::None, kProgramTitle});
+    SaveAndShowPicture(msg);
+}
+
+void MainForm::SaveAndShowPicture(const std::string& text) {
+    const auto bytes = BytesOfHexText(text);
+    if (!bytes) {
+        uxStatusBar->setText(
+            QStringLiteral("A text message arrived, not a picture: \"%1\"").arg(Shortened(text)));
+        return;
+    }
+    if (const auto error = OverwriteFileStart(kPictureFile, *bytes)) {
+        ShowWarning(QStringLiteral("Cannot write %1: %2").arg(kPictureFile, *error));
+        return;
+    }
+    ShowPicture(bytes->size());
+}
+
+void MainForm::ShowPicture(std::size_t bytes) {
+    const QImage picture(kPictureFile);
+    if (picture.isNull()) {
+        Image1->clear();
+        uxStatusBar->setText(QStringLiteral("%1 holds no picture: the message was %2 bytes of data")
+                                 .arg(kPictureFile)
+                                 .arg(bytes));
+        return;
+    }
+    Image1->setPixmap(QPixmap::fromImage(picture));
+    uxStatusBar->setText(
+        QStringLiteral("Picture received: %1 bytes in %2").arg(bytes).arg(kPictureFile));
+}

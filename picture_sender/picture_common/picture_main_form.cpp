@@ -1,0 +1,157 @@
+#include "picture_main_form.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "message_box.h"
+#include "qt_event_pump.h"
+#include "twips.h"
+
+namespace {
+
+constexpr int kPortCount = 16;
+const QRect kStatusBarPlace = TwipsRect(120, 7680, 10455, 300);
+const QSize kClientArea = TwipsSize(10560, 8025);
+const QString kWarningTitle = QStringLiteral("Telvara Demo Application");
+
+template <typename Control>
+Control* Place(QWidget* parent, const char* name, const QRect& twips) {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    return control;
+}
+
+}  // namespace
+
+PictureMainForm::PictureMainForm(const QString& caption, const PictureFormPlaces& places,
+                                 SerialPortFactory serialPorts)
+    : serialPorts_(std::move(serialPorts)) {
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(caption);
+    auto* client = new QWidget(this);
+    client->setFixedSize(kClientArea);
+    setCentralWidget(client);
+
+    uxSerialPortList = Place<QComboBox>(client, "uxSerialPortList", places.serialPortList);
+    uxConnectButton = Place<QPushButton>(client, "uxConnectButton", places.connectButton);
+    uxConnectButton->setText(QStringLiteral("Connect"));
+    uxDisconnectButton = Place<QPushButton>(client, "uxDisconnectButton", places.disconnectButton);
+    uxDisconnectButton->setText(QStringLiteral("Disconnect"));
+    Image1 = Place<QLabel>(client, "Image1", places.image);
+    Image1->setScaledContents(true);
+    uxStatusBar = new QLabel(client);
+    uxStatusBar->setObjectName(QStringLiteral("uxStatusBar"));
+    uxStatusBar->setGeometry(kStatusBarPlace);
+
+    uxFileMenuItem = menuBar()->addMenu(QStringLiteral("&File"));
+    uxFileMenuItem->setObjectName(QStringLiteral("uxFileMenuItem"));
+    uxFileExitMenuItem = uxFileMenuItem->addAction(QStringLiteral("E&xit"));
+    uxFileExitMenuItem->setObjectName(QStringLiteral("uxFileExitMenuItem"));
+
+    connect(uxConnectButton, &QPushButton::clicked, this, &PictureMainForm::uxConnectButton_Click);
+    connect(uxDisconnectButton, &QPushButton::clicked, this,
+            &PictureMainForm::uxDisconnectButton_Click);
+    connect(uxFileExitMenuItem, &QAction::triggered, this,
+            &PictureMainForm::uxFileExitMenuItem_Click);
+
+    // Fixed single border, no maximize button.
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientArea.width(), kClientArea.height() + menuBar()->sizeHint().height());
+}
+
+void PictureMainForm::MainForm_Load() {
+    FillSerialPortList();
+    uxSerialPortList->setCurrentText(QStringLiteral("COM1"));
+    SetConnectionState(false);
+    MM = std::make_unique<EarlierTelvara>(serialPorts_(), ProgramEventPump());
+}
+
+void PictureMainForm::FillSerialPortList() {
+    for (int n = 1; n <= kPortCount; ++n) uxSerialPortList->addItem(QStringLiteral("COM%1").arg(n));
+}
+
+std::int16_t PictureMainForm::SelectedPortNumber() const {
+    return uxSerialPortList->currentText().mid(3).toShort();
+}
+
+void PictureMainForm::SetConnectionState(std::int16_t connected) {
+    uxConnectButton->setEnabled(connected == 0);
+    uxSerialPortList->setEnabled(connected == 0);
+    uxDisconnectButton->setEnabled(connected != 0);
+}
+
+void PictureMainForm::uxConnectButton_Click() {
+    if (ModemWorkHeldOff())
+        return;
+    const std::int16_t port = SelectedPortNumber();
+    if (!MM->Connect(port)) {
+        ShowWarning(QStringLiteral("Error connecting to port %1").arg(port));
+        return;
+    }
+    SetConnectionState(true);
+    uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(port));
+    ModemWork work(*this);
+    std::string response;
+    MM->SendATCommand("ATE0", response, 0);  // echo off; the driver expects it
+}
+
+void PictureMainForm::uxDisconnectButton_Click() {
+    const std::int16_t port = SelectedPortNumber();
+    if (ModemWorkInProgress()) {
+        // The port must stay open under the waiting transaction.
+        uxStatusBar->setText(
+            QStringLiteral("Still waiting for the modem: disconnect again once it has answered"));
+        return;
+    }
+    if (!MM->Disconnect()) {
+        ShowWarning(QStringLiteral("Error disconnecting from port %1").arg(port));
+        return;
+    }
+    SetConnectionState(false);
+    uxStatusBar->setText(QStringLiteral("Disconnected from port %1").arg(port));
+}
+
+void PictureMainForm::uxFileExitMenuItem_Click() {
+    if (ModemWorkInProgress()) {
+        RetryOnceUnwound([this] { uxFileExitMenuItem_Click(); });
+        return;
+    }
+    if (uxDisconnectButton->isEnabled())
+        uxDisconnectButton_Click();
+    close();
+}
+
+void PictureMainForm::closeEvent(QCloseEvent* event) {
+    if (ModemWorkInProgress()) {
+        event->ignore();
+        RetryOnceUnwound([this] { close(); });
+        return;
+    }
+    MM.reset();
+    event->accept();
+}
+
+void PictureMainForm::RetryOnceUnwound(std::function<void()> retry) {
+    ProgramEventPump().RequestQuit();
+    QTimer::singleShot(0, this, std::move(retry));
+}
+
+bool PictureMainForm::ModemWorkInProgress() const {
+    return workDepth_ > 0 || (MM && MM->Busy());
+}
+
+bool PictureMainForm::ModemWorkHeldOff() const {
+    return !MM || ModemWorkInProgress() || ProgramEventPump().Quitting();
+}
+
+void PictureMainForm::ShowWarning(const QString& text) {
+    ShowMessageBox({this, text, MessageBoxIcon::Warning, kWarningTitle});
+}

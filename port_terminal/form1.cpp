@@ -1,0 +1,147 @@
+#include "form1.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <stdexcept>
+
+#include "twips.h"
+
+namespace {
+
+constexpr std::int16_t kPort = 4;
+constexpr int kEnter = 13;
+
+template <typename Control>
+Control* Place(QWidget* parent, const char* name, const QRect& place, const char* caption = "") {
+    auto* control = new Control(parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(place);
+    if constexpr (std::is_same_v<Control, QPushButton>)
+        control->setText(QString::fromLatin1(caption));
+    return control;
+}
+
+}  // namespace
+
+Form1::Form1(SerialPortFactory serialPorts) : MSComm1(serialPorts()) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Sertalk - COM Port Test"));
+    resize(TwipsSize(6615, 6015));
+    MakeControls();
+    SetUpSerialPort();
+}
+
+void Form1::MakeControls() {
+    uxSerialPortList = Place<QComboBox>(this, "uxSerialPortList", TwipsRect(120, 240, 1215, 315));
+    uxSerialPortList->setEditable(true);  // nothing reads it: the port is COM4
+    uxConnectButton =
+        Place<QPushButton>(this, "uxConnectButton", TwipsRect(1440, 200, 1215, 400), "Connect");
+    uxDisconnectButton = Place<QPushButton>(this, "uxDisconnectButton",
+                                            TwipsRect(2760, 200, 1215, 400), "Disconnect");
+    uxDataToSend = Place<QLineEdit>(this, "uxDataToSend", TwipsRect(120, 760, 5055, 320));
+    uxSendButton =
+        Place<QPushButton>(this, "uxSendButton", TwipsRect(5280, 720, 1215, 400), "Send");
+    uxSendWithoutCR =
+        Place<QPushButton>(this, "uxSendWithoutCR", TwipsRect(120, 1240, 1215, 400), "Send w/o CR");
+    uxSendCR = Place<QPushButton>(this, "uxSendCR", TwipsRect(1440, 1240, 1215, 400), "Send CR");
+    uxSendCtrlZ =
+        Place<QPushButton>(this, "uxSendCtrlZ", TwipsRect(5280, 1240, 1215, 400), "Send Ctrl-Z");
+    uxDataReceived =
+        Place<QPlainTextEdit>(this, "uxDataReceived", TwipsRect(120, 1800, 6375, 4095));
+    uxDataReceived->setReadOnly(true);
+    uxDataReceived->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+
+    connect(uxConnectButton, &QPushButton::clicked, this, &Form1::uxConnectButton_Click);
+    connect(uxDisconnectButton, &QPushButton::clicked, this, &Form1::uxDisconnectButton_Click);
+    connect(uxSendButton, &QPushButton::clicked, this, &Form1::uxSendButton_Click);
+    uxDataToSend->installEventFilter(this);
+}
+
+// The line settings belong to the window: 115200 8N1, no flow control, an event per arrival,
+// all waiting text on each read.
+void Form1::SetUpSerialPort() {
+    MSComm1->Settings("115200,N,8,1");
+    MSComm1->Handshaking(0);
+    MSComm1->InputLen(0);
+    MSComm1->RThreshold(1);
+    MSComm1->InputMode(0);
+    MSComm1->OnComm([this] { MSComm1_OnComm(); });
+}
+
+void Form1::uxConnectButton_Click() {
+    Trapped([this] {
+        MSComm1->CommPort(kPort);
+        MSComm1->PortOpen(true);
+        Append("*** Connected to COM" + std::to_string(MSComm1->CommPort()) + " ***\r\n");
+    });
+}
+
+void Form1::uxDisconnectButton_Click() {
+    Trapped([this] {
+        MSComm1->PortOpen(false);
+        Append("*** Disconnected from COM" + std::to_string(MSComm1->CommPort()) + " ***\r\n");
+    });
+}
+
+void Form1::uxSendButton_Click() {
+    Trapped([this] {
+        MSComm1->Output(uxDataToSend->text().toLatin1().toStdString() + "\r");
+        uxDataToSend->clear();
+    });
+}
+
+void Form1::uxDataToSend_KeyPress(int keyAscii) {
+    if (keyAscii == kEnter)
+        uxSendButton_Click();
+}
+
+void Form1::MSComm1_OnComm() {
+    Trapped([this] {
+        if (MSComm1->CommEvent() == comEvReceive)
+            Append(MSComm1->Input());
+    });
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == uxDataToSend && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            uxDataToSend_KeyPress(kEnter);
+    }
+    return QWidget::eventFilter(watched, event);  // the box still sees the key
+}
+
+template <typename Steps>
+void Form1::Trapped(Steps steps) {
+    try {
+        steps();
+    } catch (const std::exception&) {
+        AppendErrorDescription();
+    }
+}
+
+void Form1::AppendErrorDescription() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        Append(std::string(error.what()) + "\r\n");
+    }
+}
+
+// The log shows CR LF as a line break; a lone CR moves nowhere, as in a plain text box.
+void Form1::Append(const std::string& text) {
+    QString shown = QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    shown.remove(QLatin1Char('\r'));
+    QScrollBar* scroll = uxDataReceived->verticalScrollBar();
+    const bool atEnd = scroll->value() == scroll->maximum();
+    QTextCursor end(uxDataReceived->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(shown);
+    if (atEnd)
+        scroll->setValue(scroll->maximum());
+}

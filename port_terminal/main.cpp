@@ -1,0 +1,11 @@
+#include <QApplication>
+
+#include "form1.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Sertalk"));
+    Form1 form;
+    form.show();
+    return app.exec();
+}
