@@ -1,0 +1,128 @@
+#include "create_message_form.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "limited_text_box.h"
+#include "modem_in_use.h"
+#include "twips.h"
+#include "warnings.h"
+
+namespace {
+
+template <typename Control>
+Control* Make(QWidget* parent, const char* name, const QString& caption, int left, int top,
+              int width, int height) {
+    auto* control = new Control(parent);
+    control->setObjectName(QLatin1String(name));
+    if constexpr (requires { control->setText(caption); })
+        control->setText(caption);
+    PlaceInTwips(control, left, top, width, height);
+    return control;
+}
+
+}  // namespace
+
+CreateMessageForm::CreateMessageForm(Telvara& modem, QWidget* parent) : QDialog(parent), MM(modem) {
+    BuildControls();
+    WireHandlers();
+    uxText->setChecked(true);  // runs its Click handler: the limit is 160 from the start
+}
+
+void CreateMessageForm::BuildControls() {
+    setWindowTitle(tr("Create Message"));
+    // A fixed single border, neither minimise nor maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(TwipsToPixels(6135), TwipsToPixels(3960));
+    uxFromLabel = Make<QLabel>(this, "uxFromLabel", tr("From:"), 120, 120, 1095, 255);
+    uxFromValue = Make<QLabel>(this, "uxFromValue", {}, 1320, 120, 1335, 255);
+    uxToLabel = Make<QLabel>(this, "uxToLabel", tr("To:"), 120, 480, 1095, 255);
+    uxToValue = Make<QLineEdit>(this, "uxToValue", {}, 1320, 480, 1335, 285);
+    uxText = Make<QRadioButton>(this, "uxText", tr("Text"), 3120, 480, 735, 255);
+    uxHex7 = Make<QRadioButton>(this, "uxHex7", tr("7-Bit Hex"), 3960, 480, 975, 255);
+    uxHex8 = Make<QRadioButton>(this, "uxHex8", tr("8-Bit Hex"), 5040, 480, 975, 255);
+    uxSMS = Make<LimitedTextBox>(this, "uxSMS", {}, 120, 840, 5895, 2535);
+    uxSendButton = Make<QPushButton>(this, "uxSendButton", tr("Send"), 4800, 3480, 1215, 375);
+    uxSendButton->setAutoDefault(false);
+}
+
+void CreateMessageForm::WireHandlers() {
+    // Like a click, selecting an option from code runs its handler too.
+    const auto onSelect = [this](QRadioButton* option, void (CreateMessageForm::*handler)()) {
+        connect(option, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked)
+                (this->*handler)();
+        });
+    };
+    onSelect(uxText, &CreateMessageForm::uxText_Click);
+    onSelect(uxHex7, &CreateMessageForm::uxHex7_Click);
+    onSelect(uxHex8, &CreateMessageForm::uxHex8_Click);
+    connect(uxSendButton, &QPushButton::clicked, this, &CreateMessageForm::uxSendButton_Click);
+}
+
+void CreateMessageForm::uxText_Click() {
+    LimitMessage(SendChoice::Text);
+}
+void CreateMessageForm::uxHex7_Click() {
+    LimitMessage(SendChoice::Hex7);
+}
+void CreateMessageForm::uxHex8_Click() {
+    LimitMessage(SendChoice::Hex8);
+}
+
+void CreateMessageForm::LimitMessage(SendChoice choice) {
+    const int limit = MessageLimit(choice);
+    if (uxSMS->Text().size() > limit)
+        uxSMS->setPlainText(uxSMS->Text().left(limit));
+    uxSMS->SetMaxLength(limit);
+}
+
+bool CreateMessageForm::SelectedChoice(SendChoice& choice) const {
+    if (uxText->isChecked())
+        choice = SendChoice::Text;
+    else if (uxHex7->isChecked())
+        choice = SendChoice::Hex7;
+    else if (uxHex8->isChecked())
+        choice = SendChoice::Hex8;
+    else
+        return false;
+    return true;
+}
+
+void CreateMessageForm::uxSendButton_Click() {
+    SendChoice choice{};
+    if (!SelectedChoice(choice) || ModemInUse(MM))
+        return;
+    const OutgoingMessage message = PrepareOutgoing(choice, uxToValue->text(), uxSMS->Text());
+    if (!message.refusal.isEmpty())
+        return ShowWarning(this, message.refusal);
+    switch (Send(choice, message)) {
+        case SendOutcome::Sent:
+            return accept();
+        case SendOutcome::CharacterSetFailed:
+            return ShowWarning(this, QStringLiteral("Error setting character set"));
+        case SendOutcome::SendFailed:
+            ShowWarning(this, QStringLiteral("Error sending message"));
+            // A failed text send keeps the window for another try; a hex one closes it anyway.
+            if (choice != SendChoice::Text)
+                reject();
+            return;
+    }
+}
+
+CreateMessageForm::SendOutcome CreateMessageForm::Send(SendChoice choice,
+                                                       const OutgoingMessage& message) {
+    bool sent = false;
+    if (choice == SendChoice::Hex8) {
+        sent = MM.SendMessageTPDU(message.number, message.body);
+    } else {
+        if (!MM.SetCharacterSet(choice == SendChoice::Text ? "PCCP437" : "HEX"))
+            return SendOutcome::CharacterSetFailed;
+        sent = MM.SendMessage(message.number, message.body);
+    }
+    return sent ? SendOutcome::Sent : SendOutcome::SendFailed;
+}

@@ -1,0 +1,133 @@
+#include "main_form.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "modem_in_use.h"
+#include "qt_event_pump.h"
+#include "qt_serial_port_control.h"
+#include "signal_meter.h"
+#include "warnings.h"
+
+namespace {
+constexpr int kPortCount = 16;
+constexpr std::chrono::milliseconds kPollInterval{100};
+constexpr std::chrono::milliseconds kSignalInterval{10'000};
+constexpr std::int32_t kListQuietTimeMs = 2000;
+}  // namespace
+
+MainForm::MainForm(SerialPortFactory serialPortFactory, QWidget* parent) : QMainWindow(parent) {
+    BuildControls();
+    BuildMenu();
+    WireHandlers();
+    MainForm_Load(std::move(serialPortFactory));
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::MainForm_Load(SerialPortFactory serialPortFactory) {
+    for (int port = 1; port <= kPortCount; ++port)
+        uxSerialPortList->addItem(QStringLiteral("COM%1").arg(port));
+    uxSerialPortList->setCurrentText(QStringLiteral("COM1"));
+    uxConnectButton->setEnabled(true);
+    uxSerialPortList->setEnabled(true);
+    SetConnectedControlsEnabled(false);
+    SetupMessageListColumns();
+    if (!serialPortFactory)
+        serialPortFactory = [] { return std::make_unique<QtSerialPortControl>(); };
+    MM = std::make_unique<Telvara>(serialPortFactory(), ProgramEventPump());
+    CheckMessagesTimer.setInterval(kPollInterval);
+    SignalQualityTimer.setInterval(kSignalInterval);
+    ListMessagesTimeout = kListQuietTimeMs;
+    ShowModalForm = [](QDialog& form) { form.exec(); };
+}
+
+void MainForm::MainForm_Unload() {
+    CheckMessagesTimer.stop();
+    CheckListMessagesTimer.stop();
+    SignalQualityTimer.stop();
+    MM.reset();  // closes the port
+}
+
+void MainForm::closeEvent(QCloseEvent* event) {
+    if (ProgramEventPump().InWait() || openForm_) {
+        // Unloading now would free the driver under the waits on the stack. Quitting ends
+        // every wait at once; the window closes again once they have unwound.
+        ProgramEventPump().RequestQuit();
+        if (openForm_)
+            openForm_->reject();
+        event->ignore();
+        QTimer::singleShot(0, this, &QWidget::close);
+        return;
+    }
+    MainForm_Unload();
+    event->accept();
+}
+
+void MainForm::SetConnectedControlsEnabled(bool enabled) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             uxDisconnectButton, uxRefreshButton, uxViewButton, uxCreateButton, uxDeleteButton})
+        control->setEnabled(enabled);
+    uxSynchronizeClockMenuItem->setEnabled(enabled);
+    uxInfoMenuItem->setEnabled(enabled);
+}
+
+int MainForm::SelectedPort() const {
+    return uxSerialPortList->currentText().mid(3).toInt();
+}
+
+bool MainForm::Closing() const {
+    return ProgramEventPump().Quitting();
+}
+
+void MainForm::uxConnectButton_Click() {
+    if (ModemInUse(*MM))
+        return;
+    const int port = SelectedPort();
+    if (!MM->Connect(static_cast<std::int16_t>(port)))
+        return ShowWarning(this, QStringLiteral("Error connecting to port %1").arg(port));
+    if (!MM->SetEcho(false))
+        return ShowWarning(this, QStringLiteral("Error disabling Echo"));
+    if (!MM->SetNewMessageIndication(1))
+        return ShowWarning(this, QStringLiteral("Error setting New Message Indication"));
+    uxConnectButton->setEnabled(false);
+    uxSerialPortList->setEnabled(false);
+    uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(port));
+    SetConnectedControlsEnabled(false);
+    RefreshMessageList();
+    if (Closing())
+        return;
+    SetConnectedControlsEnabled(true);
+    CheckMessagesTimer.start();
+    SignalQualityTimer.start();
+    SignalQualityTimer_Tick();
+}
+
+void MainForm::uxDisconnectButton_Click() {
+    if (ModemInUse(*MM))
+        return;
+    const int port = SelectedPort();
+    CheckMessagesTimer.stop();
+    SignalQualityTimer.stop();
+    uxSignalLabel->clear();
+    uxSignalBox->Clear();
+    if (!MM->Disconnect())
+        return ShowWarning(this, QStringLiteral("Error disconnecting from port %1").arg(port));
+    uxConnectButton->setEnabled(true);
+    uxSerialPortList->setEnabled(true);
+    SetConnectedControlsEnabled(false);
+    uxStatusBar->setText(QStringLiteral("Disconnected from port %1").arg(port));
+    for (int row = uxMessageList->topLevelItemCount() - 1; row >= 0; --row)
+        delete uxMessageList->takeTopLevelItem(row);
+}
+
+void MainForm::uxFileExitMenuItem_Click() {
+    // Inside a wait the close unwinds it first (closeEvent); unloading frees the port.
+    if (!ProgramEventPump().InWait() && uxDisconnectButton->isEnabled())
+        uxDisconnectButton_Click();
+    close();
+}

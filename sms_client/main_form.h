@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QTimer>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "event_pump.h"
+#include "serial_port_control.h"
+#include "telvara.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDialog;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class SignalMeter;
+
+// The main window of Telvara Demo Application: picks the port, connects the modem, lists its
+// messages and keeps the list current, and opens the Create and View windows.
+class MainForm : public QMainWindow {
+    Q_OBJECT
+
+public:
+    using SerialPortFactory = std::function<std::unique_ptr<SerialPortControl>()>;
+    // Without a factory the driver talks to the real serial port.
+    explicit MainForm(SerialPortFactory serialPortFactory = {}, QWidget* parent = nullptr);
+    ~MainForm() override;
+
+    std::unique_ptr<Telvara> MM;           // released when the window unloads
+    std::int32_t ListMessagesTimeout = 0;  // quiet time that ends a refresh, in ms
+    EventPump::Clock::time_point ListActivityTime;
+    // Shows the Create and View windows modally; tests replace it so as not to block in exec().
+    std::function<void(QDialog&)> ShowModalForm;
+
+    QComboBox* uxSerialPortList = nullptr;
+    QPushButton* uxConnectButton = nullptr;
+    QPushButton* uxDisconnectButton = nullptr;
+    QCheckBox* uxAutoReply = nullptr;
+    SignalMeter* uxSignalBox = nullptr;
+    QLabel* uxSignalLabel = nullptr;
+    QPushButton* uxRefreshButton = nullptr;
+    QPushButton* uxViewButton = nullptr;
+    QPushButton* uxCreateButton = nullptr;
+    QPushButton* uxDeleteButton = nullptr;
+    QTreeWidget* uxMessageList = nullptr;
+    QLabel* uxStatusBar = nullptr;
+    QMenu* uxFileMenuItem = nullptr;
+    QAction* uxFileExitMenuItem = nullptr;
+    QAction* uxSynchronizeClockMenuItem = nullptr;
+    QAction* uxInfoMenuItem = nullptr;
+    QTimer CheckMessagesTimer;
+    QTimer CheckListMessagesTimer;
+    QTimer SignalQualityTimer;
+
+    void SetConnectedControlsEnabled(bool enabled);
+    void SetupMessageListColumns();
+    void UpdateMessageListItem(std::int16_t index, bool unread, const QString& sender,
+                               const QString& timestamp, const QString& message);
+    void RefreshMessageList();
+
+public Q_SLOTS:
+    void uxFileExitMenuItem_Click();
+    void uxConnectButton_Click();
+    void uxDisconnectButton_Click();
+    void uxRefreshButton_Click();
+    void uxDeleteButton_Click();
+    void uxCreateButton_Click();
+    void uxViewButton_Click();
+    void uxInfoMenuItem_Click();
+    void uxSynchronizeClockMenuItem_Click();
+    void CheckMessagesTimer_Tick();
+    void CheckListMessagesTimer_Tick();
+    void SignalQualityTimer_Tick();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MainForm_Load(SerialPortFactory serialPortFactory);
+    void MainForm_Unload();
+    void BuildControls();
+    void BuildMenu();
+    void WireHandlers();
+    int SelectedPort() const;
+    QTreeWidgetItem* SelectedRow() const;
+    void WaitForListToEnd();
+    void SendAutoReply(const std::string& number, const QString& text);
+    void OpenModal(QDialog& form);
+    bool Closing() const;
+
+    QDialog* openForm_ = nullptr;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QWidget>
+
+// Places and sizes of the windows are kept in twips, 15 to a pixel.
+constexpr int TwipsToPixels(int twips) {
+    return twips / 15;
+}
+
+inline void PlaceInTwips(QWidget* widget, int left, int top, int width, int height) {
+    widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                        TwipsToPixels(height));
+}
