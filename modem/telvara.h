@@ -94,6 +94,8 @@ protected:
     bool RunTransaction(const std::string& command, std::int16_t lines, std::string& response,
                         std::string& finalLine);
 
+    // Clears what earlier answers left in ResponseQueue and writes the command line.
+    bool BeginExchange(const std::string& text);
     // Writes text to the port; false when the control refused it.
     bool Write(const std::string& text);
     // Pumps until `arrived` holds; false when the deadline passed or the port closed first.

@@ -69,9 +69,7 @@ bool EarlierTelvara::RunTransaction(const std::string& command, std::int16_t lin
     if (!PortOpen()) return false;
     BusyHold hold(*this);
     if (!hold.Admitted()) return false;
-    ResponseQueue.Clear();
-    router_.ForgetEmptyReadBody();
-    if (!Write(command + "\r")) return false;
+    if (!BeginExchange(command + "\r")) return false;
     const auto deadline = DeadlineIn(deadlines_.command);
     std::string taken;
     std::string line;
@@ -96,6 +94,12 @@ void EarlierTelvara::SerialPort_OnComm() {
         return;  // the port closed under the event; nothing to read
     }
     router_.Route(input);
+}
+
+bool EarlierTelvara::BeginExchange(const std::string& text) {
+    ResponseQueue.Clear();
+    router_.ForgetEmptyReadBody();
+    return Write(text);
 }
 
 bool EarlierTelvara::Write(const std::string& text) {

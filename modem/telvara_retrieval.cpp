@@ -4,23 +4,23 @@
 
 bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
                                  std::string& timestamp, std::string& msg) {
-    std::string header;
-    std::string finalLine;
-    if (!RunTransaction("AT+CMGR=" + std::to_string(index), 0, header, finalLine)) return false;
-    // RunTransaction took the first line as the final one: here it is the header, unless the
-    // index holds no message and the modem said so with a final result.
-    auto fields = CutReadHeader(finalLine);
-    if (!fields) return false;
+    if (!PortOpen()) return false;
     BusyHold hold(*this);
-    if (!hold.Admitted()) return false;
+    if (!hold.Admitted() || !BeginExchange("AT+CMGR=" + std::to_string(index) + "\r"))
+        return false;
     const auto deadline = DeadlineIn(deadlines_.command);
+    // An index that holds no message draws a final result where the header belongs.
+    std::string header;
+    if (!TakeResponseLine(deadline, header)) return false;
+    auto fields = CutReadHeader(header);
+    if (!fields) return false;
     // The line after the header is the text, whatever it says ("OK" is a message too); an empty
     // text is a blank line, which only the router has seen.
-    std::string body = "\r\n";
     if (!WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); },
                  deadline))
         return false;
-    if (!router_.EmptyReadBody()) TakeResponseLine(deadline, body);
+    std::string body = "\r\n";
+    if (!router_.EmptyReadBody()) body = ResponseQueue.Remove();
     std::string result;
     auto text = BodyText(body);
     if (!TakeResponseLine(deadline, result) || !IsOkResult(result) || !text) return false;

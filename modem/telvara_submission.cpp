@@ -32,8 +32,7 @@ bool EarlierTelvara::SendMessageTPDU(const std::string& phonenumber, const std::
 }
 
 bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::string& body) {
-    ResponseQueue.Clear();
-    if (!Write(sendCommand)) return false;
+    if (!BeginExchange(sendCommand)) return false;
     std::string line;
     if (!TakeResponseLine(DeadlineIn(deadlines_.prompt), line)) {
         // The modem may still be waiting for the text: ESC cancels it (TS 27.005 3.5.1).
