@@ -1,0 +1,50 @@
+#include "window_test_support.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QTest>
+
+#include "qt_event_pump.h"
+
+WindowTest::WindowTest() : previousDir_(QDir::currentPath()) {
+    EXPECT_TRUE(workingDir.isValid());
+    QDir::setCurrent(workingDir.path());
+    ProgramEventPump().ResetQuitForTesting();
+    SetMessageBoxHandler([this](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        if (whileBoxOpen)
+            whileBoxOpen(request);
+    });
+}
+
+WindowTest::~WindowTest() {
+    SetMessageBoxHandler({});
+    ProgramEventPump().ResetQuitForTesting();
+    QDir::setCurrent(previousDir_);
+}
+
+SerialPortFactory WindowTest::FakePorts() {
+    return [this] {
+        auto owned = std::make_unique<FakeModemPort>();
+        port = owned.get();
+        return owned;
+    };
+}
+
+void WindowTest::WriteFile(const QString& path, const std::string& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+std::string WindowTest::ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int deadlineMs) {
+    return QTest::qWaitFor(condition, deadlineMs);
+}

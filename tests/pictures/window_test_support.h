@@ -1,0 +1,41 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_modem_port.h"
+#include "message_box.h"
+#include "serial_port_factory.h"
+
+// Each case runs in a fresh working directory, answers message boxes by recording them, and
+// starts with the program's event pump not quitting.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    // A factory that hands the window a FakeModemPort, kept in `port`.
+    SerialPortFactory FakePorts();
+    void AnswerOk(const std::string& command) { port->Answer(command + "\r", {"\r\nOK\r\n"}); }
+
+    static void WriteFile(const QString& path, const std::string& bytes);
+    static std::string ReadFile(const QString& path);
+
+    QTemporaryDir workingDir;
+    std::vector<MessageBoxRequest> boxes;
+    // Runs inside each box, as the user's reading of it would; events may be pumped meanwhile.
+    std::function<void(const MessageBoxRequest&)> whileBoxOpen;
+    FakeModemPort* port = nullptr;
+
+private:
+    QString previousDir_;
+};
+
+// Waits for the condition while the event loop runs; false when the deadline passed.
+bool WaitUntil(const std::function<bool()>& condition, int deadlineMs = 5000);
