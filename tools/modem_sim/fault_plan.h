@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "sim_options.h"
+
+// Which fault to play on the answer to which command.
+class FaultPlan {
+public:
+    explicit FaultPlan(const FaultOptions& options) : options_(options) {}
+
+    int DelayMs() const { return options_.delayMs; }
+    bool Silent(int command) const;
+    bool GarbageBefore(int command) const { return command == options_.garbageAt; }
+    bool BurstBefore(int command) const { return command == options_.burstAt; }
+    bool HangUpIn(int command) const { return command == options_.hangupAt; }
+
+    // Framed lines that no modem command answers with.
+    static std::string GarbageLines();
+    // `count` unsolicited lines, taken in turn from `lines` (or a default set when empty).
+    static std::string Burst(const std::vector<std::string>& lines, int count);
+    int BurstLines() const { return options_.burstLines; }
+
+private:
+    FaultOptions options_;
+};

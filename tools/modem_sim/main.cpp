@@ -1,0 +1,50 @@
+// modem-sim: a simulated GSM modem on a pseudo-terminal.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "message_file.h"
+#include "simulator.h"
+
+namespace {
+
+bool LoadMessages(const std::string& path, MessageStore& store, std::string& error) {
+    if (path.empty())
+        return true;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    const auto parsed = ParseMessageFile(text.str());
+    if (!parsed.error.empty()) {
+        error = path + ": " + parsed.error;
+        return false;
+    }
+    return StoreFiledMessages(parsed.messages, store, error) ||
+           (error = path + ": " + error, false);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed.options) {
+        std::fputs(SimUsage(), parsed.error.empty() ? stdout : stderr);
+        if (!parsed.error.empty())
+            std::fprintf(stderr, "\nmodem-sim: %s\n", parsed.error.c_str());
+        return parsed.error.empty() ? 0 : 2;
+    }
+    const SimOptions& options = *parsed.options;
+    const auto profile = LoadProfile(options.profile);
+    MessageStore store;
+    std::string error = profile.error;
+    if (!profile.profile || !LoadMessages(options.messagesFile, store, error)) {
+        std::fprintf(stderr, "modem-sim: %s\n", error.c_str());
+        return 2;
+    }
+    Simulator simulator(options, *profile.profile, std::move(store));
+    return simulator.Run();
+}

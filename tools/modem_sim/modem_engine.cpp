@@ -1,0 +1,188 @@
+#include "modem_engine.h"
+
+#include <cctype>
+
+namespace {
+
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+constexpr char kBackspace = '\b';
+constexpr char kCtrlZ = '\x1A';
+constexpr char kEscape = '\x1B';
+constexpr const char* kCrLf = "\r\n";
+
+// V.25ter 5.7.1: an information text between CR LF pairs.
+std::string Framed(const std::string& text) {
+    return kCrLf + text + kCrLf;
+}
+
+std::string Joined(const Lines& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? kCrLf : "") + lines[i];
+    return text;
+}
+
+bool StartsWithAt(const std::string& line) {
+    return line.size() >= 2 && std::toupper(static_cast<unsigned char>(line[0])) == 'A' &&
+           std::toupper(static_cast<unsigned char>(line[1])) == 'T';
+}
+
+}  // namespace
+
+ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::string ownNumber,
+                         SendToNetwork send)
+    : modem_{profile, store, std::move(ownNumber), std::move(send), SettingsOf(profile), 1, {}, 0} {
+}
+
+void ModemEngine::Receive(std::string_view bytes, Replies& replies) {
+    for (char c : bytes) {
+        if (textEntry_) {
+            TakeTextByte(c, replies);
+        } else {
+            TakeByte(c, replies);
+        }
+    }
+    FlushEcho(replies);
+}
+
+void ModemEngine::TakeByte(char c, Replies& replies) {
+    if (modem_.settings.echo)
+        echo_ += c;
+    if (c == kCr) {
+        std::string line;
+        line.swap(line_);
+        RunCommandLine(line, replies);
+    } else if (c == kBackspace) {
+        if (!line_.empty())
+            line_.pop_back();
+    } else if (c != kLf || !line_.empty()) {
+        line_ += c;
+    }
+}
+
+void ModemEngine::TakeTextByte(char c, Replies& replies) {
+    if (c == kCtrlZ || c == kEscape) {
+        textEntry_ = false;
+        FlushEcho(replies);
+        std::string text;
+        text.swap(text_);
+        if (c == kEscape) {
+            // TS 27.005 3.5.1: ESC cancels the message; makes differ in what they answer.
+            if (!modem_.profile.cancelAnswer.empty())
+                Answer(Framed(modem_.profile.cancelAnswer), replies);
+            return;
+        }
+        Lines lines;
+        const Result result = FinishSubmission(modem_, text, lines);
+        Answer((lines.empty() ? "" : Framed(Joined(lines))) + FinalText(result), replies);
+        return;
+    }
+    if (modem_.settings.echo)
+        echo_ += c;
+    text_ += c;
+}
+
+void ModemEngine::RunCommandLine(const std::string& line, Replies& replies) {
+    if (!StartsWithAt(line))
+        return;  // V.25ter 5.2.1: nothing but "AT" starts a command
+    ++commandCount_;
+    if (onCommandLine_)
+        onCommandLine_(line);
+    FlushEcho(replies);
+    const auto commands = ParseCommandLine(std::string_view(line).substr(2));
+    std::string text;
+    const Result result = commands ? RunCommands(*commands, text) : Error();
+    if (result.kind != Result::Kind::Prompt) {
+        Answer(text + FinalText(result), replies);
+        return;
+    }
+    textEntry_ = true;
+    Reply prompt{Reply::Kind::Prompt, {text + kCrLf + "> "}, commandCount_};
+    // Some makes write the prompt in two pieces; the computer must join them.
+    if (modem_.profile.splitPrompt)
+        prompt.parts = {text + kCrLf + ">", " "};
+    replies.push_back(std::move(prompt));
+}
+
+Result ModemEngine::RunCommands(const std::vector<AtCommand>& commands, std::string& text) {
+    for (const auto& command : commands) {
+        Lines lines;
+        Result result;
+        const auto fixed = modem_.profile.answers.find(command.name);
+        if (fixed != modem_.profile.answers.end() && command.form == AtCommand::Form::Action) {
+            lines = fixed->second;
+        } else if (Handler handler = HandlerOf(command.name)) {
+            result = handler(modem_, command, lines);
+        } else {
+            result = Error();
+        }
+        if (!lines.empty())
+            text += Framed(Joined(lines));
+        if (result.kind != Result::Kind::Ok)
+            return result;
+    }
+    return Ok();
+}
+
+std::string ModemEngine::FinalText(const Result& result) const {
+    switch (result.kind) {
+        case Result::Kind::Ok:
+            return Framed("OK");
+        case Result::Kind::CmeError:
+            if (modem_.settings.cmee == 0)
+                return Framed("ERROR");
+            return Framed("+CME ERROR: " + std::to_string(result.code));
+        case Result::Kind::CmsError:
+            return Framed("+CMS ERROR: " + std::to_string(result.code));
+        default:
+            return Framed("ERROR");
+    }
+}
+
+void ModemEngine::Answer(std::string text, Replies& replies) {
+    replies.push_back({Reply::Kind::Answer, {std::move(text)}, commandCount_});
+    AfterAnswer(replies);
+}
+
+// Between answers the modem may speak unasked: indications held back, and its own status.
+void ModemEngine::AfterAnswer(Replies& replies) {
+    for (auto& line : deferred_) replies.push_back({Reply::Kind::Unsolicited, {std::move(line)}});
+    deferred_.clear();
+    const Profile& profile = modem_.profile;
+    ++answerCount_;
+    if (profile.unsolicitedEvery == 0 || profile.unsolicited.empty() ||
+        answerCount_ % profile.unsolicitedEvery != 0)
+        return;
+    const std::string& line = profile.unsolicited[nextUnsolicited_++ % profile.unsolicited.size()];
+    replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
+}
+
+void ModemEngine::FlushEcho(Replies& replies) {
+    if (echo_.empty())
+        return;
+    replies.push_back({Reply::Kind::Echo, {std::move(echo_)}});
+    echo_.clear();
+}
+
+bool ModemEngine::Deliver(const StoredMessage& message, Replies& replies) {
+    const int index = modem_.store.Add(message);
+    if (index == 0)
+        return false;
+    const ModemSettings& settings = modem_.settings;
+    if (settings.indicationMode == 0 || settings.indicationMt != 1)
+        return true;
+    std::string indication = Framed("+CMTI: \"SM\"," + std::to_string(index));
+    if (textEntry_) {
+        deferred_.push_back(std::move(indication));
+    } else {
+        replies.push_back({Reply::Kind::Unsolicited, {std::move(indication)}});
+    }
+    return true;
+}
+
+void ModemEngine::LineDropped() {
+    line_.clear();
+    echo_.clear();
+    text_.clear();
+    textEntry_ = false;
+}

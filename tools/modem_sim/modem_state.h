@@ -1,0 +1,76 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "at_command_line.h"
+#include "character_set.h"
+#include "profile.h"
+#include "stored_message.h"
+
+// What the commands change (TS 27.007 / 27.005 settings), reset by ATZ and AT&F.
+struct ModemSettings {
+    bool echo = true;
+    int cmee = 1;
+    bool textMode = true;  // AT+CMGF
+    CharacterSet characterSet = CharacterSet::Gsm;
+    int indicationMode = 0;  // AT+CNMI <mode>
+    int indicationMt = 0;    // AT+CNMI <mt>: 1 announces stored messages with +CMTI
+    std::chrono::seconds clockOffset{0};
+};
+
+// How a command ended: its final result code (V.25ter 5.7), or the "> " prompt of AT+CMGS.
+struct Result {
+    enum class Kind { Ok, Error, CmeError, CmsError, Prompt };
+    Kind kind = Kind::Ok;
+    int code = 0;
+};
+
+// TS 27.005 3.2.5 and TS 27.007 9.2 error numbers that the simulator gives.
+inline constexpr int kCmsOperationNotSupported = 303;
+inline constexpr int kCmsInvalidPduParameter = 304;
+inline constexpr int kCmsInvalidTextParameter = 305;
+inline constexpr int kCmsInvalidIndex = 321;
+inline constexpr int kCmeNotSupported = 4;
+
+// The network as the modem sees it: hands over a message for a number.
+using SendToNetwork = std::function<void(const std::string& to, const StoredMessage& message)>;
+
+// What every command handler works on.
+struct Modem {
+    const Profile& profile;
+    MessageStore& store;
+    std::string ownNumber;
+    SendToNetwork send;
+    ModemSettings settings;
+    int nextReference = 1;           // TP-MR of the next sent message
+    std::string pendingDestination;  // of the AT+CMGS waiting for its text
+    int pendingLength = 0;           // of a PDU waiting
+};
+
+using Lines = std::vector<std::string>;
+using Handler = Result (*)(Modem&, const AtCommand&, Lines&);
+
+inline Result Ok() {
+    return {};
+}
+inline Result Error() {
+    return {Result::Kind::Error, 0};
+}
+inline Result CmsError(int code) {
+    return {Result::Kind::CmsError, code};
+}
+inline Result CmeError(int code) {
+    return {Result::Kind::CmeError, code};
+}
+
+// Settings at power-on, as the profile has them.
+ModemSettings SettingsOf(const Profile& profile);
+// The modem's clock as "yy/MM/dd,hh:mm:ss+zz" (zone in quarter hours, TS 27.007 8.15).
+std::string ClockText(std::chrono::seconds offset);
+// The handler of a command name; null for a command the modem does not know.
+Handler HandlerOf(const std::string& name);
+// The text after the "> " prompt of AT+CMGS, up to Ctrl-Z.
+Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "stored_message.h"
+
+// A network of simulators through a shared folder: each one that joins with its number has an
+// inbox there, DIR/<digits>/inbox; a message for that number is written beside it and renamed
+// into it, so that a reader never sees half a file. A message for a number that no simulator
+// has joined with is dropped, as a network drops a message to nobody.
+class FolderNetwork {
+public:
+    FolderNetwork(std::string dir, std::string number);
+    ~FolderNetwork();
+    FolderNetwork(const FolderNetwork&) = delete;
+    FolderNetwork& operator=(const FolderNetwork&) = delete;
+
+    bool Join(std::string& error);
+    // Readable when a message may have arrived (inotify).
+    int Fd() const { return watch_; }
+    // False when nobody has that number.
+    bool Send(const std::string& to, const StoredMessage& message);
+    // Messages in the inbox, oldest first; `take` says whether each was stored, and those not
+    // taken stay for a later call.
+    template <typename Take>
+    void Collect(Take take);
+
+    static std::string DigitsOf(const std::string& number);
+
+private:
+    std::vector<std::string> InboxFiles() const;
+    void DrainWatch();
+
+    std::string dir_;
+    std::string number_;
+    std::string inbox_;
+    int watch_ = -1;
+    unsigned sent_ = 0;
+};
+
+bool ReadDeliveredMessage(const std::string& path, StoredMessage& message);
+
+template <typename Take>
+void FolderNetwork::Collect(Take take) {
+    DrainWatch();
+    for (const auto& path : InboxFiles()) {
+        StoredMessage message;
+        if (!ReadDeliveredMessage(path, message) || take(message))
+            std::remove(path.c_str());
+    }
+}

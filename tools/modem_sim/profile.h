@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// How one make of modem differs from another, as data. A profile is text of "key value" lines
+// ("#" starts a comment); the built-in ones are written the same way.
+//
+//   echo on|off               command echo at start (V.25ter E1/E0)
+//   cmee 0|1                  +CME ERROR: n (1) or plain ERROR (0) at start
+//   empty-alpha quoted|omitted   an empty alpha field as "" or left out (,,)
+//   empty-slot error|ok       reading an empty index: +CMS ERROR: 321, or OK alone
+//   prompt whole|split        the "> " prompt in one write, or ">" and " " apart
+//   cancel-answer LINE        answer to ESC in the text of AT+CMGS (default: none)
+//   clock-zone required|optional   AT+CCLK= without the "+zz" zone refused or taken
+//   answer COMMAND LINE       an information line for a fixed query, e.g.
+//                             "answer +CGMI Telvara"; repeat for more lines
+//   unsolicited LINE          a status line of the modem's own ...
+//   unsolicited-every N       ... one sent after every N-th answer (0: never)
+struct Profile {
+    bool echo = true;
+    int cmee = 1;
+    bool quotedEmptyAlpha = true;
+    bool emptySlotError = true;
+    bool splitPrompt = false;
+    std::string cancelAnswer;
+    bool clockZoneRequired = false;
+    std::map<std::string, std::vector<std::string>> answers;  // by upper-case command
+    std::vector<std::string> unsolicited;
+    int unsolicitedEvery = 0;
+};
+
+struct ProfileResult {
+    std::optional<Profile> profile;
+    std::string error;
+};
+
+ProfileResult ParseProfile(std::string_view text);
+// A built-in profile by name, or else the profile file of that name.
+ProfileResult LoadProfile(const std::string& nameOrFile);
+std::vector<std::string> BuiltInProfileNames();

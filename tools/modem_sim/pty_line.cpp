@@ -1,0 +1,90 @@
+#include "pty_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+constexpr int kFullLineWaitMs = 2000;
+}  // namespace
+
+PtyLine::~PtyLine() {
+    Close();
+    unlink(link_.c_str());
+}
+
+bool PtyLine::Open(std::string& error) {
+    Close();
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    const char* slaveName = ptsname(master_);
+    slave_ = slaveName ? open(slaveName, O_RDWR | O_NOCTTY) : -1;
+    if (slave_ < 0) {
+        error = std::string("cannot open the pty's slave: ") + std::strerror(errno);
+        return false;
+    }
+    // Never blocked by a computer that stopped reading: see Write.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // A modem line passes bytes as they are: no echo, no CR/LF translation.
+    termios raw{};
+    tcgetattr(slave_, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave_, TCSANOW, &raw);
+    // The new link appears at once and whole: made aside, then renamed over the old one.
+    const std::string aside = link_ + ".new";
+    unlink(aside.c_str());
+    if (symlink(slaveName, aside.c_str()) != 0 || rename(aside.c_str(), link_.c_str()) != 0) {
+        error = "cannot make the link " + link_ + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+void PtyLine::HangUp() {
+    Close();
+}
+
+void PtyLine::Close() {
+    if (slave_ >= 0)
+        close(slave_);
+    if (master_ >= 0)
+        close(master_);
+    slave_ = master_ = -1;
+}
+
+bool PtyLine::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(master_, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN) {
+            // The line is full: wait a while for the computer to read, else drop the rest
+            // as a line without flow control does.
+            pollfd writable{master_, POLLOUT, 0};
+            if (poll(&writable, 1, kFullLineWaitMs) <= 0)
+                return true;
+            continue;
+        }
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string PtyLine::Read() {
+    char buffer[4096];
+    ssize_t n;
+    do {
+        n = read(master_, buffer, sizeof buffer);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}

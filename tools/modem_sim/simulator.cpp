@@ -1,0 +1,157 @@
+#include "simulator.h"
+
+#include <poll.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Pause between the pieces of one reply, so that they reach the computer apart.
+constexpr int kPartGapMs = 20;
+
+void PauseMs(int ms) {
+    if (ms > 0)
+        poll(nullptr, 0, ms);
+}
+
+int EndSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    return signalfd(-1, &set, SFD_CLOEXEC);
+}
+
+}  // namespace
+
+Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore store)
+    : options_(options),
+      profile_(std::move(profile)),
+      store_(std::move(store)),
+      faults_(options.faults),
+      line_(options.link),
+      engine_(profile_, store_, options.number,
+              [this](const std::string& to, const StoredMessage& message) {
+                  if (network_ && !network_->Send(to, message))
+                      Log("# dropped: nobody has the number " + to);
+              }) {
+    if (!options.logFile.empty())
+        log_.open(options.logFile, std::ios::app | std::ios::binary);
+    engine_.OnCommandLine([this](const std::string& line) { Log(line); });
+}
+
+bool Simulator::Start(std::string& error) {
+    signals_ = EndSignals();
+    if (!options_.networkDir.empty()) {
+        network_ = std::make_unique<FolderNetwork>(options_.networkDir, options_.number);
+        if (!network_->Join(error))
+            return false;
+    }
+    return line_.Open(error);
+}
+
+int Simulator::Run() {
+    std::string error;
+    if (!Start(error)) {
+        std::fprintf(stderr, "modem-sim: %s\n", error.c_str());
+        return 1;
+    }
+    TakeNetwork();  // messages that arrived before the simulator was up
+    for (;;) {
+        pollfd fds[3] = {{line_.Fd(), POLLIN, 0},
+                         {signals_, POLLIN, 0},
+                         {network_ ? network_->Fd() : -1, POLLIN, 0}};
+        if (poll(fds, 3, -1) < 0)
+            continue;
+        if (fds[1].revents)
+            return 0;
+        if (fds[0].revents & POLLIN)
+            TakeInput();
+        if (fds[2].revents & POLLIN)
+            TakeNetwork();
+    }
+}
+
+void Simulator::TakeInput() {
+    const std::string bytes = line_.Read();
+    if (bytes.empty())
+        return;
+    Replies replies;
+    engine_.Receive(bytes, replies);
+    Play(replies);
+}
+
+void Simulator::TakeNetwork() {
+    if (!network_)
+        return;
+    Replies replies;
+    network_->Collect([&](const StoredMessage& message) {
+        const bool stored = engine_.Deliver(message, replies);
+        if (!stored)
+            Log("# storage full: message from " + message.address + " waits");
+        return stored;
+    });
+    Play(replies);
+}
+
+void Simulator::Play(Replies& replies) {
+    for (const auto& reply : replies) {
+        const bool answer = reply.kind == Reply::Kind::Answer || reply.kind == Reply::Kind::Prompt;
+        if (answer && !PlayAnswer(reply))
+            return;
+        if (!answer && !faults_.Silent(engine_.CommandCount()))
+            WriteParts(reply);
+    }
+}
+
+bool Simulator::PlayAnswer(const Reply& reply) {
+    if (faults_.Silent(reply.command))
+        return true;
+    PauseMs(faults_.DelayMs());
+    const bool firstOfCommand = reply.command != lastSpoiled_;
+    if (firstOfCommand && faults_.GarbageBefore(reply.command))
+        line_.Write(FaultPlan::GarbageLines());
+    if (firstOfCommand && faults_.BurstBefore(reply.command))
+        line_.Write(FaultPlan::Burst(profile_.unsolicited, faults_.BurstLines()));
+    if (firstOfCommand && faults_.HangUpIn(reply.command)) {
+        lastSpoiled_ = reply.command;
+        HangUp(reply.parts.front());
+        return false;
+    }
+    lastSpoiled_ = reply.command;
+    return WriteParts(reply);
+}
+
+bool Simulator::WriteParts(const Reply& reply) {
+    for (std::size_t i = 0; i < reply.parts.size(); ++i) {
+        if (i > 0)
+            PauseMs(kPartGapMs);
+        if (!line_.Write(reply.parts[i]))
+            return false;
+    }
+    return true;
+}
+
+// Half the answer, then the line drops; a fresh pty takes the link's place.
+void Simulator::HangUp(const std::string& bytes) {
+    line_.Write(bytes.substr(0, bytes.size() / 2));
+    PauseMs(kPartGapMs);
+    line_.HangUp();
+    engine_.LineDropped();
+    Log("# hung up");
+    std::string error;
+    if (!line_.Open(error))
+        std::fprintf(stderr, "modem-sim: %s\n", error.c_str());
+}
+
+void Simulator::Log(const std::string& line) {
+    if (!log_.is_open())
+        return;
+    log_ << line << '\n';
+    log_.flush();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fault_plan.h"
+#include "modem_engine.h"
+#include "network.h"
+#include "profile.h"
+#include "pty_line.h"
+#include "sim_options.h"
+
+// The simulator's loop: the pty line, the network's inbox and the end signal, each waited on
+// with poll; the engine answers and the fault plan spoils answers on request.
+class Simulator {
+public:
+    Simulator(const SimOptions& options, Profile profile, MessageStore store);
+    // Runs until SIGTERM or SIGINT; the exit status.
+    int Run();
+
+private:
+    bool Start(std::string& error);
+    void TakeInput();
+    void TakeNetwork();
+    void Play(Replies& replies);
+    // False when the line was hung up (the rest of the replies are lost).
+    bool PlayAnswer(const Reply& reply);
+    bool WriteParts(const Reply& reply);
+    void HangUp(const std::string& bytes);
+    void Log(const std::string& line);
+
+    SimOptions options_;
+    Profile profile_;
+    MessageStore store_;
+    FaultPlan faults_;
+    PtyLine line_;
+    std::unique_ptr<FolderNetwork> network_;
+    ModemEngine engine_;
+    std::ofstream log_;
+    int lastSpoiled_ = 0;  // the command whose answer the last fault was played on
+    int signals_ = -1;
+};

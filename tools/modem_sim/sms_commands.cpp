@@ -1,0 +1,216 @@
+// The short message commands of 3GPP TS 27.005 (text mode, and PDU mode for sending).
+#include <algorithm>
+
+#include "modem_state.h"
+#include "submit_pdu_decoder.h"
+
+namespace {
+
+using Form = AtCommand::Form;
+
+constexpr std::string_view kStatuses[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// String fields follow the character set in UCS2 only; the other sets show digits as they are.
+std::string Field(const Modem& modem, const std::string& text) {
+    return modem.settings.characterSet == CharacterSet::Ucs2 ? EncodeText(CharacterSet::Ucs2, text)
+                                                             : text;
+}
+
+std::string AlphaField(const Modem& modem, const StoredMessage& message) {
+    if (message.alpha.empty())
+        return modem.profile.quotedEmptyAlpha ? "\"\"" : "";
+    return Quoted(Field(modem, message.alpha));
+}
+
+bool Received(const StoredMessage& message) {
+    return message.status.starts_with("REC");
+}
+
+// <stat>,<oa/da>,[<alpha>],[<scts>]: a stored message to send has no time stamp.
+std::string HeaderFields(const Modem& modem, const StoredMessage& message) {
+    std::string fields = Quoted(message.status) + "," + Quoted(Field(modem, message.address)) +
+                         "," + AlphaField(modem, message) + ",";
+    return fields + (Received(message) ? Quoted(message.timestamp) : "");
+}
+
+// 8-bit data shows as hex digits whatever the character set (TS 27.005 3.1, <data>).
+std::string BodyText(const Modem& modem, const StoredMessage& message) {
+    return message.data ? HexOfBytes(message.body)
+                        : EncodeText(modem.settings.characterSet, message.body);
+}
+
+// <delflag> 1 to 4 (TS 27.005 3.5.4): read ones; and sent ones; and unsent ones; or all.
+bool DeletedByFlag(const std::string& status, int flag) {
+    if (flag >= 4)
+        return true;
+    if (status == "REC READ")
+        return flag >= 1;
+    if (status == "STO SENT")
+        return flag >= 2;
+    return status == "STO UNSENT" && flag >= 3;
+}
+
+void MarkRead(StoredMessage& message) {
+    if (message.status == "REC UNREAD")
+        message.status = "REC READ";
+}
+
+std::optional<int> SoleNumber(const AtCommand& command) {
+    const auto parameters = SplitParameters(command.argument);
+    if (command.form != Form::Set || parameters.size() != 1)
+        return std::nullopt;
+    return NumberOf(parameters.front());
+}
+
+bool IsDialString(const std::string& number) {
+    const std::string digits = number.starts_with("+") ? number.substr(1) : number;
+    return !digits.empty() && digits.size() <= 20 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {
+    return {"REC UNREAD", modem.ownNumber, "", ClockText(std::chrono::seconds(0)),
+            data,         std::move(body)};
+}
+
+Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, Lines& lines) {
+    if (modem.send)
+        modem.send(to, message);
+    lines.push_back("+CMGS: " + std::to_string(modem.nextReference));
+    modem.nextReference = (modem.nextReference + 1) % 256;
+    return Ok();
+}
+
+}  // namespace
+
+Result MessageFormat(Modem& modem, const AtCommand& command, Lines& lines) {
+    if (command.form == Form::Read) {
+        lines.push_back("+CMGF: " + std::to_string(modem.settings.textMode ? 1 : 0));
+        return Ok();
+    }
+    if (command.form == Form::Test)
+        return lines.push_back("+CMGF: (0,1)"), Ok();
+    const auto mode = SoleNumber(command);
+    if (!mode || (*mode != 0 && *mode != 1))
+        return Error();
+    modem.settings.textMode = *mode == 1;
+    return Ok();
+}
+
+Result NewMessageIndication(Modem& modem, const AtCommand& command, Lines& lines) {
+    if (command.form == Form::Read) {
+        lines.push_back("+CNMI: " + std::to_string(modem.settings.indicationMode) + "," +
+                        std::to_string(modem.settings.indicationMt) + ",0,0,0");
+        return Ok();
+    }
+    if (command.form == Form::Test)
+        return lines.push_back("+CNMI: (0-2),(0-3),(0),(0),(0,1)"), Ok();
+    const auto parameters = SplitParameters(command.argument);
+    const auto mode = NumberOf(parameters.front());
+    const auto mt = parameters.size() > 1 ? NumberOf(parameters[1]) : std::optional<int>(0);
+    if (command.form != Form::Set || !mode || !mt || *mode > 2 || *mt > 3 || parameters.size() > 5)
+        return Error();
+    modem.settings.indicationMode = *mode;
+    modem.settings.indicationMt = *mt;
+    return Ok();
+}
+
+Result ListMessages(Modem& modem, const AtCommand& command, Lines& lines) {
+    if (command.form == Form::Test)
+        return lines.push_back(R"(+CMGL: ("REC UNREAD","REC READ","STO UNSENT","STO SENT","ALL"))"),
+               Ok();
+    if (!modem.settings.textMode)
+        return CmsError(kCmsOperationNotSupported);
+    const auto parameters = SplitParameters(command.argument);
+    const std::string wanted = command.form == Form::Set ? parameters.front().text : "REC UNREAD";
+    const bool known = wanted == "ALL" || std::find(std::begin(kStatuses), std::end(kStatuses),
+                                                    wanted) != std::end(kStatuses);
+    if (command.form == Form::Read || !known || parameters.size() > 1)
+        return CmsError(kCmsInvalidTextParameter);
+    for (int index = 1; index <= MessageStore::kCapacity; ++index) {
+        StoredMessage* message = modem.store.At(index);
+        if (!message || (wanted != "ALL" && message->status != wanted))
+            continue;
+        lines.push_back("+CMGL: " + std::to_string(index) + "," + HeaderFields(modem, *message));
+        lines.push_back(BodyText(modem, *message));
+        MarkRead(*message);
+    }
+    return Ok();
+}
+
+Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
+    if (command.form == Form::Test)
+        return Ok();
+    const auto index = SoleNumber(command);
+    if (!index)
+        return Error();
+    if (!modem.settings.textMode)
+        return CmsError(kCmsOperationNotSupported);
+    if (!MessageStore::InRange(*index))
+        return CmsError(kCmsInvalidIndex);
+    StoredMessage* message = modem.store.At(*index);
+    if (!message)
+        return modem.profile.emptySlotError ? CmsError(kCmsInvalidIndex) : Ok();
+    lines.push_back("+CMGR: " + HeaderFields(modem, *message));
+    lines.push_back(BodyText(modem, *message));
+    MarkRead(*message);
+    return Ok();
+}
+
+Result DeleteMessage(Modem& modem, const AtCommand& command, Lines&) {
+    if (command.form == Form::Test)
+        return Ok();
+    const auto parameters = SplitParameters(command.argument);
+    const auto index = NumberOf(parameters.front());
+    const auto flag = parameters.size() > 1 ? NumberOf(parameters[1]) : std::optional<int>(0);
+    if (command.form != Form::Set || !index || !flag || *flag < 0 || *flag > 4 ||
+        parameters.size() > 2)
+        return Error();
+    if (*flag == 0)
+        return modem.store.Erase(*index) ? Ok() : CmsError(kCmsInvalidIndex);
+    for (int i = 1; i <= MessageStore::kCapacity; ++i) {
+        const StoredMessage* message = modem.store.At(i);
+        if (!message)
+            continue;
+        if (DeletedByFlag(message->status, *flag))
+            modem.store.Erase(i);
+    }
+    return Ok();
+}
+
+Result SendMessage(Modem& modem, const AtCommand& command, Lines&) {
+    if (command.form == Form::Test)
+        return Ok();
+    const auto parameters = SplitParameters(command.argument);
+    if (command.form != Form::Set || parameters.size() > 2)
+        return Error();
+    if (!modem.settings.textMode) {
+        const auto length = NumberOf(parameters.front());
+        if (!length || *length < 1 || *length > 164)
+            return CmsError(kCmsInvalidPduParameter);
+        modem.pendingLength = *length;
+        return {Result::Kind::Prompt, 0};
+    }
+    if (!IsDialString(parameters.front().text))
+        return CmsError(kCmsInvalidTextParameter);
+    modem.pendingDestination = parameters.front().text;
+    return {Result::Kind::Prompt, 0};
+}
+
+Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
+    if (!modem.settings.textMode) {
+        const auto decoded = DecodeSubmitPdu(text, modem.pendingLength);
+        if (!decoded.message)
+            return CmsError(kCmsInvalidPduParameter);
+        const auto& message = *decoded.message;
+        return Sent(modem, message.destination, Outgoing(modem, message.data, message.body), lines);
+    }
+    const auto body = DecodeText(modem.settings.characterSet, text);
+    if (!body)
+        return CmsError(kCmsInvalidTextParameter);
+    return Sent(modem, modem.pendingDestination, Outgoing(modem, false, *body), lines);
+}
