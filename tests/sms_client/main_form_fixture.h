@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTreeWidget>
+#include <memory>
+
+#include "clock.h"
+#include "fake_modem_port.h"
+#include "main_form.h"
+#include "window_test_support.h"
+
+// A main window whose modem is a FakeModemPort, with a short quiet time for the refresh.
+class MainFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ProgramEventPump().ResetQuitForTesting();
+        form = std::make_unique<MainForm>([this] {
+            auto owned = std::make_unique<FakeModemPort>();
+            port = owned.get();
+            return owned;
+        });
+        form->ListMessagesTimeout = 150;
+        form->ShowModalForm = [this](QDialog& shown) {
+            ++modalsShown;
+            if (onModal)
+                onModal(shown);
+        };
+        port->answers["AT+CSQ"] = Info("+CSQ: 15,99");
+        port->answers["AT+CNUM"] = Info("+CNUM: \"\",\"5551234567\",129");
+    }
+    void TearDown() override {
+        form.reset();
+        SetLocalNowForTesting({});
+        ProgramEventPump().ResetQuitForTesting();
+    }
+
+    // Connects; the refresh lists these messages.
+    void ConnectListing(const std::string& listing = {}) {
+        port->answers["AT+CMGL=\"ALL\""] = listing + Ok();
+        form->uxConnectButton_Click();
+    }
+    int Rows() const { return form->uxMessageList->topLevelItemCount(); }
+    QStringList Row(int i) const {
+        QStringList texts;
+        const QTreeWidgetItem* item = form->uxMessageList->topLevelItem(i);
+        for (int column = 0; item && column < 5; ++column) texts << item->text(column);
+        return texts;
+    }
+    void Select(int i) { form->uxMessageList->topLevelItem(i)->setSelected(true); }
+
+    MessageBoxRecorder boxes;
+    std::unique_ptr<MainForm> form;
+    FakeModemPort* port = nullptr;
+    std::function<void(QDialog&)> onModal;
+    int modalsShown = 0;
+};
