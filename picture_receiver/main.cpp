@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BriscaReceive"));
-    MainForm form;
+    BriscaReceive::MainForm form;
     form.show();
     return app.exec();
 }

@@ -8,6 +8,8 @@
 #include "message_box.h"
 #include "picture_file.h"
 
+namespace BriscaReceive {
+
 namespace {
 
 const QString kPictureFile = QStringLiteral("pic.bmp");
@@ -87,3 +89,5 @@ void MainForm::ShowPicture(std::size_t bytes) {
     uxStatusBar->setText(
         QStringLiteral("Picture received: %1 bytes in %2").arg(bytes).arg(kPictureFile));
 }
+
+}  // namespace BriscaReceive

@@ -5,6 +5,8 @@
 
 #include "picture_main_form.h"
 
+namespace BriscaReceive {
+
 // Brisca Receive: writes each announced message, read as hex digits, to "pic.bmp" and shows it.
 class MainForm : public PictureMainForm {
     Q_OBJECT
@@ -20,3 +22,5 @@ public:
 private:
     void ShowPicture(std::size_t bytes);
 };
+
+}  // namespace BriscaReceive

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace BriscaReceive {
+
 std::optional<QString> OverwriteFileStart(const QString& path, const std::string& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))
@@ -13,3 +15,5 @@ std::optional<QString> OverwriteFileStart(const QString& path, const std::string
         return file.errorString();
     return std::nullopt;
 }
+
+}  // namespace BriscaReceive

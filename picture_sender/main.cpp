@@ -5,7 +5,7 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BriscaSend"));
-    MainForm form;
+    BriscaSend::MainForm form;
     form.show();
     return app.exec();
 }

@@ -10,6 +10,8 @@
 #include "submission_checks.h"
 #include "twips.h"
 
+namespace BriscaSend {
+
 namespace {
 
 const QString kPictureFile = QStringLiteral("test.bmp");
@@ -82,3 +84,5 @@ std::optional<std::string> MainForm::PictureHexText() {
         QStringLiteral("Cannot read %1: %2. Nothing was sent.").arg(kPictureFile, file.error));
     return std::nullopt;
 }
+
+}  // namespace BriscaSend

@@ -4,6 +4,8 @@
 
 class QLineEdit;
 
+namespace BriscaSend {
+
 // Brisca Send: sends "test.bmp" as the 8-bit data of one short message.
 class MainForm : public PictureMainForm {
     Q_OBJECT
@@ -21,3 +23,5 @@ private:
     // The picture's hex text, or nothing when the file may not go out (the user was told).
     std::optional<std::string> PictureHexText();
 };
+
+}  // namespace BriscaSend

@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+namespace BriscaSend {
+
 PictureFile ReadPictureFile(const QString& path, std::size_t mostBytes) {
     PictureFile picture;
     QFile file(path);
@@ -26,3 +28,5 @@ PictureFile ReadPictureFile(const QString& path, std::size_t mostBytes) {
     picture.bytes.assign(data.constData(), static_cast<std::size_t>(data.size()));
     return picture;
 }
+
+}  // namespace BriscaSend

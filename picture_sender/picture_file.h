@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string>
 
+namespace BriscaSend {
+
 // A file read for sending in one message.
 struct PictureFile {
     enum class Outcome { Read, TooLong, Unreadable };
@@ -16,3 +18,5 @@ struct PictureFile {
 // Reads the file byte for byte. A missing file is created empty and reads as no bytes; an
 // existing one is not changed. Files longer than `mostBytes` are not read beyond that limit.
 PictureFile ReadPictureFile(const QString& path, std::size_t mostBytes);
+
+}  // namespace BriscaSend

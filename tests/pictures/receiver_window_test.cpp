@@ -15,6 +15,8 @@
 
 namespace {
 
+using BriscaReceive::MainForm;
+
 const QString kPic = QStringLiteral("pic.bmp");
 
 std::string HexOf(const std::string& bytes) {

@@ -16,6 +16,8 @@
 
 namespace {
 
+using BriscaSend::MainForm;
+
 const std::string kNumber = "5551234567";
 const std::string kSwappedNumber = "5515325476";  // the address in semi-octets
 const QString kWarningTitle = QStringLiteral("Telvara Demo Application");

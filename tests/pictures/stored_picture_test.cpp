@@ -12,6 +12,8 @@
 
 namespace {
 
+using BriscaSend::MainForm;
+
 // Row by row from the top; '#' is black (palette entry 0), '.' white (entry 1).
 constexpr std::array<const char*, 19> kPixels = {
     "......................", "........######........", "......##......##......",
