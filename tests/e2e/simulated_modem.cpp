@@ -12,17 +12,28 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds dead
     return ProgramEventPump().PumpUntil(done, EventPump::Clock::now() + deadline);
 }
 
+bool PumpUntilTaken(const std::function<bool()>& take, std::chrono::milliseconds deadline) {
+    // The pump asks its condition once more on the way out: take at most once.
+    bool taken = false;
+    return PumpUntil([&] { return taken || (taken = take()); }, deadline);
+}
+
 std::vector<ListedMessage> ListAll(Telvara& mm, std::chrono::milliseconds quiet) {
     std::vector<ListedMessage> listed;
     if (!mm.ListMessages())
         return listed;
-    ListedMessage entry;
-    const auto take = [&] {
-        return mm.CheckListMessages(entry.index, entry.unread, entry.number, entry.timestamp,
-                                    entry.msg);
-    };
-    while (PumpUntil(take, quiet)) listed.push_back(entry);
-    return listed;
+    for (;;) {
+        ListedMessage entry;
+        const bool taken = PumpUntilTaken(
+            [&] {
+                return mm.CheckListMessages(entry.index, entry.unread, entry.number,
+                                            entry.timestamp, entry.msg);
+            },
+            quiet);
+        if (!taken)
+            return listed;
+        listed.push_back(entry);
+    }
 }
 
 ReadResult Read(Telvara& mm, std::int16_t index) {
@@ -33,7 +44,7 @@ ReadResult Read(Telvara& mm, std::int16_t index) {
 
 int WaitForIndication(Telvara& mm, std::chrono::milliseconds deadline) {
     std::int16_t index = -1;
-    PumpUntil([&] { return mm.CheckMessages(index); }, deadline);
+    PumpUntilTaken([&] { return mm.CheckMessages(index); }, deadline);
     return index;
 }
 

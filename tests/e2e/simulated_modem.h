@@ -47,6 +47,8 @@ ReadResult Read(Telvara& mm, std::int16_t index);
 int WaitForIndication(Telvara& mm, std::chrono::milliseconds deadline);
 // Pumps events until `done` holds or the deadline passes.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline);
+// Pumps until `take` (which takes something, such as CheckMessages) has succeeded once.
+bool PumpUntilTaken(const std::function<bool()>& take, std::chrono::milliseconds deadline);
 
 // One simulator on COM1 and its driver, connected with echo off.
 class SimulatedModemTest : public ::testing::Test {
