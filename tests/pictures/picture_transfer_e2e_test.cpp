@@ -1,0 +1,63 @@
+// A picture goes from the sender on one simulated modem to the receiver on another.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "modem_sim_process.h"
+#include "picture_receiver/main_form.h"
+#include "picture_sender/main_form.h"
+#include "qt_event_pump.h"
+#include "qt_serial_port_control.h"
+#include "telvara.h"
+#include "window_test_support.h"
+
+namespace {
+
+constexpr int kSenderPort = 1;
+constexpr int kReceiverPort = 2;
+const std::string kReceiverNumber = "5550000002";
+constexpr int kArrivalDeadlineMs = 20'000;
+
+// The receiver relies on the modem announcing each stored message; set that up beforehand,
+// as a user would with a terminal.
+bool AnnounceNewMessages(int port) {
+    Telvara modem(std::make_unique<QtSerialPortControl>(), ProgramEventPump());
+    return modem.Connect(static_cast<std::int16_t>(port)) && modem.SetEcho(false) &&
+           modem.SetNewMessageIndication(1) && modem.Disconnect();
+}
+
+void ConnectOn(PictureMainForm& form, int port) {
+    form.uxSerialPortList->setCurrentText(QStringLiteral("COM%1").arg(port));
+    form.uxConnectButton->click();
+    ASSERT_EQ(form.uxStatusBar->text(), QStringLiteral("Connected to port %1").arg(port));
+}
+
+using PictureTransfer = WindowTest;
+
+TEST_F(PictureTransfer, StoredPictureArrivesByteForByte) {
+    ModemSimNetwork network("5550000001", kReceiverNumber, kSenderPort, kReceiverPort);
+    ASSERT_TRUE(network.Started()) << network.Error();
+    ASSERT_TRUE(AnnounceNewMessages(kReceiverPort));
+    const std::string picture = ReadFile(QStringLiteral(":/picture_sender/stored_picture.bmp"));
+    ASSERT_EQ(picture.size(), 138u);
+    WriteFile(QStringLiteral("test.bmp"), picture);
+
+    BriscaReceive::MainForm receiver;
+    ConnectOn(receiver, kReceiverPort);
+    BriscaSend::MainForm sender;
+    ConnectOn(sender, kSenderPort);
+    sender.uxPhoneNumber->setText(QString::fromStdString(kReceiverNumber));
+    sender.uxTransferButton->click();
+    EXPECT_EQ(sender.uxStatusBar->text(), "Picture sent to 5550000002");
+
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, kArrivalDeadlineMs));
+    EXPECT_EQ(boxes[0].text, "Message Recieved");
+    EXPECT_EQ(ReadFile(QStringLiteral("pic.bmp")), ReadFile(QStringLiteral("test.bmp")));
+    EXPECT_EQ(receiver.Image1->pixmap().size(), QSize(22, 19));
+    EXPECT_EQ(receiver.uxStatusBar->text(), "Picture received: 138 bytes in pic.bmp");
+}
+
+}  // namespace
