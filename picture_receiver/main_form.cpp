@@ -87,7 +87,9 @@ void MainForm::ShowPicture(std::size_t bytes) {
     }
     Image1->setPixmap(QPixmap::fromImage(picture));
     uxStatusBar->setText(
-        QStringLiteral("Picture received: %1 bytes in %2").arg(bytes).arg(kPictureFile));
+        bytes == 0
+            ? QStringLiteral("An empty message arrived: %1 is shown as it was").arg(kPictureFile)
+            : QStringLiteral("Picture received: %1 bytes in %2").arg(bytes).arg(kPictureFile));
 }
 
 }  // namespace BriscaReceive

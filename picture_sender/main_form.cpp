@@ -7,8 +7,8 @@
 
 #include "hex_text.h"
 #include "picture_file.h"
+#include "place_control.h"
 #include "submission_checks.h"
-#include "twips.h"
 
 namespace BriscaSend {
 
@@ -28,12 +28,11 @@ const PictureFormPlaces kPlaces{
 
 MainForm::MainForm(SerialPortFactory serialPorts)
     : PictureMainForm(QStringLiteral("Brisca Send"), kPlaces, std::move(serialPorts)) {
-    uxTransferButton = new QPushButton(QStringLiteral("Transfer"), ClientArea());
-    uxTransferButton->setObjectName(QStringLiteral("uxTransferButton"));
-    uxTransferButton->setGeometry(TwipsRect(120, 600, 1215, 375));
-    uxPhoneNumber = new QLineEdit(QStringLiteral("To Phone Number"), ClientArea());
-    uxPhoneNumber->setObjectName(QStringLiteral("uxPhoneNumber"));
-    uxPhoneNumber->setGeometry(TwipsRect(120, 1080, 1695, 285));
+    uxTransferButton = PlaceControl<QPushButton>(
+        ClientArea(), "uxTransferButton", QRect(120, 600, 1215, 375), QStringLiteral("Transfer"));
+    uxPhoneNumber =
+        PlaceControl<QLineEdit>(ClientArea(), "uxPhoneNumber", QRect(120, 1080, 1695, 285),
+                                QStringLiteral("To Phone Number"));
     Image1->setPixmap(QPixmap(kStoredPicture));
     connect(uxTransferButton, &QPushButton::clicked, this, &MainForm::uxTransferButton_Click);
     MainForm_Load();

@@ -9,22 +9,12 @@
 #include <QTextCursor>
 #include <stdexcept>
 
-#include "twips.h"
+#include "place_control.h"
 
 namespace {
 
 constexpr std::int16_t kPort = 4;
 constexpr int kEnter = 13;
-
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, const QRect& place, const char* caption = "") {
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(place);
-    if constexpr (std::is_same_v<Control, QPushButton>)
-        control->setText(QString::fromLatin1(caption));
-    return control;
-}
 
 }  // namespace
 
@@ -33,29 +23,34 @@ Form1::Form1(SerialPortFactory serialPorts) : MSComm1(serialPorts()) {
     setWindowTitle(QStringLiteral("Sertalk - COM Port Test"));
     resize(TwipsSize(6615, 6015));
     MakeControls();
+    WireEvents();
     SetUpSerialPort();
 }
 
 void Form1::MakeControls() {
-    uxSerialPortList = Place<QComboBox>(this, "uxSerialPortList", TwipsRect(120, 240, 1215, 315));
+    uxSerialPortList =
+        PlaceControl<QComboBox>(this, "uxSerialPortList", QRect(120, 240, 1215, 315));
     uxSerialPortList->setEditable(true);  // nothing reads it: the port is COM4
-    uxConnectButton =
-        Place<QPushButton>(this, "uxConnectButton", TwipsRect(1440, 200, 1215, 400), "Connect");
-    uxDisconnectButton = Place<QPushButton>(this, "uxDisconnectButton",
-                                            TwipsRect(2760, 200, 1215, 400), "Disconnect");
-    uxDataToSend = Place<QLineEdit>(this, "uxDataToSend", TwipsRect(120, 760, 5055, 320));
-    uxSendButton =
-        Place<QPushButton>(this, "uxSendButton", TwipsRect(5280, 720, 1215, 400), "Send");
-    uxSendWithoutCR =
-        Place<QPushButton>(this, "uxSendWithoutCR", TwipsRect(120, 1240, 1215, 400), "Send w/o CR");
-    uxSendCR = Place<QPushButton>(this, "uxSendCR", TwipsRect(1440, 1240, 1215, 400), "Send CR");
-    uxSendCtrlZ =
-        Place<QPushButton>(this, "uxSendCtrlZ", TwipsRect(5280, 1240, 1215, 400), "Send Ctrl-Z");
+    uxConnectButton = PlaceControl<QPushButton>(
+        this, "uxConnectButton", QRect(1440, 200, 1215, 400), QStringLiteral("Connect"));
+    uxDisconnectButton = PlaceControl<QPushButton>(
+        this, "uxDisconnectButton", QRect(2760, 200, 1215, 400), QStringLiteral("Disconnect"));
+    uxDataToSend = PlaceControl<QLineEdit>(this, "uxDataToSend", QRect(120, 760, 5055, 320));
+    uxSendButton = PlaceControl<QPushButton>(this, "uxSendButton", QRect(5280, 720, 1215, 400),
+                                             QStringLiteral("Send"));
+    uxSendWithoutCR = PlaceControl<QPushButton>(
+        this, "uxSendWithoutCR", QRect(120, 1240, 1215, 400), QStringLiteral("Send w/o CR"));
+    uxSendCR = PlaceControl<QPushButton>(this, "uxSendCR", QRect(1440, 1240, 1215, 400),
+                                         QStringLiteral("Send CR"));
+    uxSendCtrlZ = PlaceControl<QPushButton>(this, "uxSendCtrlZ", QRect(5280, 1240, 1215, 400),
+                                            QStringLiteral("Send Ctrl-Z"));
     uxDataReceived =
-        Place<QPlainTextEdit>(this, "uxDataReceived", TwipsRect(120, 1800, 6375, 4095));
+        PlaceControl<QPlainTextEdit>(this, "uxDataReceived", QRect(120, 1800, 6375, 4095));
     uxDataReceived->setReadOnly(true);
     uxDataReceived->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+}
 
+void Form1::WireEvents() {
     connect(uxConnectButton, &QPushButton::clicked, this, &Form1::uxConnectButton_Click);
     connect(uxDisconnectButton, &QPushButton::clicked, this, &Form1::uxDisconnectButton_Click);
     connect(uxSendButton, &QPushButton::clicked, this, &Form1::uxSendButton_Click);

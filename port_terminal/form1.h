@@ -41,6 +41,7 @@ protected:
 
 private:
     void MakeControls();
+    void WireEvents();
     void SetUpSerialPort();
     // Runs the steps of a handler; a failing step ends them and its description is logged.
     template <typename Steps>

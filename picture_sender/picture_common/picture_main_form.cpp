@@ -9,23 +9,15 @@
 #include <QTimer>
 
 #include "message_box.h"
+#include "place_control.h"
 #include "qt_event_pump.h"
-#include "twips.h"
 
 namespace {
 
 constexpr int kPortCount = 16;
-const QRect kStatusBarPlace = TwipsRect(120, 7680, 10455, 300);
+const QRect kStatusBarPlace(120, 7680, 10455, 300);
 const QSize kClientArea = TwipsSize(10560, 8025);
 const QString kWarningTitle = QStringLiteral("Telvara Demo Application");
-
-template <typename Control>
-Control* Place(QWidget* parent, const char* name, const QRect& twips) {
-    auto* control = new Control(parent);
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(TwipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
-    return control;
-}
 
 }  // namespace
 
@@ -37,34 +29,37 @@ PictureMainForm::PictureMainForm(const QString& caption, const PictureFormPlaces
     auto* client = new QWidget(this);
     client->setFixedSize(kClientArea);
     setCentralWidget(client);
-
-    uxSerialPortList = Place<QComboBox>(client, "uxSerialPortList", places.serialPortList);
-    uxConnectButton = Place<QPushButton>(client, "uxConnectButton", places.connectButton);
-    uxConnectButton->setText(QStringLiteral("Connect"));
-    uxDisconnectButton = Place<QPushButton>(client, "uxDisconnectButton", places.disconnectButton);
-    uxDisconnectButton->setText(QStringLiteral("Disconnect"));
-    Image1 = Place<QLabel>(client, "Image1", places.image);
-    Image1->setScaledContents(true);
-    uxStatusBar = new QLabel(client);
-    uxStatusBar->setObjectName(QStringLiteral("uxStatusBar"));
-    uxStatusBar->setGeometry(kStatusBarPlace);
-
-    uxFileMenuItem = menuBar()->addMenu(QStringLiteral("&File"));
-    uxFileMenuItem->setObjectName(QStringLiteral("uxFileMenuItem"));
-    uxFileExitMenuItem = uxFileMenuItem->addAction(QStringLiteral("E&xit"));
-    uxFileExitMenuItem->setObjectName(QStringLiteral("uxFileExitMenuItem"));
-
-    connect(uxConnectButton, &QPushButton::clicked, this, &PictureMainForm::uxConnectButton_Click);
-    connect(uxDisconnectButton, &QPushButton::clicked, this,
-            &PictureMainForm::uxDisconnectButton_Click);
-    connect(uxFileExitMenuItem, &QAction::triggered, this,
-            &PictureMainForm::uxFileExitMenuItem_Click);
-
+    MakeControls(places);
+    MakeFileMenu();
     // Fixed single border, no maximize button.
     setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientArea.width(), kClientArea.height() + menuBar()->sizeHint().height());
+}
+
+void PictureMainForm::MakeControls(const PictureFormPlaces& places) {
+    QWidget* client = centralWidget();
+    uxSerialPortList = PlaceControl<QComboBox>(client, "uxSerialPortList", places.serialPortList);
+    uxConnectButton = PlaceControl<QPushButton>(client, "uxConnectButton", places.connectButton,
+                                                QStringLiteral("Connect"));
+    uxDisconnectButton = PlaceControl<QPushButton>(
+        client, "uxDisconnectButton", places.disconnectButton, QStringLiteral("Disconnect"));
+    Image1 = PlaceControl<QLabel>(client, "Image1", places.image);
+    Image1->setScaledContents(true);
+    uxStatusBar = PlaceControl<QLabel>(client, "uxStatusBar", kStatusBarPlace);
+    connect(uxConnectButton, &QPushButton::clicked, this, &PictureMainForm::uxConnectButton_Click);
+    connect(uxDisconnectButton, &QPushButton::clicked, this,
+            &PictureMainForm::uxDisconnectButton_Click);
+}
+
+void PictureMainForm::MakeFileMenu() {
+    uxFileMenuItem = menuBar()->addMenu(QStringLiteral("&File"));
+    uxFileMenuItem->setObjectName(QStringLiteral("uxFileMenuItem"));
+    uxFileExitMenuItem = uxFileMenuItem->addAction(QStringLiteral("E&xit"));
+    uxFileExitMenuItem->setObjectName(QStringLiteral("uxFileExitMenuItem"));
+    connect(uxFileExitMenuItem, &QAction::triggered, this,
+            &PictureMainForm::uxFileExitMenuItem_Click);
 }
 
 void PictureMainForm::MainForm_Load() {

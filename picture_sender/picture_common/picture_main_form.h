@@ -77,6 +77,8 @@ protected:
     void ShowWarning(const QString& text);
 
 private:
+    void MakeControls(const PictureFormPlaces& places);
+    void MakeFileMenu();
     void FillSerialPortList();
     std::int16_t SelectedPortNumber() const;
     bool ModemWorkInProgress() const;

@@ -144,6 +144,8 @@ const SavedCase kSavedCases[] = {
     {"LowerCaseLikeUpper", std::nullopt, "4d4D0aFf", "\x4D\x4D\x0A\xFF", "holds no picture"},
     {"OddLengthLastDigitAlone", std::nullopt, "ABC", "\xAB\x0C", "holds no picture"},
     {"EmptyTextKeepsTheFile", std::string("old"), "", "old", "holds no picture"},
+    {"EmptyTextShowsTheOldPictureAgain", BitmapBytes(), "", BitmapBytes(),
+     "An empty message arrived: pic.bmp is shown as it was"},
     {"ShorterPictureKeepsTheOldTail", kOld, HexOf(BitmapBytes()),
      BitmapBytes() + kOld.substr(BitmapBytes().size()), "Picture received"},
     {"TextMessageIsNotWritten", std::string("old"), "Hello, world", "old",
