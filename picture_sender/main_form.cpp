@@ -49,13 +49,11 @@ void MainForm::uxTransferButton_Click() {
         return;
     }
     const std::string number = uxPhoneNumber->text().toStdString();
-    if (!IsPduDestination(number)) {
-        ShowWarning(QStringLiteral("The phone number must be ten digits. Nothing was sent."));
+    const auto hexText = SendableHexText(number);
+    if (!hexText) {
+        uxStatusBar->setText(QStringLiteral("Nothing sent"));
         return;
     }
-    const auto hexText = PictureHexText();
-    if (!hexText)
-        return;
     ModemWork work(*this);
     const QString to = QString::fromStdString(number);
     uxStatusBar->setText(QStringLiteral("Sending %1 to %2").arg(kPictureFile, to));
@@ -64,7 +62,11 @@ void MainForm::uxTransferButton_Click() {
                              : QStringLiteral("Error sending the picture to %1").arg(to));
 }
 
-std::optional<std::string> MainForm::PictureHexText() {
+std::optional<std::string> MainForm::SendableHexText(const std::string& number) {
+    if (!IsPduDestination(number)) {
+        ShowWarning(QStringLiteral("The phone number must be ten digits. Nothing was sent."));
+        return std::nullopt;
+    }
     const PictureFile file = ReadPictureFile(kPictureFile, kMostUserDataOctets);
     switch (file.outcome) {
         case PictureFile::Outcome::Read:

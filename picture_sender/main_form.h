@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "picture_main_form.h"
 
 class QLineEdit;
@@ -20,8 +23,9 @@ public:
     void SetConnectionState(std::int16_t connected) override;
 
 private:
-    // The picture's hex text, or nothing when the file may not go out (the user was told).
-    std::optional<std::string> PictureHexText();
+    // The hex text of the picture for `number`; nothing when the number or the file may not go
+    // out, and the user was told why.
+    std::optional<std::string> SendableHexText(const std::string& number);
 };
 
 }  // namespace BriscaSend

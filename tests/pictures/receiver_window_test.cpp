@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -164,6 +165,15 @@ TEST_F(ReceiverWindow, DataThatIsNoPictureClearsTheOldPicture) {
     EXPECT_TRUE(form.Image1->pixmap().isNull());
     EXPECT_EQ(form.uxStatusBar->text(),
               "pic.bmp holds no picture: the message was 3 bytes of data");
+}
+
+TEST_F(ReceiverWindow, PictureFileThatCannotBeWrittenIsWarnedAbout) {
+    ASSERT_TRUE(QDir().mkdir(kPic));
+    form.SaveAndShowPicture("424D");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Cannot write pic.bmp")) << boxes[0].text.toStdString();
+    EXPECT_EQ(boxes[0].icon, MessageBoxIcon::Warning);
+    EXPECT_EQ(boxes[0].title, "Telvara Demo Application");
 }
 
 TEST_F(ReceiverWindow, FailedReadShowsOnTheStatusLineWithoutABox) {

@@ -193,7 +193,6 @@ TEST_P(SenderRefuses, WithAWarningAndSendsNothing) {
         ASSERT_TRUE(QDir().mkdir(QStringLiteral("test.bmp")));
     Connect();
     ModemTakesMessages();
-    form.uxStatusBar->setText(QStringLiteral("Connected to port 1"));
     Transfer(c.number);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.contains(c.warningPart)) << boxes[0].text.toStdString();
