@@ -33,6 +33,7 @@ CreateMessageForm::CreateMessageForm(Telvara& modem, QWidget* parent) : QDialog(
 
 void CreateMessageForm::BuildControls() {
     setWindowTitle(tr("Create Message"));
+    UseFormFont(this);
     // A fixed single border, neither minimise nor maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

@@ -34,6 +34,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
 
 void MainForm::BuildControls() {
     setWindowTitle(kApplicationTitle);
+    UseFormFont(this);
     // A fixed single border with a minimise box and no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |

@@ -20,6 +20,7 @@ Control* Make(QWidget* parent, const char* name, int left, int top, int width, i
 
 ViewMessageForm::ViewMessageForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(tr("View Message"));
+    UseFormFont(this);
     // A fixed single border with a minimise box and no maximise box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
