@@ -99,47 +99,51 @@ void Simulator::TakeNetwork() {
     Play(replies);
 }
 
+// Replies go out in one write where nothing comes between them, so that an answer and the
+// status lines after it reach the computer together, as they do from a modem at speed.
 void Simulator::Play(Replies& replies) {
+    std::string out;
     for (const auto& reply : replies) {
         const bool answer = reply.kind == Reply::Kind::Answer || reply.kind == Reply::Kind::Prompt;
-        if (answer && !PlayAnswer(reply))
+        if (answer && !PlayAnswer(reply, out))
             return;
         if (!answer && !faults_.Silent(engine_.CommandCount()))
-            WriteParts(reply);
+            out += reply.parts.front();
     }
+    line_.Write(out);
 }
 
-bool Simulator::PlayAnswer(const Reply& reply) {
+bool Simulator::PlayAnswer(const Reply& reply, std::string& out) {
     if (faults_.Silent(reply.command))
         return true;
-    PauseMs(faults_.DelayMs());
+    if (faults_.DelayMs() > 0) {
+        line_.Write(out);
+        out.clear();
+        PauseMs(faults_.DelayMs());
+    }
     const bool firstOfCommand = reply.command != lastSpoiled_;
+    lastSpoiled_ = reply.command;
     if (firstOfCommand && faults_.GarbageBefore(reply.command))
-        line_.Write(FaultPlan::GarbageLines());
+        out += FaultPlan::GarbageLines();
     if (firstOfCommand && faults_.BurstBefore(reply.command))
-        line_.Write(FaultPlan::Burst(profile_.unsolicited, faults_.BurstLines()));
+        out += FaultPlan::Burst(profile_.unsolicited, faults_.BurstLines());
     if (firstOfCommand && faults_.HangUpIn(reply.command)) {
-        lastSpoiled_ = reply.command;
-        HangUp(reply.parts.front());
+        HangUp(out + reply.parts.front());
         return false;
     }
-    lastSpoiled_ = reply.command;
-    return WriteParts(reply);
-}
-
-bool Simulator::WriteParts(const Reply& reply) {
-    for (std::size_t i = 0; i < reply.parts.size(); ++i) {
-        if (i > 0)
-            PauseMs(kPartGapMs);
-        if (!line_.Write(reply.parts[i]))
-            return false;
+    for (std::size_t i = 0; i + 1 < reply.parts.size(); ++i) {
+        // A reply in pieces (a split prompt): each piece reaches the computer on its own.
+        line_.Write(out + reply.parts[i]);
+        out.clear();
+        PauseMs(kPartGapMs);
     }
+    out += reply.parts.back();
     return true;
 }
 
 // Half the answer, then the line drops; a fresh pty takes the link's place.
 void Simulator::HangUp(const std::string& bytes) {
-    line_.Write(bytes.substr(0, bytes.size() / 2));
+    line_.Write(bytes.substr(0, (bytes.size() + 1) / 2));
     PauseMs(kPartGapMs);
     line_.HangUp();
     engine_.LineDropped();

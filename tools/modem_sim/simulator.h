@@ -24,9 +24,9 @@ private:
     void TakeInput();
     void TakeNetwork();
     void Play(Replies& replies);
-    // False when the line was hung up (the rest of the replies are lost).
-    bool PlayAnswer(const Reply& reply);
-    bool WriteParts(const Reply& reply);
+    // Adds the answer, spoilt as the faults say, to `out`. False when the line was hung up
+    // (the rest of the replies are lost).
+    bool PlayAnswer(const Reply& reply, std::string& out);
     void HangUp(const std::string& bytes);
     void Log(const std::string& line);
 

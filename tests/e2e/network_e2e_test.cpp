@@ -1,0 +1,101 @@
+// Sending over the simulated network: one simulator's message arrives in the other's storage.
+#include "simulated_modem.h"
+
+namespace {
+
+constexpr char kFirst[] = "5551230001";
+constexpr char kSecond[] = "5551230002";
+constexpr auto kArrival = std::chrono::seconds(5);
+
+class Network : public ::testing::Test {
+protected:
+    void SetUp() override {
+        net = std::make_unique<ModemSimNetwork>(kFirst, kSecond, 1, 2);
+        ASSERT_TRUE(net->Started()) << net->Error();
+        sender = MakeDriver();
+        receiver = MakeDriver();
+        ASSERT_TRUE(ConnectQuietly(*sender, 1));
+        ASSERT_TRUE(ConnectQuietly(*receiver, 2));
+        ASSERT_TRUE(receiver->SetNewMessageIndication(1));
+    }
+    void TearDown() override {
+        sender.reset();
+        receiver.reset();
+        net.reset();
+    }
+
+    std::unique_ptr<ModemSimNetwork> net;
+    std::unique_ptr<Telvara> sender;
+    std::unique_ptr<Telvara> receiver;
+};
+
+TEST_F(Network, TextMessageArrivesAnnouncedAndReadable) {
+    ASSERT_TRUE(sender->SetCharacterSet("PCCP437"));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "Hello, over there"));
+    const int index = WaitForIndication(*receiver, kArrival);
+    ASSERT_EQ(index, 1);
+    ASSERT_TRUE(receiver->SetCharacterSet("PCCP437"));
+    const ReadResult r = Read(*receiver, static_cast<std::int16_t>(index));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.msg, "Hello, over there");
+    EXPECT_EQ(r.number, kFirst);
+    EXPECT_TRUE(r.unread);
+    EXPECT_EQ(r.timestamp.size(), 20u);  // yy/MM/dd,hh:mm:ss+zz
+}
+
+// The SMS client's 7-bit hex: hex digits of the GSM alphabet under "HEX".
+TEST_F(Network, HexTextArrivesAsText) {
+    ASSERT_TRUE(sender->SetCharacterSet("HEX"));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "48656C6C6F"));
+    ASSERT_EQ(WaitForIndication(*receiver, kArrival), 1);
+    ASSERT_TRUE(receiver->SetCharacterSet("IRA"));
+    EXPECT_EQ(Read(*receiver, 1).msg, "Hello");
+}
+
+// The picture's road: 8-bit data in a PDU, read back with "HEX".
+TEST_F(Network, DataPduArrivesAsHexDigits) {
+    const std::string picture = "424D3E000000000000003E00000028000000";
+    ASSERT_TRUE(sender->SendMessageTPDU(kSecond, picture));
+    const int index = WaitForIndication(*receiver, kArrival);
+    ASSERT_EQ(index, 1);
+    ASSERT_TRUE(receiver->SetCharacterSet("HEX"));
+    const ReadResult r = Read(*receiver, 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.msg, picture);
+    // The PDU's address is international (type 91).
+    EXPECT_EQ(r.number, kFirst);
+    // The sender is back in text mode.
+    std::string response;
+    EXPECT_TRUE(sender->SendATCommand("AT+CMGF?", response, 1));
+    EXPECT_EQ(response, "+CMGF: 1\r\n");
+}
+
+TEST_F(Network, MessagesTakeTheNextFreeIndexes) {
+    for (const char* text : {"one", "two", "three"})
+        ASSERT_TRUE(sender->SendMessage(kSecond, text));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 1);
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 2);
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 3);
+    const auto listed = ListAll(*receiver);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[2].msg, "three");
+}
+
+TEST_F(Network, NoIndicationUnlessAskedFor) {
+    ASSERT_TRUE(receiver->SetNewMessageIndication(0));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "quiet"));
+    // The message is stored all the same: a read finds it once it has arrived.
+    ASSERT_TRUE(PumpUntil([&] { return Read(*receiver, 1).ok; }, kArrival));
+    EXPECT_EQ(Read(*receiver, 1).msg, "quiet");
+    EXPECT_EQ(WaitForIndication(*receiver, std::chrono::milliseconds(100)), -1);
+}
+
+// A network takes a message to a number that nobody has and drops it.
+TEST_F(Network, UnknownNumberIsAcceptedAndDropped) {
+    EXPECT_TRUE(sender->SendMessage("5559999999", "to nobody"));
+    EXPECT_TRUE(sender->SendMessageTPDU("5559999999", "00FF"));
+    EXPECT_EQ(WaitForIndication(*receiver, std::chrono::milliseconds(300)), -1);
+    EXPECT_TRUE(ListAll(*receiver, std::chrono::milliseconds(100)).empty());
+}
+
+}  // namespace
