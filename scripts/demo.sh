@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Builds the suite and opens Telvara Demo Application against a simulated modem on COM1 that
+# holds a few messages. A second simulated phone on the same network (COM2) sends it a message
+# now and then, so new ones arrive while you watch. Everything started here stops when the
+# client exits.
+#
+#   bash scripts/demo.sh                     the SMS client, on your display
+#   bash scripts/demo.sh --screenshots DIR   instead, pictures of its three windows into DIR
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+shots=""
+if [ "${1:-}" = "--screenshots" ]; then
+    shots="${2:?--screenshots needs a folder}"
+    shots="$(mkdir -p "$shots" && cd "$shots" && pwd)"
+elif [ $# -gt 0 ]; then
+    echo "usage: $0 [--screenshots DIR]" >&2
+    exit 2
+fi
+if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    echo "demo.sh: no display to open the window on (DISPLAY is not set)." >&2
+    echo "         Run it in a desktop session, or: xvfb-run -a bash scripts/demo.sh" >&2
+    exit 1
+fi
+
+bash scripts/build.sh
+bin="$PWD/build/bin"
+
+own=5551230001
+other=5551230002
+work="$(mktemp -d -t telvara-demo.XXXXXX)"
+pids=()
+stop_all() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap stop_all EXIT
+trap 'exit 130' INT TERM
+
+cat >"$work/inbox.txt" <<'MESSAGES'
+index 1
+status REC UNREAD
+from +15551230001
+time 07/04/30,14:05:09-20
+text Hello from the simulated network
+
+index 2
+status REC READ
+from 5551230002
+time 07/04/30,14:06:00-20
+text Dinner at eight, don't be late
+
+index 3
+status REC UNREAD
+from Telvara
+time 07/04/30,14:07:30-20
+text Your balance is 12.50
+
+index 4
+status REC READ
+from 15551230003
+time 07/04/30,14:08:00-20
+text Grüße aus Köln
+MESSAGES
+
+mkdir "$work/network"
+"$bin/modem-sim" "$work/com1" --number "$own" --network "$work/network" \
+    --messages "$work/inbox.txt" &
+pids+=($!)
+"$bin/modem-sim" "$work/com2" --number "$other" --network "$work/network" &
+pids+=($!)
+
+for _ in $(seq 100); do
+    [ -e "$work/com1" ] && [ -e "$work/com2" ] && break
+    sleep 0.1
+done
+if [ ! -e "$work/com1" ] || [ ! -e "$work/com2" ]; then
+    echo "demo.sh: the simulated modems did not start" >&2
+    exit 1
+fi
+export TELVARA_COM1="$work/com1" TELVARA_COM2="$work/com2"
+
+if [ -n "$shots" ]; then
+    QT_QPA_PLATFORM=offscreen "$bin/telvara-demo" --screenshots "$shots"
+    exit
+fi
+
+# The other phone: a message every 20 seconds or so.
+(
+    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    texts=("Are you there?" "Running late, sorry" "See you at the station"
+           "Call me back when you can" "Happy birthday!")
+    n=0
+    while :; do
+        sleep 20 & nap=$!
+        wait "$nap"
+        "$bin/telvara" --port COM2 send "$own" "${texts[n % ${#texts[@]}]}" >/dev/null 2>&1 || true
+        n=$((n + 1))
+    done
+) &
+pids+=($!)
+
+echo "Telvara Demo Application: press Connect with COM1 selected."
+echo "A second phone ($other, on COM2) sends a message about every 20 seconds."
+"$bin/telvara-demo"
