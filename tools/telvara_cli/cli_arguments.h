@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of telvara: global options, then one command and its arguments.
+struct CliRequest {
+    int port = 1;
+    std::string device;             // a device path given to --port (reached as COM<port>)
+    std::optional<double> timeout;  // seconds; empty: the driver's deadlines
+    std::string command;
+    std::vector<std::string> args;  // positional arguments of the command
+    bool hex = false;               // read --hex, list --hex
+    bool set = false;               // clock --set
+};
+
+struct CliParse {
+    std::optional<CliRequest> request;
+    std::string help;   // set when --help was asked for: print it, exit 0
+    std::string error;  // set on a usage error: print it and the usage, exit 2
+};
+
+CliParse ParseCliArguments(const std::vector<std::string>& args);
+std::string GeneralUsage();
+// The usage of one command; empty for an unknown one.
+std::string CommandUsage(const std::string& command);

@@ -1,0 +1,205 @@
+#include "cli_commands.h"
+
+#include <charconv>
+#include <map>
+
+// The driver's headers before Qt's: Qt's "slots" macro would empty a parameter of queue.h.
+#include "telvara.h"
+// (keep this order)
+#include "answer_cutting.h"
+#include "cli_watch.h"
+#include "clock.h"
+#include "cp437.h"
+#include "hex_text.h"
+#include "submission_checks.h"
+
+namespace {
+
+using Command = int (*)(Telvara&, const CliRequest&, CliOutput&);
+
+std::string Utf8OfCp437(const std::string& bytes) {
+    return FromCp437(bytes).toStdString();
+}
+
+std::optional<std::int16_t> IndexArgument(const CliRequest& request) {
+    const auto index = ParseInt16(request.args.front());
+    if (!index || *index < 0)
+        return std::nullopt;
+    return index;
+}
+
+bool TextMode(Telvara& mm) {
+    std::string none;
+    return mm.SendATCommand("AT+CMGF=1", none, 0);
+}
+
+int Info(Telvara& mm, const CliRequest&, CliOutput& output) {
+    using Query = bool (Telvara::*)(std::string&);
+    const std::pair<const char*, Query> queries[] = {{"manufacturer", &Telvara::GetManufacturerID},
+                                                     {"model", &Telvara::GetModelID},
+                                                     {"revision", &Telvara::GetRevisionID},
+                                                     {"serial", &Telvara::GetSerialNumber},
+                                                     {"number", &Telvara::GetSubscriberNumber}};
+    int status = kExitDone;
+    for (const auto& [name, query] : queries) {
+        std::string value;
+        if ((mm.*query)(value)) {
+            output.Item(name, value);
+        } else {
+            status = output.Failed(std::string("no answer for the ") + name);
+        }
+    }
+    return status;
+}
+
+int Signal(Telvara& mm, const CliRequest&, CliOutput& output) {
+    std::int16_t strength = 0;
+    if (!mm.GetSignalQuality(strength))
+        return output.Failed("no signal quality");
+    output.Item("signal", std::to_string(strength));
+    return kExitDone;
+}
+
+std::string ShownText(const CliRequest& request, const std::string& msg) {
+    return request.hex ? msg : Utf8OfCp437(msg);
+}
+
+int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
+        return output.Failed("the modem refused text mode or the character set");
+    const auto quiet =
+        request.timeout
+            ? std::min(kListQuietTime,
+                       std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)))
+            : kListQuietTime;
+    const bool listed = ListUntilQuiet(mm, quiet, [&](const ListedEntry& e) {
+        output.Message(e.index, e.unread, e.number, e.timestamp, ShownText(request, e.msg));
+    });
+    return listed ? kExitDone : output.Failed("the listing could not be asked for");
+}
+
+int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const std::int16_t index = *IndexArgument(request);
+    if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
+        return output.Failed("the modem refused text mode or the character set");
+    bool unread = false;
+    std::string number, timestamp, msg;
+    if (!mm.ReadMessage(index, unread, number, timestamp, msg))
+        return output.Failed("no message at index " + std::to_string(index));
+    output.Message(index, unread, number, timestamp, ShownText(request, msg));
+    return kExitDone;
+}
+
+int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const std::int16_t index = *IndexArgument(request);
+    if (!mm.DeleteMessage(index))
+        return output.Failed("the modem refused to delete " + std::to_string(index));
+    output.Item("deleted", std::to_string(index));
+    return kExitDone;
+}
+
+int Sent(bool sent, CliOutput& output) {
+    if (!sent)
+        return output.Failed("the message was not sent");
+    output.Item("sent", "OK");
+    return kExitDone;
+}
+
+int Send(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const auto bytes = ToCp437(QString::fromStdString(request.args[1])).bytes;
+    if (!mm.SetCharacterSet("PCCP437"))
+        return output.Failed("the modem refused PCCP437");
+    return Sent(mm.SendMessage(request.args[0], *bytes), output);
+}
+
+int SendHex7(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    if (!mm.SetCharacterSet("HEX"))
+        return output.Failed("the modem refused HEX");
+    return Sent(mm.SendMessage(request.args[0], request.args[1]), output);
+}
+
+int SendPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    return Sent(mm.SendMessageTPDU(request.args[0], request.args[1]), output);
+}
+
+int Clock(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    if (request.set) {
+        const std::string time = request.args.empty() ? FormatModemClock(LocalNow()).toStdString()
+                                                      : request.args.front();
+        if (!mm.SetClock(time))
+            return output.Failed("the modem refused the time " + time);
+    }
+    std::string clock;
+    if (!mm.GetClock(clock))
+        return output.Failed("no clock");
+    output.Item("clock", clock);
+    return kExitDone;
+}
+
+int At(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const std::int16_t lines = request.args.size() > 1 ? *ParseInt16(request.args[1]) : 0;
+    std::string response;
+    const bool ok = mm.SendATCommand(request.args[0], response, lines);
+    for (std::size_t start = 0; start < response.size();) {
+        const std::size_t end = std::min(response.find("\r\n", start), response.size());
+        output.out << EscapedField(response.substr(start, end - start)) << std::endl;
+        start = end + 2;
+    }
+    return ok ? kExitDone : output.Failed("the command did not end in OK");
+}
+
+const std::map<std::string, Command>& CommandTable() {
+    static const std::map<std::string, Command> table{{"info", Info},
+                                                      {"signal", Signal},
+                                                      {"list", List},
+                                                      {"read", Read},
+                                                      {"delete", Delete},
+                                                      {"send", Send},
+                                                      {"send-hex7", SendHex7},
+                                                      {"send-pdu", SendPdu},
+                                                      {"clock", Clock},
+                                                      {"watch", Watch},
+                                                      {"at", At}};
+    return table;
+}
+
+std::string CheckSend(const CliRequest& request) {
+    const std::string& number = request.args[0];
+    const std::string& body = request.args[1];
+    if (request.command == "send-pdu") {
+        if (!IsPduDestination(number))
+            return "NUMBER must be exactly ten digits for send-pdu";
+        if (!IsPduUserData(body))
+            return "HEX must be an even number of hex digits, at most 280";
+        return {};
+    }
+    if (!IsDialString(number))
+        return "NUMBER must be digits, optionally with \"+\" first";
+    if (!IsSendableText(body))
+        return "the text may not hold Ctrl-Z or ESC";
+    if (request.command == "send-hex7" && (!IsHexText(body) || body.size() % 2 != 0))
+        return "HEX must be an even number of hex digits";
+    if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
+        return "the text holds a character that code page 437 cannot carry";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckCliArguments(const CliRequest& request) {
+    const std::string& c = request.command;
+    if ((c == "read" || c == "delete") && !IndexArgument(request))
+        return "INDEX must be a number from 0 to 32767";
+    if (c == "at" && request.args.size() > 1) {
+        const auto lines = ParseInt16(request.args[1]);
+        if (!lines || *lines < 0 || *lines > 48)
+            return "LINES must be a number from 0 to 48";
+    }
+    if (c == "send" || c == "send-hex7" || c == "send-pdu")
+        return CheckSend(request);
+    return {};
+}
+
+int RunCliCommand(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    return CommandTable().at(request.command)(mm, request, output);
+}
