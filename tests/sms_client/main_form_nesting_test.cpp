@@ -125,3 +125,23 @@ TEST_F(MainFormTest, ExitDuringTheRefreshEndsItAndThenTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ClosingWhileAWindowIsOpenClosesItFirst) {
+    form->show();
+    ConnectListing();
+    int closedForm = -1;
+    onModal = [&](QDialog& dialog) {
+        dialog.show();
+        form->close();
+        closedForm = dialog.isVisible() ? 0 : 1;
+        EXPECT_NE(form->MM, nullptr) << "the driver outlives the open window";
+    };
+    form->uxCreateButton_Click();
+    EXPECT_EQ(closedForm, 1);
+    ASSERT_TRUE(WaitUntil([&] { return form->MM == nullptr; }));
+    EXPECT_FALSE(form->isVisible());
+}
+
+}  // namespace
