@@ -22,8 +22,8 @@ std::optional<std::string> Unescaped(std::string_view text) {
         if (++i >= text.size())
             return std::nullopt;
         const char c = text[i];
-        if (c == 'n' || c == 'r' || c == '\\') {
-            out += c == 'n' ? '\n' : c == 'r' ? '\r' : '\\';
+        if (c == 'n' || c == 'r' || c == 't' || c == '\\') {
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : '\\';
         } else if (c == 'x' && i + 2 < text.size()) {
             const auto byte = BytesOfHex(text.substr(i + 1, 2));
             if (!byte)
@@ -44,6 +44,8 @@ std::string Escaped(std::string_view text) {
             out += "\\n";
         } else if (c == '\r') {
             out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
         } else if (c == '\\') {
             out += "\\\\";
         } else if (static_cast<unsigned char>(c) < 0x20) {

@@ -15,7 +15,7 @@
 //   from +15551230001              the originator (or destination of a stored message)
 //   alpha Mum                      optional phone book name
 //   time 07/04/30,14:05:09-20      service centre time stamp
-//   text Hello\nworld              UTF-8; \n \r \\ and \xHH escapes; or:
+//   text Hello\nworld              UTF-8; \n \r \t \\ and \xHH escapes; or:
 //   data 48656C6C6F                8-bit data as hex digits
 struct FiledMessage {
     int index = 0;  // 0: none given

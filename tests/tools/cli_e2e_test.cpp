@@ -1,0 +1,188 @@
+// telvara run as a program against the simulator: its output and exit statuses.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+#include <csignal>
+
+#include "modem_sim_process.h"
+
+namespace {
+
+constexpr int kRunDeadlineMs = 15000;
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+QString TelvaraPath() {
+    return QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara";
+}
+
+// Runs telvara with --port on the simulator's link and a short --timeout.
+CliRun Telvara(const ModemSim& sim, const QStringList& args) {
+    QProcess process;
+    QStringList all{"--port", QString::fromStdString(sim.LinkPath()), "--timeout", "1"};
+    process.start(TelvaraPath(), all + args);
+    process.waitForFinished(kRunDeadlineMs);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardOutput().toStdString(),
+            process.readAllStandardError().toStdString()};
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void Start(ModemSimOptions options = {}) {
+        options.number = options.number.empty() ? "5551230001" : options.number;
+        sim = std::make_unique<ModemSim>(options, 1);
+        ASSERT_TRUE(sim->Started()) << sim->Error();
+    }
+    std::unique_ptr<ModemSim> sim;
+};
+
+const char kTwoMessages[] =
+    "index 1\nfrom 5551230004\ntime 07/04/30,14:05:09-20\ntext Hello\tthere\n\n"
+    "index 3\nstatus REC READ\nfrom Telvara\ntime 07/04/30,14:06:00-20\ntext K\\xC3\\xB6ln\n";
+
+TEST_F(Cli, Info) {
+    Start();
+    const CliRun run = Telvara(*sim, {"info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "manufacturer\tTelvara Wireless\nmodel\tTW-100\nrevision\t1.0.3\n"
+              "serial\t356938035643809\nnumber\t5551230001\n");
+}
+
+TEST_F(Cli, SignalAndClock) {
+    Start();
+    EXPECT_EQ(Telvara(*sim, {"signal"}).out, "signal\t21\n");
+    const CliRun set = Telvara(*sim, {"clock", "--set", "07/04/30,12:34:56+00"});
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(set.out.substr(0, 21), "clock\t07/04/30,12:34:");
+    EXPECT_EQ(Telvara(*sim, {"clock", "--set"}).status, 0);  // from the computer's clock
+    EXPECT_EQ(Telvara(*sim, {"clock", "--set", "yesterday"}).status, 1);
+}
+
+TEST_F(Cli, ListReadAndDelete) {
+    ModemSimOptions options;
+    options.messages = kTwoMessages;
+    Start(options);
+    const CliRun list = Telvara(*sim, {"list"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out,
+              "1\tunread\t5551230004\t07/04/30,14:05:09-20\tHello\\tthere\n"
+              "3\tread\tTelvara\t07/04/30,14:06:00-20\tK\xC3\xB6ln\n");
+    EXPECT_EQ(Telvara(*sim, {"read", "3", "--hex"}).out,
+              "3\tread\tTelvara\t07/04/30,14:06:00-20\t4B7C6C6E\n");
+    EXPECT_EQ(Telvara(*sim, {"delete", "3"}).out, "deleted\t3\n");
+    const CliRun gone = Telvara(*sim, {"read", "3"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_NE(gone.err.find("no message at index 3"), std::string::npos);
+}
+
+TEST_F(Cli, AtTransaction) {
+    Start();
+    const CliRun run = Telvara(*sim, {"at", "AT+CGMI", "1"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Telvara Wireless\n");
+    EXPECT_EQ(Telvara(*sim, {"at", "AT+NOPE"}).status, 1);
+}
+
+TEST_F(Cli, SendsOfEachKindReachTheOtherModem) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "Grüße"}).out, "sent\tOK\n");
+    EXPECT_EQ(Telvara(net.First(), {"send-hex7", "5551230002", "48656C6C6F"}).status, 0);
+    EXPECT_EQ(Telvara(net.First(), {"send-pdu", "5551230002", "00FF42"}).status, 0);
+    // Wait for the third message to arrive: list until it is there.
+    CliRun list;
+    for (int i = 0; i < 20 && std::count(list.out.begin(), list.out.end(), '\n') < 3; ++i)
+        list = Telvara(net.Second(), {"--timeout", "0.2", "list"});
+    EXPECT_NE(list.out.find("\tGr\xC3\xBC\xC3\x9F"
+                            "e\n"),
+              std::string::npos)
+        << list.out;
+    EXPECT_NE(list.out.find("\tHello\n"), std::string::npos);
+    EXPECT_NE(list.out.find("\t00FF42\n"), std::string::npos);
+}
+
+TEST_F(Cli, WatchPrintsArrivalsUntilInterrupted) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    QProcess watch;
+    watch.start(TelvaraPath(),
+                {"--port", QString::fromStdString(net.Second().LinkPath()), "watch"});
+    ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+    // Watch has asked for indications once the simulator has seen its AT+CNMI.
+    ASSERT_TRUE(net.Second().WaitForCommands(2, std::chrono::milliseconds(kRunDeadlineMs)));
+    EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
+    std::string out;
+    while (out.find('\n') == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
+        out += watch.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("1\tunread\t5551230001\t"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tping\n"), std::string::npos);
+    kill(static_cast<pid_t>(watch.processId()), SIGINT);
+    ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(watch.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(watch.exitCode(), 0);
+}
+
+struct ExitCase {
+    const char* name;
+    QStringList args;
+    int status;
+};
+
+class CliExitStatus : public Cli, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(CliExitStatus, ForEachOutcome) {
+    ModemSimOptions options;
+    options.faults.silentAfter = 1;  // answers telvara's ATE0 only
+    if (std::string(GetParam().name) != "Silent")
+        options.faults.silentAfter = -1;
+    Start(options);
+    const CliRun run = Telvara(*sim, GetParam().args);
+    EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
+    if (run.status != 0) {
+        EXPECT_FALSE(run.err.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CliExitStatus,
+    ::testing::Values(ExitCase{"Done", {"signal"}, 0}, ExitCase{"Silent", {"signal"}, 1},
+                      ExitCase{"Refused", {"at", "AT+CSCS=\"EBCDIC\""}, 1},
+                      ExitCase{"EmptySlot", {"read", "200"}, 1},
+                      ExitCase{"BadIndex", {"read", "x"}, 2},
+                      ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
+                      ExitCase{"CtrlZInText",
+                               {"send", "5551230002",
+                                "a\x1A"
+                                "b"},
+                               2},
+                      ExitCase{"OddHex", {"send-pdu", "5551230002", "ABC"}, 2},
+                      ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
+                      ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},
+                      ExitCase{"NotCp437", {"send", "5551230002", "\xE2\x82\xAC"}, 2},
+                      ExitCase{"Unknown", {"fly"}, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CliWithoutModem, PortThatCannotOpen) {
+    QProcess process;
+    process.start(TelvaraPath(), {"--port", "/nonexistent/modem", "info"});
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_NE(process.readAllStandardError().indexOf("cannot open"), -1);
+}
+
+TEST(CliWithoutModem, HelpExitsZero) {
+    QProcess process;
+    process.start(TelvaraPath(), {"list", "--help"});
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("telvara list"));
+}
+
+}  // namespace

@@ -1,0 +1,313 @@
+// The simulator's own parsing pieces: PDUs, the message file, command lines, alphabets.
+#include <gtest/gtest.h>
+
+#include "at_command_line.h"
+#include "character_set.h"
+#include "gsm_alphabet.h"
+#include "message_file.h"
+#include "profile.h"
+#include "sim_options.h"
+#include "submit_pdu.h"
+#include "submit_pdu_decoder.h"
+
+namespace {
+
+// --- SMS-SUBMIT decoding ---
+
+TEST(SubmitPduDecoder, TheDriversPduCarriesItsData) {
+    const std::string pdu = BuildSubmitPdu("5551230002", "424D00FF");
+    const auto decoded = DecodeSubmitPdu(pdu, SubmitPduLength(pdu));
+    ASSERT_TRUE(decoded.message) << decoded.error;
+    EXPECT_EQ(decoded.message->destination, "+5551230002");
+    EXPECT_TRUE(decoded.message->data);
+    EXPECT_EQ(decoded.message->body, std::string("\x42\x4D\x00\xFF", 4));
+    EXPECT_EQ(decoded.message->messageReference, 3);
+}
+
+struct PduCase {
+    const char* name;
+    const char* pdu;
+    int length;
+    bool accepted;
+    const char* destination = "";
+    const char* body = "";
+};
+
+class SubmitPdus : public ::testing::TestWithParam<PduCase> {};
+
+TEST_P(SubmitPdus, DecodeOrRefuse) {
+    const PduCase& c = GetParam();
+    const auto decoded = DecodeSubmitPdu(c.pdu, c.length);
+    ASSERT_EQ(decoded.message.has_value(), c.accepted) << decoded.error;
+    if (!c.accepted) {
+        EXPECT_FALSE(decoded.error.empty());
+        return;
+    }
+    EXPECT_EQ(decoded.message->destination, c.destination);
+    EXPECT_EQ(decoded.message->body, c.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SubmitPdus,
+    ::testing::Values(
+        // "hellohello" in packed septets (TS 23.038 6.1.2.1), relative validity period.
+        PduCase{"SevenBitWithValidity", "0011000B916407281553F80000AA0AE8329BFD4697D9EC37", 23,
+                true, "+46708251358", "hellohello"},
+        PduCase{"EightBit",
+                "0001030A915515320020"
+                "00F5"
+                "03414243",
+                15, true, "+5551230002", "ABC"},
+        PduCase{"Ucs2",
+                "0001000A815515320020"
+                "0008"
+                "0400480069",
+                16, true, "5551230002", "Hi"},
+        PduCase{"WithSmscAddress",
+                "07911326040000F0"
+                "01030A915515320020"
+                "00F5"
+                "0141",
+                13, true, "+5551230002", "A"},
+        PduCase{"OddDigitNumber",
+                "00010005915515F2"
+                "00F5"
+                "0141",
+                11, true, "+55512", "A"},
+        PduCase{"EmptyUserData",
+                "0001030A915515320020"
+                "00F5"
+                "00",
+                12, true, "+5551230002", ""},
+        PduCase{"LengthTooLarge",
+                "0001030A915515320020"
+                "00F5"
+                "03414243",
+                16, false},
+        PduCase{"LengthTooSmall",
+                "0001030A915515320020"
+                "00F5"
+                "03414243",
+                14, false},
+        PduCase{"UserDataShort",
+                "0001030A915515320020"
+                "00F5"
+                "044142",
+                14, false},
+        PduCase{"NotHex", "0001030A91551521032000F5034142ZZ", 15, false},
+        PduCase{"OddDigits",
+                "0001030A915515320020"
+                "00F5"
+                "034142434",
+                15, false},
+        PduCase{"Deliver",
+                "0000030A915515210320"
+                "00F5"
+                "0141",
+                13, false},
+        PduCase{"Compressed",
+                "0001030A915515320020"
+                "0020"
+                "0141",
+                13, false},
+        PduCase{"Truncated", "000103", 2, false}, PduCase{"Empty", "", 0, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- The message file ---
+
+TEST(MessageFile, BlocksKeysAndEscapes) {
+    const auto parsed = ParseMessageFile(
+        "# two messages\n"
+        "index 7\nstatus REC READ\nfrom +15551230001\nalpha Mum\ntime 07/04/30,14:05:09-20\n"
+        "text one\\ttwo\\r\\nthree \\\\ \\x41\n"
+        "\n\n"
+        "from Telvara\r\ntime 07/04/30,14:06:00-20\r\ndata 00ff\r\n");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(parsed.messages.size(), 2u);
+    EXPECT_EQ(parsed.messages[0].index, 7);
+    const StoredMessage& first = parsed.messages[0].message;
+    EXPECT_EQ(first.status, "REC READ");
+    EXPECT_EQ(first.alpha, "Mum");
+    EXPECT_EQ(first.body, "one\ttwo\r\nthree \\ A");
+    const StoredMessage& second = parsed.messages[1].message;
+    EXPECT_EQ(parsed.messages[1].index, 0);
+    EXPECT_EQ(second.status, "REC UNREAD");
+    EXPECT_EQ(second.address, "Telvara");
+    EXPECT_TRUE(second.data);
+    EXPECT_EQ(second.body, std::string("\x00\xFF", 2));
+}
+
+TEST(MessageFile, FormattedBlockReadsBackTheSame) {
+    for (const StoredMessage& message :
+         {StoredMessage{"REC UNREAD", "5551230001", "", "07/04/30,14:05:09-20", false,
+                        "a\r\nb\\c\x01\td"},
+          StoredMessage{"REC READ", "+15551230001", "Mum", "07/04/30,14:05:09-20", true,
+                        std::string("\x00\x7F\xFF", 3)},
+          StoredMessage{"REC UNREAD", "5551230001", "", "07/04/30,14:05:09-20", false, ""}}) {
+        const auto parsed = ParseMessageFile(FormatMessageBlock(message));
+        ASSERT_EQ(parsed.messages.size(), 1u) << parsed.error;
+        EXPECT_EQ(parsed.messages[0].message, message);
+    }
+}
+
+struct BadFileCase {
+    const char* name;
+    const char* text;
+    const char* line;
+};
+
+class BadMessageFiles : public ::testing::TestWithParam<BadFileCase> {};
+
+TEST_P(BadMessageFiles, AreRefusedWithTheLine) {
+    const auto parsed = ParseMessageFile(GetParam().text);
+    EXPECT_TRUE(parsed.messages.empty());
+    EXPECT_TRUE(parsed.error.starts_with(GetParam().line)) << parsed.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMessageFiles,
+    ::testing::Values(BadFileCase{"UnknownKey", "from 1\ncolour red\n", "line 2:"},
+                      BadFileCase{"BadStatus", "status UNREAD\n", "line 1:"},
+                      BadFileCase{"IndexZero", "index 0\n", "line 1:"},
+                      BadFileCase{"IndexTooLarge", "\nindex 256\n", "line 2:"},
+                      BadFileCase{"IndexNotANumber", "index 3a\n", "line 1:"},
+                      BadFileCase{"OddData", "data ABC\n", "line 1:"},
+                      BadFileCase{"BadEscape", "text a\\q\n", "line 1:"},
+                      BadFileCase{"ShortHexEscape", "text a\\x4\n", "line 1:"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageFile, StoringKeepsGivenIndexesAndFillsTheRest) {
+    const auto parsed = ParseMessageFile("index 2\nfrom a\n\nfrom b\n\nfrom c\n");
+    MessageStore store;
+    std::string error;
+    ASSERT_TRUE(StoreFiledMessages(parsed.messages, store, error)) << error;
+    EXPECT_EQ(store.At(2)->address, "a");
+    EXPECT_EQ(store.At(1)->address, "b");
+    EXPECT_EQ(store.At(3)->address, "c");
+    EXPECT_FALSE(StoreFiledMessages(ParseMessageFile("index 2\nfrom d\n").messages, store, error));
+}
+
+TEST(MessageStore, HoldsExactly255) {
+    MessageStore store;
+    for (int i = 1; i <= MessageStore::kCapacity; ++i) ASSERT_EQ(store.Add({}), i);
+    EXPECT_EQ(store.Add({}), 0);
+    EXPECT_TRUE(store.Erase(17));
+    EXPECT_EQ(store.Add({}), 17);
+    EXPECT_FALSE(store.Erase(0));
+    EXPECT_EQ(store.At(256), nullptr);
+}
+
+// --- Command lines ---
+
+TEST(CommandLine, BasicAndExtendedCommandsInOneLine) {
+    const auto commands = ParseCommandLine("E0+CMGF=1;+CSCS=\"a;b\";+CMGF?;+CMGF=?;&F;+CGMI");
+    ASSERT_TRUE(commands);
+    ASSERT_EQ(commands->size(), 7u);
+    EXPECT_EQ((*commands)[0].name, "E");
+    EXPECT_EQ((*commands)[0].argument, "0");
+    EXPECT_EQ((*commands)[1].name, "+CMGF");
+    EXPECT_EQ((*commands)[1].form, AtCommand::Form::Set);
+    EXPECT_EQ((*commands)[2].argument, "\"a;b\"");
+    EXPECT_EQ((*commands)[3].form, AtCommand::Form::Read);
+    EXPECT_EQ((*commands)[4].form, AtCommand::Form::Test);
+    EXPECT_EQ((*commands)[5].name, "&F");
+    EXPECT_EQ((*commands)[6].form, AtCommand::Form::Action);
+    EXPECT_TRUE(ParseCommandLine("")->empty());
+    EXPECT_EQ(ParseCommandLine("+cmgl=\"ALL\"")->front().name, "+CMGL");
+}
+
+TEST(CommandLine, MalformedLinesAreRefused) {
+    for (const char* line : {"+", "+CMGF?x", "&", "#", "+CMGF=?1"})
+        EXPECT_FALSE(ParseCommandLine(line)) << line;
+}
+
+TEST(CommandLine, ParametersSplitOutsideQuotes) {
+    const auto parameters = SplitParameters(R"("REC, READ",12, "",x)");
+    ASSERT_EQ(parameters.size(), 4u);
+    EXPECT_EQ(parameters[0].text, "REC, READ");
+    EXPECT_TRUE(parameters[0].quoted);
+    EXPECT_EQ(NumberOf(parameters[1]), 12);
+    EXPECT_TRUE(parameters[2].quoted);
+    EXPECT_EQ(parameters[2].text, "");
+    EXPECT_FALSE(NumberOf(parameters[3]));
+    EXPECT_FALSE(NumberOf(parameters[0]));
+}
+
+// --- Alphabets and character sets ---
+
+TEST(GsmAlphabet, SeptetsOfTextAndBack) {
+    const std::string text = "@£$¥ Hello_{€}";
+    const std::string septets = GsmSeptetsOfUtf8(text);
+    EXPECT_EQ(septets.substr(0, 4), std::string("\x00\x01\x02\x03", 4));
+    EXPECT_EQ(septets.substr(septets.size() - 6), "\x1B\x28\x1B\x65\x1B\x29");
+    EXPECT_EQ(Utf8OfGsmSeptets(septets), text);
+    EXPECT_EQ(GsmSeptetsOfUtf8("\xE6\x97\xA5"), "?");  // not in the alphabet
+}
+
+TEST(GsmAlphabet, PackingOfTs23038) {
+    EXPECT_EQ(HexOfBytes(PackSeptets("hellohello")), "E8329BFD4697D9EC37");
+    EXPECT_EQ(UnpackSeptets(*BytesOfHex("E8329BFD4697D9EC37"), 10), "hellohello");
+}
+
+TEST(CharacterSets, EncodeAndDecode) {
+    EXPECT_EQ(EncodeText(CharacterSet::Hex, "Hi@"), "486900");
+    EXPECT_EQ(EncodeText(CharacterSet::Ucs2, "Hé"), "004800E9");
+    EXPECT_EQ(EncodeText(CharacterSet::Pccp437, "Köln"), "K\x94ln");
+    EXPECT_EQ(EncodeText(CharacterSet::Ira, "Köln"), "K?ln");
+    EXPECT_EQ(DecodeText(CharacterSet::Pccp437, "K\x94ln"), "Köln");
+    EXPECT_EQ(DecodeText(CharacterSet::Hex, "48690024"), "Hi@¤");
+    EXPECT_EQ(DecodeText(CharacterSet::Ucs2, "004800E9"), "Hé");
+    EXPECT_FALSE(DecodeText(CharacterSet::Hex, "486"));
+    EXPECT_FALSE(DecodeText(CharacterSet::Ucs2, "0048ZZ"));
+    EXPECT_FALSE(CharacterSetNamed("gsm"));  // names are upper case
+}
+
+// --- Profiles and options ---
+
+TEST(Profiles, BuiltInsDifferAsData) {
+    for (const auto& name : BuiltInProfileNames()) {
+        const auto loaded = LoadProfile(name);
+        ASSERT_TRUE(loaded.profile) << name << ": " << loaded.error;
+        EXPECT_EQ(loaded.profile->answers.at("+CGMI").front(), "Telvara Wireless");
+    }
+    EXPECT_TRUE(LoadProfile("standard").profile->quotedEmptyAlpha);
+    EXPECT_FALSE(LoadProfile("bare").profile->quotedEmptyAlpha);
+    EXPECT_FALSE(LoadProfile("bare").profile->emptySlotError);
+    EXPECT_FALSE(LoadProfile("no such profile").profile);
+}
+
+TEST(Profiles, LinesOfAProfile) {
+    const auto parsed = ParseProfile(
+        "# x\nempty-slot ok\nanswer +cgmi Acme\nanswer +CGMI Two\n"
+        "unsolicited +CREG: 1\nunsolicited-every 3\n");
+    ASSERT_TRUE(parsed.profile) << parsed.error;
+    EXPECT_FALSE(parsed.profile->emptySlotError);
+    EXPECT_EQ(parsed.profile->answers.at("+CGMI"), (std::vector<std::string>{"Acme", "Two"}));
+    EXPECT_EQ(parsed.profile->unsolicitedEvery, 3);
+    EXPECT_TRUE(ParseProfile("echo maybe\n").error.starts_with("line 1:"));
+    EXPECT_TRUE(ParseProfile("\nanswer +CGMI\n").error.starts_with("line 2:"));
+}
+
+TEST(SimOptions, LinkOptionsAndFaults) {
+    const auto parsed = ParseSimOptions(
+        {"/tmp/m", "--number", "555", "--delay", "20", "--silent-after", "3", "--hangup-at", "2"});
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->link, "/tmp/m");
+    EXPECT_EQ(parsed.options->number, "555");
+    EXPECT_EQ(parsed.options->faults.delayMs, 20);
+    EXPECT_EQ(parsed.options->faults.silentAfter, 3);
+    EXPECT_EQ(parsed.options->faults.hangupAt, 2);
+    for (const std::vector<std::string>& bad : {std::vector<std::string>{},
+                                                {"--number", "5"},
+                                                {"/a", "/b"},
+                                                {"/a", "--delay"},
+                                                {"/a", "--delay", "-5"},
+                                                {"/a", "--frob"}}) {
+        const auto refused = ParseSimOptions(bad);
+        EXPECT_FALSE(refused.options);
+        EXPECT_FALSE(refused.error.empty());
+    }
+    EXPECT_TRUE(ParseSimOptions({"--help"}).error.empty());
+}
+
+}  // namespace
