@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QComboBox>
 #include <QDialog>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <memory>
 
@@ -56,3 +59,25 @@ protected:
     std::function<void(QDialog&)> onModal;
     int modalsShown = 0;
 };
+
+// Two stored messages, the second with code page 437 text.
+inline const std::string kTwoMessages =
+    ListedMessage(1, "REC READ", "5559876543", "07/04/30,14:05:09-20", "Hello") +
+    ListedMessage(2, "REC UNREAD", "15551234567", "07/04/30,15:00:00-20",
+                  "Gr\x81\xe1"
+                  "e, Ma\x84");
+
+inline std::vector<QWidget*> ConnectionButtons(MainForm& form) {
+    return {form.uxDisconnectButton, form.uxRefreshButton, form.uxViewButton, form.uxCreateButton,
+            form.uxDeleteButton};
+}
+
+// The connection controls as the Connected (true) or Disconnected state has them.
+inline void ExpectConnectionControls(MainForm& form, bool enabled) {
+    for (QWidget* control : ConnectionButtons(form))
+        EXPECT_EQ(control->isEnabled(), enabled) << control->objectName().toStdString();
+    EXPECT_EQ(form.uxSynchronizeClockMenuItem->isEnabled(), enabled);
+    EXPECT_EQ(form.uxInfoMenuItem->isEnabled(), enabled);
+    EXPECT_EQ(form.uxConnectButton->isEnabled(), !enabled);
+    EXPECT_EQ(form.uxSerialPortList->isEnabled(), !enabled);
+}

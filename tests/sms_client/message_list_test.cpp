@@ -1,0 +1,129 @@
+// The message list: the refresh, the new-message poll, auto-reply and delete.
+#include <QCheckBox>
+#include <QLabel>
+
+#include "cp437.h"
+#include "main_form_fixture.h"
+
+namespace {
+
+TEST_F(MainFormTest, ANewMessageGetsItsRowFromThePoll) {
+    ConnectListing(kTwoMessages);
+    port->answers["AT+CMGR=2"] =
+        ReadAnswer("REC UNREAD", "5550001111", "07/05/01,09:00:00-20", "Second try");
+    port->Arrive("\r\n+CMTI: \"SM\",2\r\n");
+    port->Arrive("\r\n+CMTI: \"SM\",7\r\n");  // not stored: its read fails
+    port->answers["AT+CMGR=7"] = "\r\n+CMS ERROR: 321\r\n";
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 3; }));
+    // Index 2 was rewritten in place; index 7 is new, with nothing read.
+    EXPECT_EQ(Row(1),
+              (QStringList{"2", "Unread", "555-000-1111", "07/05/01,09:00:00-20", "Second try"}));
+    EXPECT_EQ(Row(2), (QStringList{"7", "Read", "", "", ""}));
+    EXPECT_EQ(form->uxStatusBar->text(), "Updating Index 7...");
+    const auto at = [&](const std::string& line) {
+        return std::find(port->written.begin(), port->written.end(), line) - port->written.begin();
+    };
+    EXPECT_LT(at("AT+CSCS=\"PCCP437\""), at("AT+CMGR=2"));
+}
+
+struct AutoReplyCase {
+    const char* name;
+    std::string sender;
+    std::string text;
+    const char* excerpt;  // nullptr: no reply is sent
+};
+
+class AutoReplyTest : public MainFormTest, public ::testing::WithParamInterface<AutoReplyCase> {};
+
+TEST_P(AutoReplyTest, AnswersThePhoneNumberAsRead) {
+    const AutoReplyCase& c = GetParam();
+    const QDateTime now(QDate(2007, 4, 30), QTime(14, 5, 9));
+    SetLocalNowForTesting([now] { return now; });
+    ConnectListing();
+    form->uxAutoReply->setChecked(true);
+    port->answers["AT+CMGR=4"] = ReadAnswer("REC UNREAD", c.sender, "07/04/30,14:05:00-20", c.text);
+    port->Arrive("\r\n+CMTI: \"SM\",4\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return Rows() == 1; }));
+    // The row is written, then the reply sent, in the one tick that has now ended.
+    if (!c.excerpt) {
+        EXPECT_EQ(port->Count("AT+CMGS=" + c.sender), 0);
+        return;
+    }
+    ASSERT_EQ(port->Count("AT+CMGS=" + c.sender), 1);
+    QString date = FormatGeneralDateTime(now);
+    for (QChar& ch : date)
+        if (ch.isSpace())
+            ch = QLatin1Char(' ');
+    const std::string expected =
+        "Message Received Successfully at " + *ToCp437(date).bytes + ": " + c.excerpt + "...";
+    EXPECT_EQ(port->written.back(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, AutoReplyTest,
+                         ::testing::Values(AutoReplyCase{"TenDigits", "5559876543",
+                                                         "Hello there, how are you", "Hello ther"},
+                                           AutoReplyCase{"ShortTextWhole", "+15559876543", "Hi",
+                                                         "Hi"},
+                                           AutoReplyCase{"ControlCharactersBlanked", "5559876543",
+                                                         "a\tb\x1a"
+                                                         "c",
+                                                         "a b c"},
+                                           AutoReplyCase{"AlphanumericSenderNotAnswered", "MyBank",
+                                                         "Your code", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFormTest, DeleteRemovesTheSelectedMessage) {
+    ConnectListing(kTwoMessages);
+    Select(1);
+    form->uxDeleteButton_Click();
+    EXPECT_EQ(port->Count("AT+CMGD=2"), 1);
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(0)[0], "1");
+}
+
+TEST_F(MainFormTest, FailedDeleteIsSilentAndKeepsTheRow) {
+    ConnectListing(kTwoMessages);
+    port->answers["AT+CMGD=1"] = "\r\n+CMS ERROR: 321\r\n";
+    Select(0);
+    form->uxDeleteButton_Click();
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(MainFormTest, DeleteAndViewWithoutASelectedRowDoNothing) {
+    ConnectListing(kTwoMessages);
+    const std::size_t before = port->written.size();
+    form->uxDeleteButton_Click();
+    form->uxViewButton_Click();
+    EXPECT_EQ(port->written.size(), before);
+    EXPECT_EQ(Rows(), 2);
+    EXPECT_EQ(modalsShown, 0);
+}
+
+TEST_F(MainFormTest, RefreshUpdatesRowsInPlaceAndKeepsRowsNoLongerListed) {
+    ConnectListing(kTwoMessages);
+    port->answers["AT+CMGL=\"ALL\""] =
+        ListedMessage(2, "REC READ", "15551234567", "07/04/30,15:00:00-20", "Now read") +
+        ListedMessage(9, "REC UNREAD", "123", "07/05/02,10:00:00-20", "") + Ok();
+    form->uxRefreshButton_Click();
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Row(0)[0], "1");
+    EXPECT_EQ(Row(1),
+              (QStringList{"2", "Read", "1-555-123-4567", "07/04/30,15:00:00-20", "Now read"}));
+    EXPECT_EQ(Row(2), (QStringList{"9", "Unread", "123", "07/05/02,10:00:00-20", ""}));
+    ExpectConnectionControls(*form, true);
+    EXPECT_TRUE(form->CheckMessagesTimer.isActive());
+}
+
+TEST_F(MainFormTest, RefreshEndsAfterItsQuietTimeAcrossMidnight) {
+    // The local clock stands a moment before midnight; the quiet time is not measured on it.
+    const QDateTime lateNight(QDate(2026, 12, 31), QTime(23, 59, 59, 900));
+    SetLocalNowForTesting([lateNight] { return lateNight; });
+    form->ListMessagesTimeout = 300;
+    ConnectListing();
+    EXPECT_FALSE(form->CheckListMessagesTimer.isActive());
+    EXPECT_TRUE(form->CheckMessagesTimer.isActive());
+    EXPECT_GE(EventPump::Clock::now() - form->ListActivityTime, std::chrono::milliseconds(300));
+}
+
+}  // namespace
