@@ -68,8 +68,11 @@ void ModemEngine::TakeTextByte(char c, Replies& replies) {
         text.swap(text_);
         if (c == kEscape) {
             // TS 27.005 3.5.1: ESC cancels the message; makes differ in what they answer.
-            if (!modem_.profile.cancelAnswer.empty())
+            if (!modem_.profile.cancelAnswer.empty()) {
                 Answer(Framed(modem_.profile.cancelAnswer), replies);
+            } else {
+                FlushDeferred(replies);
+            }
             return;
         }
         Lines lines;
@@ -146,8 +149,7 @@ void ModemEngine::Answer(std::string text, Replies& replies) {
 
 // Between answers the modem may speak unasked: indications held back, and its own status.
 void ModemEngine::AfterAnswer(Replies& replies) {
-    for (auto& line : deferred_) replies.push_back({Reply::Kind::Unsolicited, {std::move(line)}});
-    deferred_.clear();
+    FlushDeferred(replies);
     const Profile& profile = modem_.profile;
     ++answerCount_;
     if (profile.unsolicitedEvery == 0 || profile.unsolicited.empty() ||
@@ -155,6 +157,11 @@ void ModemEngine::AfterAnswer(Replies& replies) {
         return;
     const std::string& line = profile.unsolicited[nextUnsolicited_++ % profile.unsolicited.size()];
     replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
+}
+
+void ModemEngine::FlushDeferred(Replies& replies) {
+    for (auto& line : deferred_) replies.push_back({Reply::Kind::Unsolicited, {std::move(line)}});
+    deferred_.clear();
 }
 
 void ModemEngine::FlushEcho(Replies& replies) {

@@ -46,6 +46,7 @@ private:
     void Answer(std::string text, Replies& replies);
     void AfterAnswer(Replies& replies);
     void FlushEcho(Replies& replies);
+    void FlushDeferred(Replies& replies);
     std::string FinalText(const Result& result) const;
 
     Modem modem_;
