@@ -39,7 +39,7 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
                 Check(msg.find("\r\n") == std::string::npos);
             break;
         case 5:
-            if (driver.GetSignalQuality(strength)) Check(strength >= -32768);
+            driver.GetSignalQuality(strength);
             break;
         case 6: driver.GetSubscriberNumber(text); break;
         case 7: driver.GetClock(text); break;

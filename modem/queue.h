@@ -9,7 +9,7 @@
 class Queue {
 public:
     Queue() { Initialize(1); }
-    explicit Queue(std::int16_t slots) { Initialize(slots); }
+    explicit Queue(std::int16_t slotCount) { Initialize(slotCount); }
 
     // Replaces the slots by n empty ones (1 to 16384).
     void Initialize(std::int16_t n);
