@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"UnknownCharacterSet", "standard", "AT+CSCS=\"EBCDIC\"\r",
                      "\r\n+CME ERROR: 4\r\n"},
         DialogueCase{"UnknownCharacterSetPlain", "bare", "AT+CSCS=\"EBCDIC\"\r", "\r\nERROR\r\n"},
-        DialogueCase{"NoNumberIsOkAlone", "standard", "AT+CNUM\r",
+        DialogueCase{"SubscriberNumber", "standard", "AT+CNUM\r",
                      "\r\n+CNUM: \"\",\"5551230009\",129\r\n\r\nOK\r\n"},
         DialogueCase{"CnumOmittedAlpha", "bare", "AT+CNUM\r",
                      "\r\n+CNUM: ,\"5551230009\",129\r\n\r\nOK\r\n"},
@@ -113,8 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "00F5"
                      "03414243\x1A",
                      "\r\nOK\r\n\r\n> \r\n+CMS ERROR: 304\r\n"},
-        DialogueCase{"PduModeListing", "standard", "AT+CMGF=0;+CMGL=4\r",
-                     "\r\n+CMS ERROR: 303\r\n"},
+        DialogueCase{"PduModeRead", "standard", "AT+CMGF=0;+CMGR=4\r",
+                     "\r\n+CMGR: 1,\"\",20\r\n"
+                     "00"
+                     "04"
+                     "0A815515320030"
+                     "00"
+                     "04"
+                     "7040034170000A"
+                     "02"
+                     "00FF"
+                     "\r\n\r\nOK\r\n"},
+        DialogueCase{"PduModeListsByNumber", "bare", "AT+CMGF=0;+CMGL=2\r",
+                     "\r\n+CMGL: 3,2,,17\r\n"
+                     "00"
+                     "0100"
+                     "0A815515320020"
+                     "0000"
+                     "05"
+                     "6479D84C07\r\n\r\nOK\r\n"},
+        DialogueCase{"PduModeListingTextStatus", "standard", "AT+CMGF=0;+CMGL=\"ALL\"\r",
+                     "\r\n+CMS ERROR: 304\r\n"},
         DialogueCase{"EchoOn", "standard", "ATE1\rAT\r", "\r\nOK\r\nAT\r\r\nOK\r\n"},
         DialogueCase{"ClockZoneRequired", "standard", "AT+CCLK=\"07/04/30,12:00:00+04\"\r",
                      "\r\nOK\r\n"},

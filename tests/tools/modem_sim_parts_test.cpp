@@ -7,6 +7,7 @@
 #include "message_file.h"
 #include "profile.h"
 #include "sim_options.h"
+#include "stored_pdu_encoder.h"
 #include "submit_pdu.h"
 #include "submit_pdu_decoder.h"
 
@@ -112,6 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
                 13, false},
         PduCase{"Truncated", "000103", 2, false}, PduCase{"Empty", "", 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- Stored messages in PDU mode ---
+
+// "ő" is outside the GSM alphabet (TS 23.038 6.2.1), so the text goes as UCS2.
+TEST(StoredPduEncoder, AlphanumericSenderAndUcs2Text) {
+    const StoredMessage message{"REC READ", "Telvara", "", "26/12/22,10:00:00+04", false, "ő1"};
+    const EncodedPdu pdu = StoredPdu(message);
+    // Address: 13 semi-octets of packed septets, type D0 (TS 23.040 9.1.2.5).
+    EXPECT_EQ(pdu.hex.substr(0, 8), "00040DD0");
+    EXPECT_EQ(pdu.hex.substr(8, 14), HexOfBytes(PackSeptets(GsmSeptetsOfUtf8("Telvara"))));
+    // PID 00, DCS 08 (UCS2), the time with zone +04, four octets of text.
+    EXPECT_EQ(pdu.hex.substr(22),
+              "0008"
+              "62212201000040"
+              "04"
+              "01510031");
+    EXPECT_EQ(pdu.length, static_cast<int>(pdu.hex.size() / 2 - 1));
+}
 
 // --- The message file ---
 

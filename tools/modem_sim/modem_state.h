@@ -29,7 +29,6 @@ struct Result {
 };
 
 // TS 27.005 3.2.5 and TS 27.007 9.2 error numbers that the simulator gives.
-inline constexpr int kCmsOperationNotSupported = 303;
 inline constexpr int kCmsInvalidPduParameter = 304;
 inline constexpr int kCmsInvalidTextParameter = 305;
 inline constexpr int kCmsInvalidIndex = 321;

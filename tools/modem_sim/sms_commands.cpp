@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "modem_state.h"
+#include "stored_pdu_encoder.h"
 #include "submit_pdu_decoder.h"
 
 namespace {
@@ -72,6 +73,38 @@ bool IsDialString(const std::string& number) {
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// PDU mode: <stat> as a number (TS 27.005 3.1), 4 for all.
+int StatusNumber(const std::string& status) {
+    return static_cast<int>(std::find(std::begin(kStatuses), std::end(kStatuses), status) -
+                            std::begin(kStatuses));
+}
+
+// <stat>,[<alpha>],<length> and the PDU: the PDU-mode answer lines for one message.
+void AddPduLines(const Modem& modem, const std::string& head, const StoredMessage& message,
+                 Lines& lines) {
+    const EncodedPdu pdu = StoredPdu(message);
+    lines.push_back(head + std::to_string(StatusNumber(message.status)) + "," +
+                    AlphaField(modem, message) + "," + std::to_string(pdu.length));
+    lines.push_back(pdu.hex);
+}
+
+// The status a listing asks for, "ALL" for all; empty when it names none.
+std::optional<std::string> WantedStatus(const Modem& modem, const AtCommand& command) {
+    const auto parameters = SplitParameters(command.argument);
+    if (parameters.size() > 1)
+        return std::nullopt;
+    if (modem.settings.textMode) {
+        const std::string wanted =
+            command.form == Form::Set ? parameters.front().text : "REC UNREAD";
+        const bool known = wanted == "ALL" || StatusNumber(wanted) < 4;
+        return known ? std::optional<std::string>(wanted) : std::nullopt;
+    }
+    const auto number = command.form == Form::Set ? NumberOf(parameters.front()) : 0;
+    if (!number || *number < 0 || *number > 4)
+        return std::nullopt;
+    return *number == 4 ? std::string("ALL") : std::string(kStatuses[*number]);
+}
+
 StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {
     return {"REC UNREAD", modem.ownNumber, "", ClockText(std::chrono::seconds(0)),
             data,         std::move(body)};
@@ -120,23 +153,27 @@ Result NewMessageIndication(Modem& modem, const AtCommand& command, Lines& lines
 }
 
 Result ListMessages(Modem& modem, const AtCommand& command, Lines& lines) {
-    if (command.form == Form::Test)
-        return lines.push_back(R"(+CMGL: ("REC UNREAD","REC READ","STO UNSENT","STO SENT","ALL"))"),
-               Ok();
-    if (!modem.settings.textMode)
-        return CmsError(kCmsOperationNotSupported);
-    const auto parameters = SplitParameters(command.argument);
-    const std::string wanted = command.form == Form::Set ? parameters.front().text : "REC UNREAD";
-    const bool known = wanted == "ALL" || std::find(std::begin(kStatuses), std::end(kStatuses),
-                                                    wanted) != std::end(kStatuses);
-    if (command.form == Form::Read || !known || parameters.size() > 1)
-        return CmsError(kCmsInvalidTextParameter);
+    if (command.form == Form::Test) {
+        lines.push_back(modem.settings.textMode
+                            ? R"(+CMGL: ("REC UNREAD","REC READ","STO UNSENT","STO SENT","ALL"))"
+                            : "+CMGL: (0-4)");
+        return Ok();
+    }
+    const auto wanted = command.form == Form::Read ? std::nullopt : WantedStatus(modem, command);
+    if (!wanted)
+        return CmsError(modem.settings.textMode ? kCmsInvalidTextParameter
+                                                : kCmsInvalidPduParameter);
     for (int index = 1; index <= MessageStore::kCapacity; ++index) {
         StoredMessage* message = modem.store.At(index);
-        if (!message || (wanted != "ALL" && message->status != wanted))
+        if (!message || (*wanted != "ALL" && message->status != *wanted))
             continue;
-        lines.push_back("+CMGL: " + std::to_string(index) + "," + HeaderFields(modem, *message));
-        lines.push_back(BodyText(modem, *message));
+        const std::string head = "+CMGL: " + std::to_string(index) + ",";
+        if (modem.settings.textMode) {
+            lines.push_back(head + HeaderFields(modem, *message));
+            lines.push_back(BodyText(modem, *message));
+        } else {
+            AddPduLines(modem, head, *message, lines);
+        }
         MarkRead(*message);
     }
     return Ok();
@@ -148,15 +185,17 @@ Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     const auto index = SoleNumber(command);
     if (!index)
         return Error();
-    if (!modem.settings.textMode)
-        return CmsError(kCmsOperationNotSupported);
     if (!MessageStore::InRange(*index))
         return CmsError(kCmsInvalidIndex);
     StoredMessage* message = modem.store.At(*index);
     if (!message)
         return modem.profile.emptySlotError ? CmsError(kCmsInvalidIndex) : Ok();
-    lines.push_back("+CMGR: " + HeaderFields(modem, *message));
-    lines.push_back(BodyText(modem, *message));
+    if (modem.settings.textMode) {
+        lines.push_back("+CMGR: " + HeaderFields(modem, *message));
+        lines.push_back(BodyText(modem, *message));
+    } else {
+        AddPduLines(modem, "+CMGR: ", *message, lines);
+    }
     MarkRead(*message);
     return Ok();
 }
