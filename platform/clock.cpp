@@ -9,9 +9,13 @@ std::function<QDateTime()>& NowOverride() {
 }
 }  // namespace
 
-QDateTime LocalNow() { return NowOverride() ? NowOverride()() : QDateTime::currentDateTime(); }
+QDateTime LocalNow() {
+    return NowOverride() ? NowOverride()() : QDateTime::currentDateTime();
+}
 
-void SetLocalNowForTesting(std::function<QDateTime()> now) { NowOverride() = std::move(now); }
+void SetLocalNowForTesting(std::function<QDateTime()> now) {
+    NowOverride() = std::move(now);
+}
 
 QString FormatModemClock(const QDateTime& time) {
     return time.toString(QStringLiteral("yy/MM/dd,HH:mm:ss"));

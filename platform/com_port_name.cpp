@@ -4,7 +4,8 @@
 
 std::string ComPortDevice(int portNumber) {
     const std::string name = "TELVARA_COM" + std::to_string(portNumber);
-    if (const char* device = std::getenv(name.c_str()); device && *device) return device;
+    if (const char* device = std::getenv(name.c_str()); device && *device)
+        return device;
 #ifdef _WIN32
     return "COM" + std::to_string(portNumber);
 #else

@@ -14,7 +14,8 @@ std::vector<std::string> SplitFields(const std::string& text) {
     std::vector<std::string> fields;
     std::stringstream in(text);
     for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-    if (!text.empty() && text.back() == ',') fields.emplace_back();
+    if (!text.empty() && text.back() == ',')
+        fields.emplace_back();
     return fields;
 }
 
@@ -30,10 +31,12 @@ int ParseNumber(const std::string& field) {
 
 LineSettings ParseLineSettings(const std::string& text) {
     const auto fields = SplitFields(text);
-    if (fields.size() != 4) throw SerialPortError("Invalid port settings '" + text + "'");
+    if (fields.size() != 4)
+        throw SerialPortError("Invalid port settings '" + text + "'");
     LineSettings settings;
     settings.baudRate = ParseNumber(fields[0]);
-    if (fields[1].size() != 1) throw SerialPortError("Invalid parity '" + fields[1] + "'");
+    if (fields[1].size() != 1)
+        throw SerialPortError("Invalid parity '" + fields[1] + "'");
     settings.parity = static_cast<char>(std::toupper(static_cast<unsigned char>(fields[1][0])));
     if (std::string("NEOMS").find(settings.parity) == std::string::npos)
         throw SerialPortError("Invalid parity '" + fields[1] + "'");

@@ -7,7 +7,7 @@ struct LineSettings {
     int baudRate = 9600;
     char parity = 'N';  // N, E, O, M or S
     int dataBits = 8;
-    int stopBits = 1;   // 1 or 2
+    int stopBits = 1;  // 1 or 2
 
     bool operator==(const LineSettings&) const = default;
 };

@@ -13,21 +13,24 @@ MessageBoxHandler& InstalledHandler() {
 }
 
 void ShowQtMessageBox(const MessageBoxRequest& request) {
-    QMessageBox box(request.icon == MessageBoxIcon::Warning ? QMessageBox::Warning
-                                                            : QMessageBox::NoIcon,
-                    request.title.isEmpty() ? QApplication::applicationName() : request.title,
-                    request.text, QMessageBox::Ok, request.parent);
+    QMessageBox box(
+        request.icon == MessageBoxIcon::Warning ? QMessageBox::Warning : QMessageBox::NoIcon,
+        request.title.isEmpty() ? QApplication::applicationName() : request.title, request.text,
+        QMessageBox::Ok, request.parent);
     box.exec();
 }
 
 }  // namespace
 
 void ShowMessageBox(const MessageBoxRequest& request) {
-    if (ProgramEventPump().Quitting()) return;
+    if (ProgramEventPump().Quitting())
+        return;
     if (InstalledHandler())
         InstalledHandler()(request);
     else
         ShowQtMessageBox(request);
 }
 
-void SetMessageBoxHandler(MessageBoxHandler handler) { InstalledHandler() = std::move(handler); }
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+    InstalledHandler() = std::move(handler);
+}

@@ -9,7 +9,9 @@ namespace {
 constexpr std::chrono::milliseconds kLongestSleep{60'000};
 }  // namespace
 
-void QtEventPump::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void QtEventPump::DoEvents() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) {
     ++waitDepth_;
@@ -18,9 +20,10 @@ bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point
     wake.setTimerType(Qt::PreciseTimer);
     while (!quitting_ && !done()) {
         const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) break;
-        const auto sleep = std::min(
-            std::chrono::ceil<std::chrono::milliseconds>(left), kLongestSleep);
+        if (left <= Clock::duration::zero())
+            break;
+        const auto sleep =
+            std::min(std::chrono::ceil<std::chrono::milliseconds>(left), kLongestSleep);
         wake.start(static_cast<int>(sleep.count()));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }

@@ -9,20 +9,28 @@ const std::string kPortAlreadyOpen = "Port already open";
 
 QSerialPort::Parity ToQtParity(char parity) {
     switch (parity) {
-        case 'E': return QSerialPort::EvenParity;
-        case 'O': return QSerialPort::OddParity;
-        case 'M': return QSerialPort::MarkParity;
-        case 'S': return QSerialPort::SpaceParity;
-        default: return QSerialPort::NoParity;
+        case 'E':
+            return QSerialPort::EvenParity;
+        case 'O':
+            return QSerialPort::OddParity;
+        case 'M':
+            return QSerialPort::MarkParity;
+        case 'S':
+            return QSerialPort::SpaceParity;
+        default:
+            return QSerialPort::NoParity;
     }
 }
 
 QSerialPort::FlowControl ToQtFlowControl(int handshaking) {
     switch (handshaking) {
-        case 1: return QSerialPort::SoftwareControl;
+        case 1:
+            return QSerialPort::SoftwareControl;
         case 2:
-        case 3: return QSerialPort::HardwareControl;
-        default: return QSerialPort::NoFlowControl;
+        case 3:
+            return QSerialPort::HardwareControl;
+        default:
+            return QSerialPort::NoFlowControl;
     }
 }
 
@@ -35,49 +43,62 @@ QtSerialPortControl::QtSerialPortControl(QObject* parent) : QObject(parent) {
 
 QtSerialPortControl::~QtSerialPortControl() {
     onComm_ = nullptr;
-    if (port_.isOpen()) port_.close();
+    if (port_.isOpen())
+        port_.close();
 }
 
 void QtSerialPortControl::Settings(const std::string& settings) {
     lineSettings_ = ParseLineSettings(settings);
-    if (port_.isOpen()) applyLineSettings();
+    if (port_.isOpen())
+        applyLineSettings();
 }
 
 void QtSerialPortControl::Handshaking(int mode) {
-    if (mode < 0 || mode > 3) throw SerialPortError("Invalid property value");
+    if (mode < 0 || mode > 3)
+        throw SerialPortError("Invalid property value");
     handshaking_ = mode;
-    if (port_.isOpen()) port_.setFlowControl(ToQtFlowControl(handshaking_));
+    if (port_.isOpen())
+        port_.setFlowControl(ToQtFlowControl(handshaking_));
 }
 
 void QtSerialPortControl::InputLen(int length) {
-    if (length < 0) throw SerialPortError("Invalid property value");
+    if (length < 0)
+        throw SerialPortError("Invalid property value");
     inputLength_ = length;
 }
 
 void QtSerialPortControl::RThreshold(int count) {
-    if (count < 0) throw SerialPortError("Invalid property value");
+    if (count < 0)
+        throw SerialPortError("Invalid property value");
     receiveThreshold_ = count;
 }
 
 void QtSerialPortControl::InputMode(int mode) {
     // Text and binary both hand over the bytes as they came.
-    if (mode != 0 && mode != 1) throw SerialPortError("Invalid property value");
+    if (mode != 0 && mode != 1)
+        throw SerialPortError("Invalid property value");
 }
 
 void QtSerialPortControl::CommPort(std::int16_t port) {
-    if (port < 1) throw SerialPortError("Invalid Port Number");
-    if (port_.isOpen()) throw SerialPortError(kPortAlreadyOpen);
+    if (port < 1)
+        throw SerialPortError("Invalid Port Number");
+    if (port_.isOpen())
+        throw SerialPortError(kPortAlreadyOpen);
     commPort_ = port;
 }
 
-std::int16_t QtSerialPortControl::CommPort() const { return commPort_; }
+std::int16_t QtSerialPortControl::CommPort() const {
+    return commPort_;
+}
 
 void QtSerialPortControl::PortOpen(bool open) {
     if (!open) {
-        if (port_.isOpen()) port_.close();
+        if (port_.isOpen())
+            port_.close();
         return;
     }
-    if (port_.isOpen()) throw SerialPortError(kPortAlreadyOpen);
+    if (port_.isOpen())
+        throw SerialPortError(kPortAlreadyOpen);
     const std::string device = ComPortDevice(commPort_);
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite))
@@ -86,26 +107,35 @@ void QtSerialPortControl::PortOpen(bool open) {
     applyLineSettings();
 }
 
-bool QtSerialPortControl::PortOpen() const { return port_.isOpen(); }
+bool QtSerialPortControl::PortOpen() const {
+    return port_.isOpen();
+}
 
 void QtSerialPortControl::Output(const std::string& text) {
-    if (!port_.isOpen()) throw SerialPortError(kPortClosed);
+    if (!port_.isOpen())
+        throw SerialPortError(kPortClosed);
     if (port_.write(text.data(), static_cast<qint64>(text.size())) < 0)
         throw SerialPortError("Write failed: " + port_.errorString().toStdString());
 }
 
 std::string QtSerialPortControl::Input() {
-    if (!port_.isOpen()) throw SerialPortError(kPortClosed);
+    if (!port_.isOpen())
+        throw SerialPortError(kPortClosed);
     const QByteArray data = inputLength_ > 0 ? port_.read(inputLength_) : port_.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
-int QtSerialPortControl::CommEvent() const { return commEvent_; }
+int QtSerialPortControl::CommEvent() const {
+    return commEvent_;
+}
 
-void QtSerialPortControl::OnComm(std::function<void()> handler) { onComm_ = std::move(handler); }
+void QtSerialPortControl::OnComm(std::function<void()> handler) {
+    onComm_ = std::move(handler);
+}
 
 void QtSerialPortControl::handleReadyRead() {
-    if (receiveThreshold_ <= 0 || !onComm_) return;
+    if (receiveThreshold_ <= 0 || !onComm_)
+        return;
     commEvent_ = comEvReceive;
     onComm_();
 }
@@ -114,7 +144,8 @@ void QtSerialPortControl::handleError(QSerialPort::SerialPortError error) {
     // An unplugged adapter (ResourceError) or a hung-up pty (reads at end of file, ReadError
     // on every wake-up): nothing more can be read, so close the port; PortOpen tells the owner.
     const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-    if (lost && port_.isOpen()) port_.close();
+    if (lost && port_.isOpen())
+        port_.close();
 }
 
 void QtSerialPortControl::applyLineSettings() {

@@ -7,23 +7,8 @@
 
 #include "limited_text_box.h"
 #include "modem_in_use.h"
-#include "twips.h"
+#include "place_control.h"
 #include "warnings.h"
-
-namespace {
-
-template <typename Control>
-Control* Make(QWidget* parent, const char* name, const QString& caption, int left, int top,
-              int width, int height) {
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    if constexpr (requires { control->setText(caption); })
-        control->setText(caption);
-    PlaceInTwips(control, left, top, width, height);
-    return control;
-}
-
-}  // namespace
 
 CreateMessageForm::CreateMessageForm(Telvara& modem, QWidget* parent) : QDialog(parent), MM(modem) {
     BuildControls();
@@ -38,16 +23,17 @@ void CreateMessageForm::BuildControls() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(TwipsToPixels(6135), TwipsToPixels(3960));
-    uxFromLabel = Make<QLabel>(this, "uxFromLabel", tr("From:"), 120, 120, 1095, 255);
-    uxFromValue = Make<QLabel>(this, "uxFromValue", {}, 1320, 120, 1335, 255);
-    uxToLabel = Make<QLabel>(this, "uxToLabel", tr("To:"), 120, 480, 1095, 255);
-    uxToValue = Make<QLineEdit>(this, "uxToValue", {}, 1320, 480, 1335, 285);
-    uxText = Make<QRadioButton>(this, "uxText", tr("Text"), 3120, 480, 735, 255);
-    uxHex7 = Make<QRadioButton>(this, "uxHex7", tr("7-Bit Hex"), 3960, 480, 975, 255);
-    uxHex8 = Make<QRadioButton>(this, "uxHex8", tr("8-Bit Hex"), 5040, 480, 975, 255);
-    uxSMS = Make<LimitedTextBox>(this, "uxSMS", {}, 120, 840, 5895, 2535);
-    uxSendButton = Make<QPushButton>(this, "uxSendButton", tr("Send"), 4800, 3480, 1215, 375);
+    setFixedSize(TwipsSize(6135, 3960));
+    uxFromLabel = PlaceControl<QLabel>(this, "uxFromLabel", {120, 120, 1095, 255}, tr("From:"));
+    uxFromValue = PlaceControl<QLabel>(this, "uxFromValue", {1320, 120, 1335, 255});
+    uxToLabel = PlaceControl<QLabel>(this, "uxToLabel", {120, 480, 1095, 255}, tr("To:"));
+    uxToValue = PlaceControl<QLineEdit>(this, "uxToValue", {1320, 480, 1335, 285});
+    uxText = PlaceControl<QRadioButton>(this, "uxText", {3120, 480, 735, 255}, tr("Text"));
+    uxHex7 = PlaceControl<QRadioButton>(this, "uxHex7", {3960, 480, 975, 255}, tr("7-Bit Hex"));
+    uxHex8 = PlaceControl<QRadioButton>(this, "uxHex8", {5040, 480, 975, 255}, tr("8-Bit Hex"));
+    uxSMS = PlaceControl<LimitedTextBox>(this, "uxSMS", {120, 840, 5895, 2535});
+    uxSendButton =
+        PlaceControl<QPushButton>(this, "uxSendButton", {4800, 3480, 1215, 375}, tr("Send"));
     uxSendButton->setAutoDefault(false);
 }
 

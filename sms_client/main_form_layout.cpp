@@ -9,25 +9,15 @@
 #include <QTreeWidget>
 
 #include "main_form.h"
+#include "place_control.h"
 #include "signal_meter.h"
-#include "twips.h"
 #include "warnings.h"
 
 namespace {
 
-template <typename Control>
-Control* Make(QWidget* parent, const char* name, int left, int top, int width, int height) {
-    auto* control = new Control(parent);
-    control->setObjectName(QLatin1String(name));
-    PlaceInTwips(control, left, top, width, height);
-    return control;
-}
-
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption, int left,
                         int top) {
-    auto* button = Make<QPushButton>(parent, name, left, top, 1215, 375);
-    button->setText(caption);
-    return button;
+    return PlaceControl<QPushButton>(parent, name, {left, top, 1215, 375}, caption);
 }
 
 }  // namespace
@@ -40,28 +30,28 @@ void MainForm::BuildControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     auto* client = new QWidget(this);
-    client->setFixedSize(TwipsToPixels(10560), TwipsToPixels(6540));
+    client->setFixedSize(TwipsSize(10560, 6540));
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    uxSerialPortList = Make<QComboBox>(client, "uxSerialPortList", 1440, 150, 1215, 315);
+    uxSerialPortList = PlaceControl<QComboBox>(client, "uxSerialPortList", {1440, 150, 1215, 315});
     uxConnectButton = MakeButton(client, "uxConnectButton", tr("Connect"), 2760, 120);
     uxDisconnectButton = MakeButton(client, "uxDisconnectButton", tr("Disconnect"), 4080, 120);
-    uxAutoReply = Make<QCheckBox>(client, "uxAutoReply", 8520, 180, 1215, 255);
-    uxAutoReply->setText(tr("Auto-Reply"));
-    uxSignalBox = Make<SignalMeter>(client, "uxSignalBox", 9840, 120, 375, 255);
-    uxSignalLabel = Make<QLabel>(client, "uxSignalLabel", 10200, 120, 255, 255);
+    uxAutoReply =
+        PlaceControl<QCheckBox>(client, "uxAutoReply", {8520, 180, 1215, 255}, tr("Auto-Reply"));
+    uxSignalBox = PlaceControl<SignalMeter>(client, "uxSignalBox", {9840, 120, 375, 255});
+    uxSignalLabel = PlaceControl<QLabel>(client, "uxSignalLabel", {10200, 120, 255, 255});
     uxSignalLabel->setFont(QFont(QStringLiteral("Verdana"), 6));
     uxRefreshButton = MakeButton(client, "uxRefreshButton", tr("Refresh"), 120, 960);
     uxViewButton = MakeButton(client, "uxViewButton", tr("View"), 120, 1440);
     uxCreateButton = MakeButton(client, "uxCreateButton", tr("Create"), 120, 1920);
     uxDeleteButton = MakeButton(client, "uxDeleteButton", tr("Delete"), 120, 2400);
-    uxMessageList = Make<QTreeWidget>(client, "uxMessageList", 1440, 600, 9015, 5475);
+    uxMessageList = PlaceControl<QTreeWidget>(client, "uxMessageList", {1440, 600, 9015, 5475});
     uxMessageList->setRootIsDecorated(false);
     uxMessageList->setSelectionMode(QAbstractItemView::SingleSelection);
     uxMessageList->setSelectionBehavior(QAbstractItemView::SelectRows);
     uxMessageList->header()->setStretchLastSection(false);
-    uxStatusBar = Make<QLabel>(client, "uxStatusBar", 120, 6240, 10455, 300);
+    uxStatusBar = PlaceControl<QLabel>(client, "uxStatusBar", {120, 6240, 10455, 300});
 
     CheckMessagesTimer.setObjectName(QStringLiteral("CheckMessagesTimer"));
     CheckListMessagesTimer.setObjectName(QStringLiteral("CheckListMessagesTimer"));

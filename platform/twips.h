@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 #include <QSize>
+#include <QWidget>
 
 // Places and sizes of controls are given in twips: 15 twips to a pixel on a standard screen.
 constexpr int kTwipsPerPixel = 15;
@@ -17,4 +19,12 @@ constexpr QRect TwipsRect(int left, int top, int width, int height) {
 
 constexpr QSize TwipsSize(int width, int height) {
     return QSize(TwipsToPixels(width), TwipsToPixels(height));
+}
+
+// The windows' text at the size their places were laid out for.
+inline void UseFormFont(QWidget* window) {
+    QFont font = window->font();
+    font.setPointSize(8);
+    font.setStretch(QFont::Condensed);  // near the width of the classic 8-point face
+    window->setFont(font);
 }
