@@ -9,7 +9,6 @@
 
 #include "modem_in_use.h"
 #include "qt_event_pump.h"
-#include "qt_serial_port_control.h"
 #include "signal_meter.h"
 #include "warnings.h"
 
@@ -37,8 +36,6 @@ void MainForm::MainForm_Load(SerialPortFactory serialPortFactory) {
     uxSerialPortList->setEnabled(true);
     SetConnectedControlsEnabled(false);
     SetupMessageListColumns();
-    if (!serialPortFactory)
-        serialPortFactory = [] { return std::make_unique<QtSerialPortControl>(); };
     MM = std::make_unique<Telvara>(serialPortFactory(), ProgramEventPump());
     CheckMessagesTimer.setInterval(kPollInterval);
     SignalQualityTimer.setInterval(kSignalInterval);

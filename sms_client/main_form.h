@@ -9,6 +9,7 @@
 
 #include "event_pump.h"
 #include "serial_port_control.h"
+#include "serial_port_factory.h"
 #include "telvara.h"
 
 class QAction;
@@ -28,9 +29,8 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 
 public:
-    using SerialPortFactory = std::function<std::unique_ptr<SerialPortControl>()>;
-    // Without a factory the driver talks to the real serial port.
-    explicit MainForm(SerialPortFactory serialPortFactory = {}, QWidget* parent = nullptr);
+    explicit MainForm(SerialPortFactory serialPortFactory = QtSerialPorts(),
+                      QWidget* parent = nullptr);
     ~MainForm() override;
 
     std::unique_ptr<Telvara> MM;           // released when the window unloads
