@@ -31,6 +31,11 @@ bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point
     return done();
 }
 
+void QuitAndRetryWhenUnwound(QObject* context, std::function<void()> retry) {
+    ProgramEventPump().RequestQuit();
+    QTimer::singleShot(0, context, std::move(retry));
+}
+
 QtEventPump& ProgramEventPump() {
     static QtEventPump pump;
     return pump;

@@ -23,3 +23,8 @@ private:
 };
 
 QtEventPump& ProgramEventPump();
+
+class QObject;
+// For a window that must not close under the waits on the stack: ends every wait at once and
+// runs `retry` (as a queued call on `context`) once the handlers have returned.
+void QuitAndRetryWhenUnwound(QObject* context, std::function<void()> retry);

@@ -54,11 +54,10 @@ void MainForm::closeEvent(QCloseEvent* event) {
     if (ProgramEventPump().InWait() || openForm_) {
         // Unloading now would free the driver under the waits on the stack. Quitting ends
         // every wait at once; the window closes again once they have unwound.
-        ProgramEventPump().RequestQuit();
+        QuitAndRetryWhenUnwound(this, [this] { close(); });
         if (openForm_)
             openForm_->reject();
         event->ignore();
-        QTimer::singleShot(0, this, &QWidget::close);
         return;
     }
     MainForm_Unload();

@@ -116,7 +116,7 @@ void PictureMainForm::uxDisconnectButton_Click() {
 
 void PictureMainForm::uxFileExitMenuItem_Click() {
     if (ModemWorkInProgress()) {
-        RetryOnceUnwound([this] { uxFileExitMenuItem_Click(); });
+        QuitAndRetryWhenUnwound(this, [this] { uxFileExitMenuItem_Click(); });
         return;
     }
     if (uxDisconnectButton->isEnabled())
@@ -127,16 +127,11 @@ void PictureMainForm::uxFileExitMenuItem_Click() {
 void PictureMainForm::closeEvent(QCloseEvent* event) {
     if (ModemWorkInProgress()) {
         event->ignore();
-        RetryOnceUnwound([this] { close(); });
+        QuitAndRetryWhenUnwound(this, [this] { close(); });
         return;
     }
     MM.reset();
     event->accept();
-}
-
-void PictureMainForm::RetryOnceUnwound(std::function<void()> retry) {
-    ProgramEventPump().RequestQuit();
-    QTimer::singleShot(0, this, std::move(retry));
 }
 
 bool PictureMainForm::ModemWorkInProgress() const {

@@ -82,8 +82,6 @@ private:
     void FillSerialPortList();
     std::int16_t SelectedPortNumber() const;
     bool ModemWorkInProgress() const;
-    // Ends every wait at once and runs `retry` once the handlers below have returned.
-    void RetryOnceUnwound(std::function<void()> retry);
 
     SerialPortFactory serialPorts_;
     int workDepth_ = 0;
