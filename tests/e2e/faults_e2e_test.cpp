@@ -55,6 +55,20 @@ TEST_F(Faults, DelayedAnswerMissesAShortDeadline) {
     EXPECT_TRUE(ModelQuery());
 }
 
+// A real line carries nothing while the port is closed: the late answer does not wait for the
+// next connection.
+TEST_F(Faults, LateAnswerToAClosedPortIsLost) {
+    ModemSimFaults faults;
+    faults.delayMs = 500;
+    Start(faults);
+    EXPECT_FALSE(ModelQuery());
+    ASSERT_TRUE(mm->Disconnect());
+    ASSERT_TRUE(sim->WaitForNote("lost on the closed port", milliseconds(3000)));
+    ASSERT_TRUE(mm->Connect(1));
+    mm->SetDeadlines({});
+    EXPECT_TRUE(ModelQuery());
+}
+
 TEST_F(Faults, SilentModemFailsEachOperationInTime) {
     ModemSimFaults faults;
     faults.silentAfter = 1;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 extern char** environ;
@@ -150,21 +151,47 @@ void ModemSim::Stop() {
     pid_ = -1;
 }
 
+// The log holds the command lines, and the simulator's notes after "# ".
+std::vector<std::string> ModemSim::LogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream log(log_, std::ios::binary);
+    for (std::string line; std::getline(log, line);) lines.push_back(line);
+    return lines;
+}
+
 std::vector<std::string> ModemSim::ReceivedCommands() const {
     std::vector<std::string> commands;
-    std::ifstream log(log_, std::ios::binary);
-    for (std::string line; std::getline(log, line);) commands.push_back(line);
+    for (auto& line : LogLines())
+        if (!line.starts_with("# "))
+            commands.push_back(std::move(line));
     return commands;
 }
 
-bool ModemSim::WaitForCommands(std::size_t count, std::chrono::milliseconds deadline) const {
+namespace {
+bool PollUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
     const auto end = Clock::now() + deadline;
-    while (ReceivedCommands().size() < count) {
+    while (!done()) {
         if (Clock::now() >= end)
             return false;
         std::this_thread::sleep_for(kPollInterval);
     }
     return true;
+}
+}  // namespace
+
+bool ModemSim::WaitForCommands(std::size_t count, std::chrono::milliseconds deadline) const {
+    return PollUntil([&] { return ReceivedCommands().size() >= count; }, deadline);
+}
+
+bool ModemSim::WaitForNote(const std::string& note, std::chrono::milliseconds deadline) const {
+    return PollUntil(
+        [&] {
+            for (const auto& line : LogLines())
+                if (line.starts_with("# " + note))
+                    return true;
+            return false;
+        },
+        deadline);
 }
 
 namespace {

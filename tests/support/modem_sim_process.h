@@ -67,8 +67,12 @@ public:
     std::vector<std::string> ReceivedCommands() const;
     // Waits until the simulator has received at least `count` command lines.
     bool WaitForCommands(std::size_t count, std::chrono::milliseconds deadline) const;
+    // Waits until the simulator notes an event that begins with `note`: "hung up",
+    // "lost on the closed port: ...", "dropped: nobody has the number ...", "storage full: ...".
+    bool WaitForNote(const std::string& note, std::chrono::milliseconds deadline) const;
 
 private:
+    std::vector<std::string> LogLines() const;
     bool Launch(const std::vector<std::string>& args);
     bool WaitForLink(std::chrono::milliseconds deadline);
     void Stop();

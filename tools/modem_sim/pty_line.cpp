@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
@@ -38,6 +39,13 @@ bool PtyLine::Open(std::string& error) {
     tcgetattr(slave_, &raw);
     cfmakeraw(&raw);
     tcsetattr(slave_, TCSANOW, &raw);
+    // Opening and closing of the slave by anyone but this process count as the port's.
+    openings_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (openings_ < 0 ||
+        inotify_add_watch(openings_, slaveName, IN_OPEN | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE) < 0) {
+        error = std::string("cannot watch the pty's slave: ") + std::strerror(errno);
+        return false;
+    }
     // The new link appears at once and whole: made aside, then renamed over the old one.
     const std::string aside = link_ + ".new";
     unlink(aside.c_str());
@@ -53,14 +61,37 @@ void PtyLine::HangUp() {
 }
 
 void PtyLine::Close() {
+    if (openings_ >= 0)
+        close(openings_);
     if (slave_ >= 0)
         close(slave_);
     if (master_ >= 0)
         close(master_);
-    slave_ = master_ = -1;
+    slave_ = master_ = openings_ = -1;
+    opened_ = 0;
+}
+
+void PtyLine::TakeOpenings() {
+    alignas(inotify_event) char buffer[4096];
+    ssize_t n;
+    while ((n = read(openings_, buffer, sizeof buffer)) > 0) {
+        for (char* p = buffer; p < buffer + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            opened_ += (event->mask & IN_OPEN) ? 1 : 0;
+            opened_ -= (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ? 1 : 0;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    if (opened_ > 0)
+        return;
+    // The port closed: what it left unread goes with it, as on a real line.
+    opened_ = 0;
+    tcflush(slave_, TCIFLUSH);
 }
 
 bool PtyLine::Write(std::string_view bytes) {
+    if (!PortOpen())
+        return true;
     while (!bytes.empty()) {
         const ssize_t n = write(master_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)

@@ -5,7 +5,8 @@
 
 // The modem's end of the serial line: a pseudo-terminal whose slave is reached through a
 // symlink. The simulator keeps the slave open itself, so the line survives the computer
-// closing and reopening the port.
+// closing and reopening the port. Like a real line, it carries nothing while the computer's
+// port is closed: what the modem writes then, or what the computer left unread, is dropped.
 class PtyLine {
 public:
     explicit PtyLine(std::string link) : link_(std::move(link)) {}
@@ -20,7 +21,11 @@ public:
     void Close();
 
     int Fd() const { return master_; }
-    // Writes all of `bytes`; false when the line went away.
+    // Readable when the computer opened or closed the port; then call TakeOpenings.
+    int OpeningsFd() const { return openings_; }
+    void TakeOpenings();
+    bool PortOpen() const { return opened_ > 0; }
+    // Writes all of `bytes` (nothing while the port is closed); false when the line went away.
     bool Write(std::string_view bytes);
     // Reads what is waiting; empty on end of line or error.
     std::string Read();
@@ -29,4 +34,6 @@ private:
     std::string link_;
     int master_ = -1;
     int slave_ = -1;
+    int openings_ = -1;  // inotify on the slave's device node
+    int opened_ = 0;     // how many times the computer has the port open
 };

@@ -63,16 +63,20 @@ int Simulator::Run() {
     }
     TakeNetwork();  // messages that arrived before the simulator was up
     for (;;) {
-        pollfd fds[3] = {{line_.Fd(), POLLIN, 0},
+        pollfd fds[4] = {{line_.OpeningsFd(), POLLIN, 0},
+                         {line_.Fd(), POLLIN, 0},
                          {signals_, POLLIN, 0},
                          {network_ ? network_->Fd() : -1, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0)
+        if (poll(fds, 4, -1) < 0)
             continue;
-        if (fds[1].revents)
+        if (fds[2].revents)
             return 0;
+        // An opening is taken before the input that follows it.
         if (fds[0].revents & POLLIN)
+            line_.TakeOpenings();
+        if (fds[1].revents & POLLIN)
             TakeInput();
-        if (fds[2].revents & POLLIN)
+        if (fds[3].revents & POLLIN)
             TakeNetwork();
     }
 }
@@ -110,14 +114,21 @@ void Simulator::Play(Replies& replies) {
         if (!answer && !faults_.Silent(engine_.CommandCount()))
             out += reply.parts.front();
     }
-    line_.Write(out);
+    Send(out);
+}
+
+void Simulator::Send(const std::string& bytes) {
+    line_.TakeOpenings();  // the port may have closed during a delay
+    if (!bytes.empty() && !line_.PortOpen())
+        Log("# lost on the closed port: " + bytes);
+    line_.Write(bytes);
 }
 
 bool Simulator::PlayAnswer(const Reply& reply, std::string& out) {
     if (faults_.Silent(reply.command))
         return true;
     if (faults_.DelayMs() > 0) {
-        line_.Write(out);
+        Send(out);
         out.clear();
         PauseMs(faults_.DelayMs());
     }
