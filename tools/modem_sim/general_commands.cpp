@@ -3,6 +3,7 @@
 #include <ctime>
 #include <map>
 
+#include "message_answers.h"
 #include "modem_state.h"
 
 namespace {
@@ -66,8 +67,7 @@ Result SubscriberNumber(Modem& modem, const AtCommand& command, Lines& lines) {
     if (modem.ownNumber.empty())
         return Ok();  // no number stored: OK alone
     const char* type = modem.ownNumber.starts_with("+") ? "145" : "129";
-    const std::string alpha = modem.profile.quotedEmptyAlpha ? "\"\"" : "";
-    lines.push_back("+CNUM: " + alpha + ",\"" + modem.ownNumber + "\"," + type);
+    lines.push_back("+CNUM: " + AlphaField(modem, "") + ",\"" + modem.ownNumber + "\"," + type);
     return Ok();
 }
 

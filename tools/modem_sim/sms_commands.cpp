@@ -1,48 +1,14 @@
-// The short message commands of 3GPP TS 27.005 (text mode, and PDU mode for sending).
+// The short message commands of 3GPP TS 27.005, in text and PDU mode.
 #include <algorithm>
 
+#include "message_answers.h"
 #include "modem_state.h"
-#include "stored_pdu_encoder.h"
+#include "submission_checks.h"
 #include "submit_pdu_decoder.h"
 
 namespace {
 
 using Form = AtCommand::Form;
-
-constexpr std::string_view kStatuses[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
-// String fields follow the character set in UCS2 only; the other sets show digits as they are.
-std::string Field(const Modem& modem, const std::string& text) {
-    return modem.settings.characterSet == CharacterSet::Ucs2 ? EncodeText(CharacterSet::Ucs2, text)
-                                                             : text;
-}
-
-std::string AlphaField(const Modem& modem, const StoredMessage& message) {
-    if (message.alpha.empty())
-        return modem.profile.quotedEmptyAlpha ? "\"\"" : "";
-    return Quoted(Field(modem, message.alpha));
-}
-
-bool Received(const StoredMessage& message) {
-    return message.status.starts_with("REC");
-}
-
-// <stat>,<oa/da>,[<alpha>],[<scts>]: a stored message to send has no time stamp.
-std::string HeaderFields(const Modem& modem, const StoredMessage& message) {
-    std::string fields = Quoted(message.status) + "," + Quoted(Field(modem, message.address)) +
-                         "," + AlphaField(modem, message) + ",";
-    return fields + (Received(message) ? Quoted(message.timestamp) : "");
-}
-
-// 8-bit data shows as hex digits whatever the character set (TS 27.005 3.1, <data>).
-std::string BodyText(const Modem& modem, const StoredMessage& message) {
-    return message.data ? HexOfBytes(message.body)
-                        : EncodeText(modem.settings.characterSet, message.body);
-}
 
 // <delflag> 1 to 4 (TS 27.005 3.5.4): read ones; and sent ones; and unsent ones; or all.
 bool DeletedByFlag(const std::string& status, int flag) {
@@ -55,37 +21,11 @@ bool DeletedByFlag(const std::string& status, int flag) {
     return status == "STO UNSENT" && flag >= 3;
 }
 
-void MarkRead(StoredMessage& message) {
-    if (message.status == "REC UNREAD")
-        message.status = "REC READ";
-}
-
 std::optional<int> SoleNumber(const AtCommand& command) {
     const auto parameters = SplitParameters(command.argument);
     if (command.form != Form::Set || parameters.size() != 1)
         return std::nullopt;
     return NumberOf(parameters.front());
-}
-
-bool IsDialString(const std::string& number) {
-    const std::string digits = number.starts_with("+") ? number.substr(1) : number;
-    return !digits.empty() && digits.size() <= 20 &&
-           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// PDU mode: <stat> as a number (TS 27.005 3.1), 4 for all.
-int StatusNumber(const std::string& status) {
-    return static_cast<int>(std::find(std::begin(kStatuses), std::end(kStatuses), status) -
-                            std::begin(kStatuses));
-}
-
-// <stat>,[<alpha>],<length> and the PDU: the PDU-mode answer lines for one message.
-void AddPduLines(const Modem& modem, const std::string& head, const StoredMessage& message,
-                 Lines& lines) {
-    const EncodedPdu pdu = StoredPdu(message);
-    lines.push_back(head + std::to_string(StatusNumber(message.status)) + "," +
-                    AlphaField(modem, message) + "," + std::to_string(pdu.length));
-    lines.push_back(pdu.hex);
 }
 
 // The status a listing asks for, "ALL" for all; empty when it names none.
@@ -102,7 +42,7 @@ std::optional<std::string> WantedStatus(const Modem& modem, const AtCommand& com
     const auto number = command.form == Form::Set ? NumberOf(parameters.front()) : 0;
     if (!number || *number < 0 || *number > 4)
         return std::nullopt;
-    return *number == 4 ? std::string("ALL") : std::string(kStatuses[*number]);
+    return *number == 4 ? std::string("ALL") : StatusOfNumber(*number);
 }
 
 StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {

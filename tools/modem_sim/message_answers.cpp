@@ -1,0 +1,66 @@
+#include "message_answers.h"
+
+#include <algorithm>
+
+#include "stored_pdu_encoder.h"
+
+namespace {
+
+constexpr std::string_view kStatuses[] = {"REC UNREAD", "REC READ", "STO UNSENT", "STO SENT"};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+// String fields follow the character set in UCS2 only; the other sets show digits as they are.
+std::string Field(const Modem& modem, const std::string& text) {
+    return modem.settings.characterSet == CharacterSet::Ucs2 ? EncodeText(CharacterSet::Ucs2, text)
+                                                             : text;
+}
+
+bool Received(const StoredMessage& message) {
+    return message.status.starts_with("REC");
+}
+
+}  // namespace
+
+std::string StatusOfNumber(int number) {
+    return number >= 0 && number < 4 ? std::string(kStatuses[number]) : std::string();
+}
+
+int StatusNumber(const std::string& status) {
+    return static_cast<int>(std::find(std::begin(kStatuses), std::end(kStatuses), status) -
+                            std::begin(kStatuses));
+}
+
+std::string AlphaField(const Modem& modem, const std::string& alpha) {
+    if (alpha.empty())
+        return modem.profile.quotedEmptyAlpha ? "\"\"" : "";
+    return Quoted(Field(modem, alpha));
+}
+
+// A stored message to send has no time stamp: its field stays empty.
+std::string HeaderFields(const Modem& modem, const StoredMessage& message) {
+    std::string fields = Quoted(message.status) + "," + Quoted(Field(modem, message.address)) +
+                         "," + AlphaField(modem, message.alpha) + ",";
+    return fields + (Received(message) ? Quoted(message.timestamp) : "");
+}
+
+// 8-bit data shows as hex digits whatever the character set (TS 27.005 3.1, <data>).
+std::string BodyText(const Modem& modem, const StoredMessage& message) {
+    return message.data ? HexOfBytes(message.body)
+                        : EncodeText(modem.settings.characterSet, message.body);
+}
+
+void AddPduLines(const Modem& modem, const std::string& head, const StoredMessage& message,
+                 Lines& lines) {
+    const EncodedPdu pdu = StoredPdu(message);
+    lines.push_back(head + std::to_string(StatusNumber(message.status)) + "," +
+                    AlphaField(modem, message.alpha) + "," + std::to_string(pdu.length));
+    lines.push_back(pdu.hex);
+}
+
+void MarkRead(StoredMessage& message) {
+    if (message.status == "REC UNREAD")
+        message.status = "REC READ";
+}
