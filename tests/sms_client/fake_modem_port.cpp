@@ -3,17 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
-void FakeModemPort::PortOpen(bool open) {
-    if (open && refuseOpen)
-        throw SerialPortError("Port not found");
-    if (!open && refuseClose)
-        throw SerialPortError("Port busy");
-    open_ = open;
-}
-
-void FakeModemPort::Output(const std::string& text) {
-    if (!open_)
-        throw SerialPortError("Operation valid only when the port is open");
+void FakeModemPort::Written(const std::string& text) {
     output_ += text;
     std::size_t end = 0;
     while ((end = output_.find_first_of("\r\x1a")) != std::string::npos) {
@@ -31,7 +21,7 @@ void FakeModemPort::Handle(const std::string& line) {
     if (holding_)
         held_ += answer;
     else
-        Deliver(answer);
+        DeliverLater(answer);
 }
 
 std::string FakeModemPort::AnswerTo(const std::string& line) {
@@ -54,27 +44,17 @@ std::string FakeModemPort::AnswerTo(const std::string& line) {
 
 void FakeModemPort::Release() {
     holding_ = false;
-    Deliver(std::exchange(held_, {}));
+    DeliverLater(std::exchange(held_, {}));
 }
 
 void FakeModemPort::Arrive(const std::string& text) {
-    Deliver(text);
+    DeliverLater(text);
 }
 
-void FakeModemPort::Deliver(const std::string& text) {
+void FakeModemPort::DeliverLater(const std::string& text) {
     if (text.empty())
         return;
-    QTimer::singleShot(0, &context_, [this, text] {
-        if (!open_)
-            return;
-        input_ += text;
-        if (onComm_)
-            onComm_();
-    });
-}
-
-std::string FakeModemPort::Input() {
-    return std::exchange(input_, {});
+    QTimer::singleShot(0, &context_, [this, text] { Deliver(text); });
 }
 
 int FakeModemPort::Count(const std::string& line) const {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "serial_port_control.h"
+#include "fake_serial_port.h"
 
 // A serial port whose modem answers from a table, delivered as receive events through the Qt
 // event loop, so the windows' real event pump runs as with a tty.
-class FakeModemPort : public SerialPortControl {
+class FakeModemPort : public FakeSerialPort {
 public:
     // The answer to a command line (without its CR). Unknown commands get OK; "AT+CMGS=..."
     // gets the prompt, and the text after it the report of a sent message.
@@ -21,8 +21,6 @@ public:
     // Runs when a command line or a message text has been written, before it is answered.
     std::function<void(const std::string&)> onWritten;
     std::vector<std::string> written;  // command lines and message texts, without terminators
-    bool refuseOpen = false;
-    bool refuseClose = false;
 
     // Answers wait until Release().
     void Hold() { holding_ = true; }
@@ -31,32 +29,17 @@ public:
     void Arrive(const std::string& text);
     int Count(const std::string& line) const;
 
-    void Settings(const std::string&) override {}
-    void Handshaking(int) override {}
-    void InputLen(int) override {}
-    void RThreshold(int) override {}
-    void InputMode(int) override {}
-    void CommPort(std::int16_t port) override { port_ = port; }
-    std::int16_t CommPort() const override { return port_; }
-    void PortOpen(bool open) override;
-    bool PortOpen() const override { return open_; }
-    void Output(const std::string& text) override;
-    std::string Input() override;
-    int CommEvent() const override { return comEvReceive; }
-    void OnComm(std::function<void()> handler) override { onComm_ = std::move(handler); }
+protected:
+    void Written(const std::string& text) override;
 
 private:
     void Handle(const std::string& line);
     std::string AnswerTo(const std::string& line);
-    void Deliver(const std::string& text);
+    void DeliverLater(const std::string& text);
 
     QObject context_;  // deliveries still queued die with the port
-    std::function<void()> onComm_;
     std::string output_;
-    std::string input_;
     std::string held_;
-    std::int16_t port_ = 1;
-    bool open_ = false;
     bool holding_ = false;
     bool awaitingText_ = false;
     bool hex_ = false;
