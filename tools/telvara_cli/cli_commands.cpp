@@ -7,11 +7,10 @@
 #include "telvara.h"
 // (keep this order)
 #include "answer_cutting.h"
+#include "cli_checks.h"
 #include "cli_watch.h"
 #include "clock.h"
 #include "cp437.h"
-#include "hex_text.h"
-#include "submission_checks.h"
 
 namespace {
 
@@ -19,13 +18,6 @@ using Command = int (*)(Telvara&, const CliRequest&, CliOutput&);
 
 std::string Utf8OfCp437(const std::string& bytes) {
     return FromCp437(bytes).toStdString();
-}
-
-std::optional<std::int16_t> IndexArgument(const CliRequest& request) {
-    const auto index = ParseInt16(request.args.front());
-    if (!index || *index < 0)
-        return std::nullopt;
-    return index;
 }
 
 bool TextMode(Telvara& mm) {
@@ -79,7 +71,7 @@ int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const std::int16_t index = *IndexArgument(request);
+    const std::int16_t index = *IndexArgument(request.args.front());
     if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
         return output.Failed("the modem refused text mode or the character set");
     bool unread = false;
@@ -91,7 +83,7 @@ int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const std::int16_t index = *IndexArgument(request);
+    const std::int16_t index = *IndexArgument(request.args.front());
     if (!mm.DeleteMessage(index))
         return output.Failed("the modem refused to delete " + std::to_string(index));
     output.Item("deleted", std::to_string(index));
@@ -163,42 +155,7 @@ const std::map<std::string, Command>& CommandTable() {
     return table;
 }
 
-std::string CheckSend(const CliRequest& request) {
-    const std::string& number = request.args[0];
-    const std::string& body = request.args[1];
-    if (request.command == "send-pdu") {
-        if (!IsPduDestination(number))
-            return "NUMBER must be exactly ten digits for send-pdu";
-        if (!IsPduUserData(body))
-            return "HEX must be an even number of hex digits, at most 280";
-        return {};
-    }
-    if (!IsDialString(number))
-        return "NUMBER must be digits, optionally with \"+\" first";
-    if (!IsSendableText(body))
-        return "the text may not hold Ctrl-Z or ESC";
-    if (request.command == "send-hex7" && (!IsHexText(body) || body.size() % 2 != 0))
-        return "HEX must be an even number of hex digits";
-    if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
-        return "the text holds a character that code page 437 cannot carry";
-    return {};
-}
-
 }  // namespace
-
-std::string CheckCliArguments(const CliRequest& request) {
-    const std::string& c = request.command;
-    if ((c == "read" || c == "delete") && !IndexArgument(request))
-        return "INDEX must be a number from 0 to 32767";
-    if (c == "at" && request.args.size() > 1) {
-        const auto lines = ParseInt16(request.args[1]);
-        if (!lines || *lines < 0 || *lines > 48)
-            return "LINES must be a number from 0 to 48";
-    }
-    if (c == "send" || c == "send-hex7" || c == "send-pdu")
-        return CheckSend(request);
-    return {};
-}
 
 int RunCliCommand(Telvara& mm, const CliRequest& request, CliOutput& output) {
     return CommandTable().at(request.command)(mm, request, output);

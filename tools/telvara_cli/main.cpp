@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli_arguments.h"
+#include "cli_checks.h"
 #include "cli_commands.h"
 #include "telvara.h"
 // (Qt after the driver's headers)

@@ -1,0 +1,53 @@
+#include "cli_checks.h"
+
+#include "answer_cutting.h"
+#include "hex_text.h"
+#include "submission_checks.h"
+// (Qt after the driver's headers)
+#include "cp437.h"
+
+namespace {
+
+std::string CheckSend(const CliRequest& request) {
+    const std::string& number = request.args[0];
+    const std::string& body = request.args[1];
+    if (request.command == "send-pdu") {
+        if (!IsPduDestination(number))
+            return "NUMBER must be exactly ten digits for send-pdu";
+        if (!IsPduUserData(body))
+            return "HEX must be an even number of hex digits, at most 280";
+        return {};
+    }
+    if (!IsDialString(number))
+        return "NUMBER must be digits, optionally with \"+\" first";
+    if (!IsSendableText(body))
+        return "the text may not hold Ctrl-Z or ESC";
+    if (request.command == "send-hex7" && (!IsHexText(body) || body.size() % 2 != 0))
+        return "HEX must be an even number of hex digits";
+    if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
+        return "the text holds a character that code page 437 cannot carry";
+    return {};
+}
+
+}  // namespace
+
+std::optional<std::int16_t> IndexArgument(const std::string& text) {
+    const auto index = ParseInt16(text);
+    if (!index || *index < 0)
+        return std::nullopt;
+    return index;
+}
+
+std::string CheckCliArguments(const CliRequest& request) {
+    const std::string& c = request.command;
+    if ((c == "read" || c == "delete") && !IndexArgument(request.args.front()))
+        return "INDEX must be a number from 0 to 32767";
+    if (c == "at" && request.args.size() > 1) {
+        const auto lines = ParseInt16(request.args[1]);
+        if (!lines || *lines < 0 || *lines > 48)
+            return "LINES must be a number from 0 to 48";
+    }
+    if (c == "send" || c == "send-hex7" || c == "send-pdu")
+        return CheckSend(request);
+    return {};
+}
