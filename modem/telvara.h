@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "event_pump.h"
 #include "queue.h"
@@ -106,7 +107,10 @@ protected:
 
     // The send dialogue of AT+CMGS after its command: prompt, body and Ctrl-Z, report, "OK".
     bool RunSendDialogue(const std::string& sendCommand, const std::string& body);
+    // A query answered by one information line; the rule cuts the value out of it.
     bool QueryLine(const std::string& command, std::string& line);
+    using CutRule = std::string (*)(std::string_view line);
+    bool QueryValue(const std::string& command, CutRule cut, std::string& value);
 
     std::unique_ptr<SerialPortControl> SerialPort;
     EventPump& pump_;

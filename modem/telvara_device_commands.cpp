@@ -15,44 +15,36 @@ bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
     return true;
 }
 
+bool EarlierTelvara::QueryValue(const std::string& command, CutRule cut, std::string& value) {
+    std::string line;
+    if (!QueryLine(command, line)) return false;
+    value = cut(line);
+    return true;
+}
+
 bool EarlierTelvara::DeleteMessage(std::int16_t index) {
     std::string none;
     return SendATCommand("AT+CMGD=" + std::to_string(index), none, 0);
 }
 
 bool EarlierTelvara::GetClock(std::string& clock) {
-    std::string line;
-    if (!QueryLine("AT+CCLK?", line)) return false;
-    clock = ClockValue(line);
-    return true;
+    return QueryValue("AT+CCLK?", ClockValue, clock);
 }
 
 bool EarlierTelvara::GetManufacturerID(std::string& manufacturer) {
-    std::string line;
-    if (!QueryLine("AT+CGMI", line)) return false;
-    manufacturer = TrimmedLine(line);
-    return true;
+    return QueryValue("AT+CGMI", TrimmedLine, manufacturer);
 }
 
 bool EarlierTelvara::GetModelID(std::string& model) {
-    std::string line;
-    if (!QueryLine("AT+CGMM", line)) return false;
-    model = TrimmedLine(line);
-    return true;
+    return QueryValue("AT+CGMM", TrimmedLine, model);
 }
 
 bool EarlierTelvara::GetRevisionID(std::string& revision) {
-    std::string line;
-    if (!QueryLine("AT+CGMR", line)) return false;
-    revision = TrimmedLine(line);
-    return true;
+    return QueryValue("AT+CGMR", TrimmedLine, revision);
 }
 
 bool EarlierTelvara::GetSerialNumber(std::string& serial) {
-    std::string line;
-    if (!QueryLine("AT+CGSN", line)) return false;
-    serial = TrimmedLine(line);
-    return true;
+    return QueryValue("AT+CGSN", TrimmedLine, serial);
 }
 
 bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
