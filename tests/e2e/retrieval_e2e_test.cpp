@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"Cp437Umlaut", "K\\xC3\\xB6ln", "PCCP437", "K\x94ln"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The receive router takes "> " at the start of any line for the prompt of AT+CMGS, also the
+// start of a message text read or listed: the read then fails and the listing loses the two
+// characters. The router could leave the prompt alone on the line after a "+CMGR:" or
+// "+CMGL:" header, where a body belongs.
+TEST_F(Retrieval, DISABLED_BodyStartingWithPromptCharactersIsKept) {
+    StartWith(MessageBlock("5551230004", "> quoted", "REC UNREAD", 1));
+    const ReadResult r = Read(*mm, 1);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.msg, "> quoted");
+    const auto listed = ListAll(*mm);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].msg, "> quoted");
+}
+
 TEST_F(Retrieval, ReadTurnsUnreadIntoRead) {
     StartWith(MessageBlock("5551230004", "Hi", "REC UNREAD", 3));
     EXPECT_TRUE(Read(*mm, 3).unread);
