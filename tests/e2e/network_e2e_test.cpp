@@ -98,4 +98,37 @@ TEST_F(Network, UnknownNumberIsAcceptedAndDropped) {
     EXPECT_TRUE(ListAll(*receiver, std::chrono::milliseconds(100)).empty());
 }
 
+// The modem refuses the text after Ctrl-Z ("Hi" is no hex text): one error line, no report.
+TEST_F(Network, RefusedTextEndsTheSendAtOnce) {
+    ASSERT_TRUE(sender->SetCharacterSet("HEX"));
+    const auto before = EventPump::Clock::now();
+    EXPECT_FALSE(sender->SendMessage(kSecond, "Hi"));
+    EXPECT_LT(EventPump::Clock::now() - before, sender->Deadlines().command);
+    EXPECT_FALSE(sender->Busy());
+    std::string model;
+    EXPECT_TRUE(sender->GetModelID(model));
+}
+
+// The picture programs' form of the driver over the same line.
+TEST_F(Network, EarlierFormCarriesAPicture) {
+    sender.reset();  // frees COM1 for the earlier form
+    EarlierTelvara earlier(std::make_unique<QtSerialPortControl>(), ProgramEventPump());
+    ASSERT_TRUE(earlier.Connect(1));
+    std::string none;
+    earlier.SendATCommand("ATE0", none, 0);
+    ASSERT_TRUE(earlier.SendATCommand("AT+CNMI=2,1,0,0,0", none, 0));
+    ASSERT_TRUE(earlier.SendMessageTPDU(kSecond, "424D0102"));
+    ASSERT_EQ(WaitForIndication(*receiver, kArrival), 1);
+    ASSERT_TRUE(receiver->SetCharacterSet("HEX"));
+    EXPECT_EQ(Read(*receiver, 1).msg, "424D0102");
+    // And the other way round: the earlier form reads what arrives.
+    ASSERT_TRUE(receiver->SetCharacterSet("PCCP437"));
+    ASSERT_TRUE(receiver->SendMessage(kFirst, "back"));
+    ASSERT_EQ(WaitForIndication(earlier, kArrival), 1);
+    const ReadResult r = Read(earlier, 1);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.msg, "back");
+    EXPECT_EQ(r.number, kSecond);
+}
+
 }  // namespace

@@ -18,7 +18,7 @@ bool PumpUntilTaken(const std::function<bool()>& take, std::chrono::milliseconds
     return PumpUntil([&] { return taken || (taken = take()); }, deadline);
 }
 
-std::vector<ListedMessage> ListAll(Telvara& mm, std::chrono::milliseconds quiet) {
+std::vector<ListedMessage> ListAll(EarlierTelvara& mm, std::chrono::milliseconds quiet) {
     std::vector<ListedMessage> listed;
     if (!mm.ListMessages())
         return listed;
@@ -36,13 +36,13 @@ std::vector<ListedMessage> ListAll(Telvara& mm, std::chrono::milliseconds quiet)
     }
 }
 
-ReadResult Read(Telvara& mm, std::int16_t index) {
+ReadResult Read(EarlierTelvara& mm, std::int16_t index) {
     ReadResult r;
     r.ok = mm.ReadMessage(index, r.unread, r.number, r.timestamp, r.msg);
     return r;
 }
 
-int WaitForIndication(Telvara& mm, std::chrono::milliseconds deadline) {
+int WaitForIndication(EarlierTelvara& mm, std::chrono::milliseconds deadline) {
     std::int16_t index = -1;
     PumpUntilTaken([&] { return mm.CheckMessages(index); }, deadline);
     return index;

@@ -42,9 +42,9 @@ bool ConnectQuietly(Telvara& mm, int port);
 // ListMessages, then CheckListMessages until `quiet` passes without a new entry.
 std::vector<ListedMessage> ListAll(
     Telvara& mm, std::chrono::milliseconds quiet = std::chrono::milliseconds(500));
-ReadResult Read(Telvara& mm, std::int16_t index);
+ReadResult Read(EarlierTelvara& mm, std::int16_t index);
 // Pumps until a new-message indication is taken; its index, or -1 at the deadline.
-int WaitForIndication(Telvara& mm, std::chrono::milliseconds deadline);
+int WaitForIndication(EarlierTelvara& mm, std::chrono::milliseconds deadline);
 // Pumps events until `done` holds or the deadline passes.
 bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline);
 // Pumps until `take` (which takes something, such as CheckMessages) has succeeded once.
