@@ -41,7 +41,7 @@ std::unique_ptr<Telvara> MakeDriver();
 bool ConnectQuietly(Telvara& mm, int port);
 // ListMessages, then CheckListMessages until `quiet` passes without a new entry.
 std::vector<ListedMessage> ListAll(
-    Telvara& mm, std::chrono::milliseconds quiet = std::chrono::milliseconds(500));
+    EarlierTelvara& mm, std::chrono::milliseconds quiet = std::chrono::milliseconds(500));
 ReadResult Read(EarlierTelvara& mm, std::int16_t index);
 // Pumps until a new-message indication is taken; its index, or -1 at the deadline.
 int WaitForIndication(EarlierTelvara& mm, std::chrono::milliseconds deadline);
