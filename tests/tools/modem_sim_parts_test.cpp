@@ -1,6 +1,8 @@
 // The simulator's own parsing pieces: PDUs, the message file, command lines, alphabets.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "at_command_line.h"
 #include "character_set.h"
 #include "gsm_alphabet.h"
@@ -305,6 +307,17 @@ TEST(Profiles, LinesOfAProfile) {
     EXPECT_EQ(parsed.profile->unsolicitedEvery, 3);
     EXPECT_TRUE(ParseProfile("echo maybe\n").error.starts_with("line 1:"));
     EXPECT_TRUE(ParseProfile("\nanswer +CGMI\n").error.starts_with("line 2:"));
+}
+
+TEST(Profiles, SampleFileKeepsTheCommonIdentityItDoesNotChange) {
+    const std::string path = std::string(std::getenv("TELVARA_SOURCE_DIR")) +
+                             "/tools/modem_sim/samples/old_modem.profile";
+    const auto loaded = LoadProfile(path);
+    ASSERT_TRUE(loaded.profile) << loaded.error;
+    EXPECT_EQ(loaded.profile->answers.at("+CGMI").front(), "Oldco");
+    EXPECT_EQ(loaded.profile->answers.at("+CGSN").front(), "356938035643809");
+    EXPECT_TRUE(loaded.profile->clockZoneRequired);
+    EXPECT_EQ(loaded.profile->unsolicitedEvery, 2);
 }
 
 TEST(SimOptions, LinkOptionsAndFaults) {
