@@ -97,6 +97,8 @@ protected:
 
     // Clears what earlier answers left in ResponseQueue and writes the command line.
     bool BeginExchange(const std::string& text);
+    // Takes lines up to and including the next final result, or until the deadline.
+    void SkipToFinalResult(EventPump::Clock::time_point deadline);
     // Writes text to the port; false when the control refused it.
     bool Write(const std::string& text);
     // Pumps until `arrived` holds; false when the deadline passed or the port closed first.

@@ -77,15 +77,8 @@ bool Telvara::GetSignalQuality(std::int16_t& strength) {
 
 bool Telvara::SetEcho(bool echo) {
     if (!PortOpen()) return false;
-    const std::string command = echo ? "ATE1" : "ATE0";
     std::string none;
-    std::string finalLine;
-    // While echo is still on, the echo of the command stands in the final position and the
-    // modem's own result follows it; take that too, so that it cannot answer the next command.
-    if (RunTransaction(command, 0, none, finalLine) && finalLine.starts_with(command)) {
-        std::string modemResult;
-        TakeResponseLine(DeadlineIn(deadlines_.command), modemResult);
-    }
+    SendATCommand(echo ? "ATE1" : "ATE0", none, 0);
     return true;
 }
 

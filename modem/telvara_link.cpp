@@ -83,7 +83,17 @@ bool EarlierTelvara::RunTransaction(const std::string& command, std::int16_t lin
     }
     const bool ended = TakeResponseLine(deadline, finalLine);
     response = taken;
+    // With echo on, the echo counts as the first line, so the modem's own final result is still
+    // to come; taken now, it cannot stand in for the answer to the next command.
+    const bool echoed = (lines > 0 ? taken : finalLine).starts_with(command + "\r");
+    if (ended && echoed && !IsFinalResult(finalLine)) SkipToFinalResult(deadline);
     return ended;
+}
+
+void EarlierTelvara::SkipToFinalResult(EventPump::Clock::time_point deadline) {
+    std::string line;
+    while (TakeResponseLine(deadline, line) && !IsFinalResult(line)) {
+    }
 }
 
 void EarlierTelvara::SerialPort_OnComm() {

@@ -60,15 +60,39 @@ TEST_F(Transaction, PortClosedWritesNothingAndKeepsResponse) {
     EXPECT_EQ(port->written, "");
 }
 
-TEST_F(Transaction, EchoOnTakesTheEchoAsFinalAndLeavesOkForTheNext) {
-    Answer("AT", {"AT\r\r\nOK\r\n"});
+struct EchoCase {
+    const char* name;
+    std::int16_t lines;
+    std::vector<std::string> answer;
     std::string response;
-    EXPECT_FALSE(driver->SendATCommand("AT", response, 0));
-    // The next transaction starts by clearing what the last one left.
-    Answer("AT+CGMI", {"\r\nACME\r\n\r\nOK\r\n"});
-    EXPECT_TRUE(driver->SendATCommand("AT+CGMI", response, 1));
-    EXPECT_EQ(response, "ACME\r\n");
+};
+
+class EchoOn : public TelvaraTest, public ::testing::WithParamInterface<EchoCase> {};
+
+// The echo is taken as the first line, so the transaction fails; the modem's own final result
+// that follows is taken too, however late it comes, and cannot answer the next command.
+TEST_P(EchoOn, FailsAndLeavesNothingForTheNextCommand) {
+    Answer("AT+X", GetParam().answer);
+    std::string response;
+    EXPECT_FALSE(driver->SendATCommand("AT+X", response, GetParam().lines));
+    EXPECT_EQ(response, GetParam().response);
+    Answer("AT+CGMI", {"\r\nERROR\r\n"});
+    EXPECT_FALSE(driver->SendATCommand("AT+CGMI", response, 1));
+    Answer("AT", {"\r\nOK\r\n"});
+    EXPECT_TRUE(driver->SendATCommand("AT", response, 0));
 }
+
+const EchoCase kEchoCases[] = {
+    {"NoLinesOneArrival", 0, {"AT+X\r\r\nOK\r\n"}, ""},
+    {"NoLinesResultLater", 0, {"AT+X\r\r\n", "\r\nOK\r\n"}, ""},
+    {"InformationLineResultLater", 1, {"AT+X\r\r\n", "\r\nACME\r\n", "\r\nOK\r\n"},
+     "AT+X\r\r\n"},
+    {"InformationLinesAndError", 1, {"AT+X\r\r\n", "\r\none\r\ntwo\r\n", "\r\nERROR\r\n"},
+     "AT+X\r\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, EchoOn, ::testing::ValuesIn(kEchoCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Transaction, LateAnswerOfATimedOutCommandIsTakenByTheNext) {
     // Lines count in arrival order: an "OK" that comes after the next command was written
