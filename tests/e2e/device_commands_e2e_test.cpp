@@ -48,12 +48,12 @@ TEST_F(DeviceCommands, NoSubscriberNumberFailsAtOnceAndTheNextCommandWorks) {
 
 TEST_F(DeviceCommands, ClockSetIsReadBack) {
     Start();
-    ASSERT_TRUE(mm->SetClock("07/04/30,12:34:56+00"));
+    ASSERT_TRUE(mm->SetClock("07/04/30,12:34:56-20"));
     std::string clock;
     ASSERT_TRUE(mm->GetClock(clock));
     // The clock runs on: the date and the minute stand, the seconds may have moved.
     EXPECT_EQ(clock.substr(0, 15), "07/04/30,12:34:");
-    EXPECT_EQ(clock.size(), 20u);
+    EXPECT_EQ(clock.substr(17), "-20");
 }
 
 // The SMS client sets the clock without a zone.

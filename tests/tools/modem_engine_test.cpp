@@ -135,8 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
         DialogueCase{"PduModeListingTextStatus", "standard", "AT+CMGF=0;+CMGL=\"ALL\"\r",
                      "\r\n+CMS ERROR: 304\r\n"},
         DialogueCase{"EchoOn", "standard", "ATE1\rAT\r", "\r\nOK\r\nAT\r\r\nOK\r\n"},
-        DialogueCase{"ClockZoneRequired", "standard", "AT+CCLK=\"07/04/30,12:00:00+04\"\r",
+        DialogueCase{"ClockWithZone", "standard", "AT+CCLK=\"07/04/30,12:00:00+04\"\r",
                      "\r\nOK\r\n"},
+        DialogueCase{"ClockWithoutZone", "bare", "AT+CCLK=\"07/04/30,12:00:00\"\r", "\r\nOK\r\n"},
         DialogueCase{"ClockMalformed", "standard", "AT+CCLK=\"07/13/30,12:00:00\"\r",
                      "\r\nERROR\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });

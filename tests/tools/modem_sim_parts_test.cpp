@@ -7,6 +7,7 @@
 #include "character_set.h"
 #include "gsm_alphabet.h"
 #include "message_file.h"
+#include "modem_clock.h"
 #include "profile.h"
 #include "sim_options.h"
 #include "stored_pdu_encoder.h"
@@ -281,6 +282,25 @@ TEST(CharacterSets, EncodeAndDecode) {
     EXPECT_FALSE(DecodeText(CharacterSet::Hex, "486"));
     EXPECT_FALSE(DecodeText(CharacterSet::Ucs2, "0048ZZ"));
     EXPECT_FALSE(CharacterSetNamed("gsm"));  // names are upper case
+}
+
+// --- The modem's clock ---
+
+TEST(ModemClock, SetAndShown) {
+    const ModemClock current{std::chrono::seconds(0), 8};
+    const auto zoned = ClockOfText("07/04/30,12:34:56-20", false, current);
+    ASSERT_TRUE(zoned);
+    EXPECT_EQ(zoned->zoneQuarters, -20);
+    EXPECT_EQ(ClockText(*zoned).substr(0, 15), "07/04/30,12:34:");
+    EXPECT_EQ(ClockText(*zoned).substr(17), "-20");
+    const auto unzoned = ClockOfText("26/02/28,23:59:59", false, current);
+    ASSERT_TRUE(unzoned);
+    EXPECT_EQ(unzoned->zoneQuarters, 8);  // the zone stays as it was
+    EXPECT_FALSE(ClockOfText("26/02/28,23:59:59", true, current));
+    for (const char* bad : {"", "07/13/30,12:00:00", "07/04/30,24:00:00", "07/04/30 12:00:00",
+                            "7/04/30,12:00:00+0", "07/04/30,12:00:00*04", "07/04/30,12:00:00+57",
+                            "07/04/30,12:0a:00", "07/04/30,12:00:00+04x"})
+        EXPECT_FALSE(ClockOfText(bad, false, current)) << bad;
 }
 
 // --- Profiles and options ---

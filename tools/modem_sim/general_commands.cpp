@@ -1,6 +1,4 @@
 // Commands of V.25ter and TS 27.007 that do not touch messages.
-#include <cstdlib>
-#include <ctime>
 #include <map>
 
 #include "message_answers.h"
@@ -71,43 +69,21 @@ Result SubscriberNumber(Modem& modem, const AtCommand& command, Lines& lines) {
     return Ok();
 }
 
-// "yy/MM/dd,hh:mm:ss" and a zone "+zz"/"-zz" that may be required.
-std::optional<std::time_t> ParseClock(const std::string& text, bool zoneRequired) {
-    std::tm fields{};
-    int zone = 0;
-    char sign = '+';
-    int used = 0;
-    const int read = std::sscanf(text.c_str(), "%2d/%2d/%2d,%2d:%2d:%2d%n%c%2d", &fields.tm_year,
-                                 &fields.tm_mon, &fields.tm_mday, &fields.tm_hour, &fields.tm_min,
-                                 &fields.tm_sec, &used, &sign, &zone);
-    const bool zoned = read == 8 && (sign == '+' || sign == '-') && text.size() == used + 3u;
-    if (read < 6 ||
-        (read == 6 && (zoneRequired || text.size() != static_cast<std::size_t>(used))) ||
-        (read > 6 && !zoned))
-        return std::nullopt;
-    if (fields.tm_mon < 1 || fields.tm_mon > 12 || fields.tm_mday < 1 || fields.tm_mday > 31 ||
-        fields.tm_hour > 23 || fields.tm_min > 59 || fields.tm_sec > 59)
-        return std::nullopt;
-    fields.tm_year += 100;
-    fields.tm_mon -= 1;
-    fields.tm_isdst = -1;
-    return std::mktime(&fields);
-}
-
 Result Clock(Modem& modem, const AtCommand& command, Lines& lines) {
     if (command.form == Form::Read) {
-        lines.push_back("+CCLK: \"" + ClockText(modem.settings.clockOffset) + "\"");
+        lines.push_back("+CCLK: \"" + ClockText(modem.settings.clock) + "\"");
         return Ok();
     }
     if (command.form == Form::Test)
         return Ok();
     const auto parameters = SplitParameters(command.argument);
-    const auto time = parameters.size() == 1 && parameters.front().quoted
-                          ? ParseClock(parameters.front().text, modem.profile.clockZoneRequired)
-                          : std::nullopt;
-    if (command.form != Form::Set || !time)
+    const auto clock = parameters.size() == 1 && parameters.front().quoted
+                           ? ClockOfText(parameters.front().text, modem.profile.clockZoneRequired,
+                                         modem.settings.clock)
+                           : std::nullopt;
+    if (command.form != Form::Set || !clock)
         return Error();
-    modem.settings.clockOffset = std::chrono::seconds(*time - std::time(nullptr));
+    modem.settings.clock = *clock;
     return Ok();
 }
 
@@ -117,19 +93,8 @@ ModemSettings SettingsOf(const Profile& profile) {
     ModemSettings settings;
     settings.echo = profile.echo;
     settings.cmee = profile.cmee;
+    settings.clock = ComputerClock();
     return settings;
-}
-
-std::string ClockText(std::chrono::seconds offset) {
-    const std::time_t now = std::time(nullptr) + offset.count();
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[64];
-    const int quarters = static_cast<int>(local.tm_gmtoff / 900);
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d,%02d:%02d:%02d%c%02d", local.tm_year % 100,
-                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                  quarters < 0 ? '-' : '+', std::abs(quarters));
-    return text;
 }
 
 // Declared in sms_commands.cpp.

@@ -7,6 +7,7 @@
 
 #include "at_command_line.h"
 #include "character_set.h"
+#include "modem_clock.h"
 #include "profile.h"
 #include "stored_message.h"
 
@@ -18,7 +19,7 @@ struct ModemSettings {
     CharacterSet characterSet = CharacterSet::Gsm;
     int indicationMode = 0;  // AT+CNMI <mode>
     int indicationMt = 0;    // AT+CNMI <mt>: 1 announces stored messages with +CMTI
-    std::chrono::seconds clockOffset{0};
+    ModemClock clock;
 };
 
 // How a command ended: its final result code (V.25ter 5.7), or the "> " prompt of AT+CMGS.
@@ -67,8 +68,6 @@ inline Result CmeError(int code) {
 
 // Settings at power-on, as the profile has them.
 ModemSettings SettingsOf(const Profile& profile);
-// The modem's clock as "yy/MM/dd,hh:mm:ss+zz" (zone in quarter hours, TS 27.007 8.15).
-std::string ClockText(std::chrono::seconds offset);
 // The handler of a command name; null for a command the modem does not know.
 Handler HandlerOf(const std::string& name);
 // The text after the "> " prompt of AT+CMGS, up to Ctrl-Z.

@@ -46,8 +46,7 @@ std::optional<std::string> WantedStatus(const Modem& modem, const AtCommand& com
 }
 
 StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {
-    return {"REC UNREAD", modem.ownNumber, "", ClockText(std::chrono::seconds(0)),
-            data,         std::move(body)};
+    return {"REC UNREAD", modem.ownNumber, "", ClockText(ComputerClock()), data, std::move(body)};
 }
 
 Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, Lines& lines) {
