@@ -78,7 +78,7 @@ ModemSim::ModemSim(const ModemSimOptions& options, int comPort,
     }
     link_ = tempDir_ + "/modem";
     log_ = tempDir_ + "/commands.log";
-    std::vector<std::string> args{SimulatorPath(), link_, "--log", log_};
+    std::vector<std::string> args{SimulatorPath(), link_, "--log", log_, "--exit-with-parent"};
     AddOption(args, "--number", options.number);
     AddOption(args, "--network", options.networkDir);
     std::string messagesFile = options.messagesFile;

@@ -1,4 +1,7 @@
 // modem-sim: a simulated GSM modem on a pseudo-terminal.
+#include <sys/prctl.h>
+#include <unistd.h>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,6 +41,10 @@ int main(int argc, char** argv) {
         return parsed.error.empty() ? 0 : 2;
     }
     const SimOptions& options = *parsed.options;
+    // A test that crashes leaves no simulator behind.
+    const pid_t parent = getppid();
+    if (options.exitWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent))
+        return 1;
     const auto profile = LoadProfile(options.profile);
     MessageStore store;
     std::string error = profile.error;

@@ -58,6 +58,10 @@ ParsedOptions ParseSimOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h")
             return {};
+        if (arg == "--exit-with-parent") {
+            options.exitWithParent = true;
+            continue;
+        }
         const auto option = OptionTable().find(arg);
         if (option != OptionTable().end()) {
             if (i + 1 >= args.size())
@@ -92,6 +96,7 @@ Options:
   --profile NAME|FILE the modem's variant: standard (default), bare, chatty, or a
                       profile file of "key value" lines
   --log FILE          append each command line received to FILE
+  --exit-with-parent  end when the process that started the simulator ends
 Faults (commands count from 1, one per AT command line):
   --delay MS          wait MS milliseconds before each answer and each prompt
   --silent-after N    answer the first N commands, then nothing

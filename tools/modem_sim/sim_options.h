@@ -22,6 +22,7 @@ struct SimOptions {
     std::string messagesFile;
     std::string profile = "standard";
     std::string logFile;
+    bool exitWithParent = false;
     FaultOptions faults;
 };
 
