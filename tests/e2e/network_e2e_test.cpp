@@ -109,6 +109,24 @@ TEST_F(Network, RefusedTextEndsTheSendAtOnce) {
     EXPECT_TRUE(sender->GetModelID(model));
 }
 
+// A full storage takes no message; the network holds it until a slot is free.
+TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
+    ModemSimOptions full;
+    for (int i = 1; i <= 255; ++i) full.messages += MessageBlock("5551230003", "old");
+    ModemSimNetwork net(kFirst, kSecond, 1, 2, {}, full);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    auto sender = MakeDriver();
+    auto receiver = MakeDriver();
+    ASSERT_TRUE(ConnectQuietly(*sender, 1));
+    ASSERT_TRUE(ConnectQuietly(*receiver, 2));
+    ASSERT_TRUE(receiver->SetNewMessageIndication(1));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "new"));
+    ASSERT_TRUE(net.Second().WaitForNote("storage full", kArrival));
+    EXPECT_TRUE(receiver->DeleteMessage(5));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 5);
+    EXPECT_EQ(Read(*receiver, 5).msg, "new");
+}
+
 // The picture programs' form of the driver over the same line.
 TEST_F(Network, EarlierFormCarriesAPicture) {
     sender.reset();  // frees COM1 for the earlier form

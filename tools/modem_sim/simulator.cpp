@@ -88,16 +88,23 @@ void Simulator::TakeInput() {
     Replies replies;
     engine_.Receive(bytes, replies);
     Play(replies);
+    // A message held back by a full storage may fit now that a command has run.
+    if (inboxWaiting_)
+        TakeNetwork();
 }
 
 void Simulator::TakeNetwork() {
     if (!network_)
         return;
     Replies replies;
+    inboxWaiting_ = false;
     network_->Collect([&](const StoredMessage& message) {
         const bool stored = engine_.Deliver(message, replies);
-        if (!stored)
-            Log("# storage full: message from " + message.address + " waits");
+        if (!stored) {
+            if (!inboxWaiting_)
+                Log("# storage full: message from " + message.address + " waits");
+            inboxWaiting_ = true;
+        }
         return stored;
     });
     Play(replies);

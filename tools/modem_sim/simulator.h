@@ -42,4 +42,5 @@ private:
     std::ofstream log_;
     int lastSpoiled_ = 0;  // the command whose answer the last fault was played on
     int signals_ = -1;
+    bool inboxWaiting_ = false;  // the network holds messages that the storage had no room for
 };
