@@ -91,6 +91,8 @@ TEST_F(Faults, GarbageLinesFailTheCommandAtOnce) {
     Start(faults);
     std::string none;
     EXPECT_TRUE(FailsInTime([&] { return mm->SendATCommand("AT", none, 0); }, milliseconds(0)));
+    // Four garbage lines and the OK, less the one that the command took.
+    ASSERT_TRUE(PumpUntil([&] { return mm->Waiting() >= 4; }, milliseconds(3000)));
     EXPECT_TRUE(ModelQuery());
 }
 
@@ -112,9 +114,12 @@ TEST_F(Faults, BurstOverflowingTheQueue) {
     faults.burstLines = 200;
     Start(faults);
     EXPECT_FALSE(ModelQuery());
-    // The queue holds 49 lines; the query took two of them.
-    ASSERT_TRUE(PumpUntil([&] { return mm->Waiting() >= 47; }, milliseconds(3000)));
-    EXPECT_TRUE(ModelQuery());
+    // The queue holds 49 lines and drops the rest, so the end of the burst cannot be waited
+    // for there: a slow reader may still be taking it in. Each query clears what came before
+    // it; once the burst is over, a query works.
+    int queries = 1;
+    while (!ModelQuery() && queries < 10) ++queries;
+    EXPECT_LT(queries, 10);
 }
 
 TEST_F(Faults, HangUpInTheMiddleOfAnAnswer) {
