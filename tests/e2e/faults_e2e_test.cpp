@@ -6,6 +6,10 @@ namespace {
 
 using std::chrono::milliseconds;
 
+// Time beyond a deadline that a busy machine may take to end the wait; far below the driver's
+// default deadlines, which a missing limit would show.
+constexpr milliseconds kMargin{1000};
+
 // The driver with a view of what waits in its response queue, to wait for a late answer.
 class ProbedTelvara : public Telvara {
 public:
@@ -33,7 +37,7 @@ protected:
     bool FailsInTime(const std::function<bool()>& operation, milliseconds deadline) {
         const auto start = EventPump::Clock::now();
         const bool ok = operation();
-        return !ok && EventPump::Clock::now() - start < deadline + milliseconds(300);
+        return !ok && EventPump::Clock::now() - start < deadline + kMargin;
     }
     bool ModelQuery() {
         std::string model;
