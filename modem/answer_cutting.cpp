@@ -12,11 +12,11 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-
 // Cuts the text before the next comma off `rest`; empty when there is no comma.
 std::optional<std::string_view> TakeField(std::string_view& rest) {
     const auto comma = rest.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
+    if (comma == std::string_view::npos)
+        return std::nullopt;
     const auto field = rest.substr(0, comma);
     rest.remove_prefix(comma + 1);
     return field;
@@ -25,8 +25,10 @@ std::optional<std::string_view> TakeField(std::string_view& rest) {
 // A quoted field without its quotes. An absent field (left out between two commas) is empty;
 // a field of one character cannot hold its quotes.
 std::optional<std::string> Unquoted(std::string_view field) {
-    if (field.empty()) return std::string();
-    if (field.size() < 2) return std::nullopt;
+    if (field.empty())
+        return std::string();
+    if (field.size() < 2)
+        return std::nullopt;
     return std::string(field.substr(1, field.size() - 2));
 }
 
@@ -34,15 +36,18 @@ std::optional<std::string> Unquoted(std::string_view field) {
 // group: the time stamp alone may hold a comma, as it runs to the end of the line.
 std::optional<MessageFields> CutFields(std::string_view rest) {
     const auto end = rest.find(kCrLf);
-    if (end == std::string_view::npos) return std::nullopt;
+    if (end == std::string_view::npos)
+        return std::nullopt;
     rest = rest.substr(0, end);
     const auto status = TakeField(rest);
     const auto number = status ? TakeField(rest) : std::nullopt;
     const auto alpha = number ? TakeField(rest) : std::nullopt;
-    if (!alpha) return std::nullopt;
+    if (!alpha)
+        return std::nullopt;
     auto unquotedNumber = Unquoted(*number);
     auto timestamp = Unquoted(rest);
-    if (!unquotedNumber || !timestamp) return std::nullopt;
+    if (!unquotedNumber || !timestamp)
+        return std::nullopt;
     return MessageFields{*status != "\"REC READ\"", std::move(*unquotedNumber),
                          std::move(*timestamp)};
 }
@@ -51,10 +56,12 @@ std::optional<MessageFields> CutFields(std::string_view rest) {
 
 std::optional<std::int16_t> ParseInt16(std::string_view text) {
     text = TrimBlanks(text);
-    if (text.starts_with('+')) text.remove_prefix(1);
+    if (text.starts_with('+'))
+        text.remove_prefix(1);
     std::int16_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -66,12 +73,14 @@ std::string TrimmedLine(std::string_view line) {
 std::string ClockValue(std::string_view line) {
     const std::string value = TrimmedLine(line);
     // "+CCLK: " and the opening quote are 8 characters; the closing quote is the last.
-    if (value.size() > 9) return value.substr(8, value.size() - 9);
+    if (value.size() > 9)
+        return value.substr(8, value.size() - 9);
     return value;
 }
 
 std::optional<std::int16_t> SignalStrength(std::string_view response) {
-    if (!response.starts_with("+CSQ:")) return std::nullopt;
+    if (!response.starts_with("+CSQ:"))
+        return std::nullopt;
     std::string_view rest = response.substr(std::min<std::size_t>(6, response.size()));
     const auto rssi = TakeField(rest);
     return rssi ? ParseInt16(*rssi) : std::nullopt;
@@ -84,35 +93,43 @@ std::optional<std::string> SubscriberNumber(std::string_view line) {
     rest.remove_prefix(quoteComma == std::string_view::npos ? std::min<std::size_t>(1, rest.size())
                                                             : quoteComma + 2);
     const auto field = TakeField(rest);
-    if (!field || field->size() < 2) return std::nullopt;
+    if (!field || field->size() < 2)
+        return std::nullopt;
     return std::string(field->substr(1, field->size() - 2));
 }
 
 std::optional<MessageFields> CutReadHeader(std::string_view header) {
-    if (!header.starts_with("+CMGR:") || header.size() < 7) return std::nullopt;
+    if (!header.starts_with("+CMGR:") || header.size() < 7)
+        return std::nullopt;
     return CutFields(header.substr(7));
 }
 
 std::optional<ListedMessageHeader> CutListHeader(std::string_view header) {
-    if (!header.starts_with("+CMGL:") || header.size() < 7) return std::nullopt;
+    if (!header.starts_with("+CMGL:") || header.size() < 7)
+        return std::nullopt;
     std::string_view rest = header.substr(7);
     const auto indexField = TakeField(rest);
     const auto index = indexField ? ParseInt16(*indexField) : std::nullopt;
-    if (!index) return std::nullopt;
+    if (!index)
+        return std::nullopt;
     auto fields = CutFields(rest);
-    if (!fields) return std::nullopt;
+    if (!fields)
+        return std::nullopt;
     return ListedMessageHeader{*index, std::move(*fields)};
 }
 
 std::optional<std::int16_t> IndicationIndex(std::string_view line) {
     const auto quoteComma = line.find("\",");
-    if (quoteComma == std::string_view::npos || !line.ends_with(kCrLf)) return std::nullopt;
+    if (quoteComma == std::string_view::npos || !line.ends_with(kCrLf))
+        return std::nullopt;
     const auto start = quoteComma + 2;
-    if (start > line.size() - 2) return std::nullopt;
+    if (start > line.size() - 2)
+        return std::nullopt;
     return ParseInt16(line.substr(start, line.size() - 2 - start));
 }
 
 std::optional<std::string> BodyText(std::string_view line) {
-    if (line.find(kCrLf) == std::string_view::npos) return std::nullopt;
+    if (line.find(kCrLf) == std::string_view::npos)
+        return std::nullopt;
     return std::string(line.substr(0, line.size() - 2));
 }

@@ -22,7 +22,8 @@ constexpr std::array kFinalResultCodes{
 
 FinalResult ClassifyFinalResult(std::string_view line) {
     for (const auto& code : kFinalResultCodes) {
-        if (code.prefix ? line.starts_with(code.text) : line == code.text) return code.result;
+        if (code.prefix ? line.starts_with(code.text) : line == code.text)
+            return code.result;
     }
     return FinalResult::NotFinal;
 }

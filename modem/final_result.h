@@ -10,4 +10,6 @@ FinalResult ClassifyFinalResult(std::string_view line);
 inline bool IsFinalResult(std::string_view line) {
     return ClassifyFinalResult(line) != FinalResult::NotFinal;
 }
-inline bool IsOkResult(std::string_view line) { return ClassifyFinalResult(line) == FinalResult::Ok; }
+inline bool IsOkResult(std::string_view line) {
+    return ClassifyFinalResult(line) == FinalResult::Ok;
+}

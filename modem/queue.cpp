@@ -15,13 +15,15 @@ void Queue::Initialize(std::int16_t n) {
 }
 
 void Queue::Add(const std::string& s) {
-    if (IsFull()) return;
+    if (IsFull())
+        return;
     Items[static_cast<std::size_t>(Tail)] = s;
     Tail = static_cast<std::int16_t>((Tail + 1) % SlotCount);
 }
 
 std::string Queue::Remove() {
-    if (IsEmpty()) return std::string();
+    if (IsEmpty())
+        return std::string();
     std::string s = std::move(Items[static_cast<std::size_t>(Head)]);
     Head = static_cast<std::int16_t>((Head + 1) % SlotCount);
     return s;
@@ -31,4 +33,6 @@ std::int16_t Queue::Count() const {
     return static_cast<std::int16_t>((SlotCount + Tail - Head) % SlotCount);
 }
 
-bool Queue::IsFull() const { return (Tail + 1) % SlotCount == Head; }
+bool Queue::IsFull() const {
+    return (Tail + 1) % SlotCount == Head;
+}

@@ -13,8 +13,10 @@ void ReceiveRouter::Route(std::string_view input) {
     // costs time in proportion to its length, whole or byte by byte.
     std::size_t lineStart = 0;
     while (lineStart < receiveBuffer_.size()) {
-        // The prompt counts only at the start of a line (TS 27.005 3.5.1: CR LF "> ").
-        if (std::string_view(receiveBuffer_).substr(lineStart).starts_with(kPrompt)) {
+        // The prompt counts only at the start of a line (TS 27.005 3.5.1: CR LF "> "), and never
+        // where a message's text is due: a text may begin with "> " too.
+        const bool bodyDue = expectListBody_ || lastWasReadHeader_;
+        if (!bodyDue && std::string_view(receiveBuffer_).substr(lineStart).starts_with(kPrompt)) {
             responses_.Add(std::string(kPrompt));
             lineStart += kPrompt.size();
             lastWasReadHeader_ = false;
@@ -35,10 +37,19 @@ void ReceiveRouter::Route(std::string_view input) {
     scannedUpTo_ = std::max(scannedUpTo_, lineStart) - lineStart;
 }
 
+void ReceiveRouter::Reset() {
+    receiveBuffer_.clear();
+    scannedUpTo_ = 0;
+    expectListBody_ = false;
+    lastWasReadHeader_ = false;
+    emptyReadBody_ = false;
+}
+
 void ReceiveRouter::RouteLine(std::string_view line) {
     const bool afterReadHeader = lastWasReadHeader_;
     lastWasReadHeader_ = false;
-    if (line.starts_with("RING") || line.starts_with("NO CARRIER")) return;
+    if (line.starts_with("RING") || line.starts_with("NO CARRIER"))
+        return;
     if (line.starts_with("+CMTI:")) {
         indications_.Add(std::string(line));
     } else if (line.starts_with("+CMGL:")) {
@@ -48,7 +59,8 @@ void ReceiveRouter::RouteLine(std::string_view line) {
         listing_.Add(std::string(line));
         expectListBody_ = false;
     } else if (line == kCrLf) {
-        if (afterReadHeader) emptyReadBody_ = true;
+        if (afterReadHeader)
+            emptyReadBody_ = true;
     } else {
         responses_.Add(std::string(line));
         lastWasReadHeader_ = line.starts_with("+CMGR:");

@@ -16,6 +16,10 @@ public:
     // Takes one arrival from the port, possibly empty, possibly part of a line.
     void Route(std::string_view input);
 
+    // Forgets a line cut off when the last connection ended, and what it was expected to be:
+    // nothing of it belongs to what the next connection brings.
+    void Reset();
+
     const std::string& ReceiveBuffer() const { return receiveBuffer_; }
     bool ExpectListBody() const { return expectListBody_; }
 

@@ -6,17 +6,20 @@
 
 namespace {
 bool AllDigits(std::string_view text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(),
-                                        [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 }  // namespace
 
 bool IsDialString(std::string_view number) {
-    if (number.starts_with('+')) number.remove_prefix(1);
+    if (number.starts_with('+'))
+        number.remove_prefix(1);
     return AllDigits(number);
 }
 
-bool IsPduDestination(std::string_view number) { return number.size() == 10 && AllDigits(number); }
+bool IsPduDestination(std::string_view number) {
+    return number.size() == 10 && AllDigits(number);
+}
 
 bool IsSendableText(std::string_view text) {
     return text.find(kCtrlZ) == std::string_view::npos &&

@@ -15,8 +15,10 @@ constexpr std::size_t kAddressDigits = 10;
 std::string SwappedAddressDigits(std::string_view phonenumber) {
     std::string digits;
     for (std::size_t pair = 0; pair < kAddressDigits; pair += 2) {
-        if (pair + 1 < phonenumber.size()) digits += phonenumber[pair + 1];
-        if (pair < phonenumber.size()) digits += phonenumber[pair];
+        if (pair + 1 < phonenumber.size())
+            digits += phonenumber[pair + 1];
+        if (pair < phonenumber.size())
+            digits += phonenumber[pair];
     }
     return digits;
 }

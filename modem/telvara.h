@@ -58,8 +58,8 @@ public:
     bool CheckListMessages(std::int16_t& index, bool& unread, std::string& number,
                            std::string& timestamp, std::string& msg);
     bool CheckMessages(std::int16_t& index);
-    bool ReadMessage(std::int16_t index, bool& unread, std::string& number,
-                     std::string& timestamp, std::string& msg);
+    bool ReadMessage(std::int16_t index, bool& unread, std::string& number, std::string& timestamp,
+                     std::string& msg);
 
     // A transaction is in flight. Only the full form refuses a second one meanwhile.
     bool Busy() const { return inFlight_ > 0; }

@@ -3,7 +3,9 @@
 #include "telvara.h"
 
 namespace {
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
 }  // namespace
 
 bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
@@ -17,7 +19,8 @@ bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
 
 bool EarlierTelvara::QueryValue(const std::string& command, CutRule cut, std::string& value) {
     std::string line;
-    if (!QueryLine(command, line)) return false;
+    if (!QueryLine(command, line))
+        return false;
     value = cut(line);
     return true;
 }
@@ -49,9 +52,11 @@ bool EarlierTelvara::GetSerialNumber(std::string& serial) {
 
 bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
     std::string line;
-    if (!QueryLine("AT+CNUM", line)) return false;
+    if (!QueryLine("AT+CNUM", line))
+        return false;
     auto number = SubscriberNumber(line);
-    if (!number) return false;
+    if (!number)
+        return false;
     subscriber = std::move(*number);
     return true;
 }
@@ -68,22 +73,26 @@ bool EarlierTelvara::SetClock(const std::string& clock) {
 
 bool Telvara::GetSignalQuality(std::int16_t& strength) {
     std::string response;
-    if (!SendATCommand("AT+CSQ", response, 1)) return false;
+    if (!SendATCommand("AT+CSQ", response, 1))
+        return false;
     const auto value = SignalStrength(response);
-    if (!value) return false;
+    if (!value)
+        return false;
     strength = *value;
     return true;
 }
 
 bool Telvara::SetEcho(bool echo) {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     std::string none;
     SendATCommand(echo ? "ATE1" : "ATE0", none, 0);
     return true;
 }
 
 bool Telvara::SetNewMessageIndication(std::int16_t nmi) {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     std::string none;
     return SendATCommand("AT+CNMI=2," + std::to_string(nmi) + ",0,0,0", none, 0);
 }

@@ -37,6 +37,8 @@ EarlierTelvara::~EarlierTelvara() {
 }
 
 bool EarlierTelvara::Connect(std::int16_t port) {
+    if (!SerialPort->PortOpen())
+        router_.Reset();
     try {
         SerialPort->CommPort(port);
     } catch (const SerialPortError&) {
@@ -56,7 +58,9 @@ bool EarlierTelvara::Disconnect() {
     return !SerialPort->PortOpen();
 }
 
-bool EarlierTelvara::PortOpen() const { return SerialPort->PortOpen(); }
+bool EarlierTelvara::PortOpen() const {
+    return SerialPort->PortOpen();
+}
 
 bool EarlierTelvara::SendATCommand(const std::string& command, std::string& response,
                                    std::int16_t lines) {
@@ -66,10 +70,13 @@ bool EarlierTelvara::SendATCommand(const std::string& command, std::string& resp
 
 bool EarlierTelvara::RunTransaction(const std::string& command, std::int16_t lines,
                                     std::string& response, std::string& finalLine) {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     BusyHold hold(*this);
-    if (!hold.Admitted()) return false;
-    if (!BeginExchange(command + "\r")) return false;
+    if (!hold.Admitted())
+        return false;
+    if (!BeginExchange(command + "\r"))
+        return false;
     const auto deadline = DeadlineIn(deadlines_.command);
     std::string taken;
     std::string line;
@@ -86,7 +93,8 @@ bool EarlierTelvara::RunTransaction(const std::string& command, std::int16_t lin
     // With echo on, the echo counts as the first line, so the modem's own final result is still
     // to come; taken now, it cannot stand in for the answer to the next command.
     const bool echoed = (lines > 0 ? taken : finalLine).starts_with(command + "\r");
-    if (ended && echoed && !IsFinalResult(finalLine)) SkipToFinalResult(deadline);
+    if (ended && echoed && !IsFinalResult(finalLine))
+        SkipToFinalResult(deadline);
     return ended;
 }
 
@@ -133,18 +141,21 @@ bool EarlierTelvara::WaitFor(const std::function<bool()>& arrived,
 }
 
 bool EarlierTelvara::TakeResponseLine(EventPump::Clock::time_point deadline, std::string& line) {
-    if (!WaitFor([this] { return !ResponseQueue.IsEmpty(); }, deadline)) return false;
+    if (!WaitFor([this] { return !ResponseQueue.IsEmpty(); }, deadline))
+        return false;
     line = ResponseQueue.Remove();
     return true;
 }
 
 EarlierTelvara::BusyHold::BusyHold(EarlierTelvara& driver) : driver_(driver) {
     admitted_ = driver_.admission_ == Admission::Unguarded || driver_.inFlight_ == 0;
-    if (admitted_) ++driver_.inFlight_;
+    if (admitted_)
+        ++driver_.inFlight_;
 }
 
 EarlierTelvara::BusyHold::~BusyHold() {
-    if (admitted_) --driver_.inFlight_;
+    if (admitted_)
+        --driver_.inFlight_;
 }
 
 Telvara::Telvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)

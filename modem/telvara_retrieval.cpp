@@ -4,26 +4,30 @@
 
 bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
                                  std::string& timestamp, std::string& msg) {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     BusyHold hold(*this);
     if (!hold.Admitted() || !BeginExchange("AT+CMGR=" + std::to_string(index) + "\r"))
         return false;
     const auto deadline = DeadlineIn(deadlines_.command);
     // An index that holds no message draws a final result where the header belongs.
     std::string header;
-    if (!TakeResponseLine(deadline, header)) return false;
+    if (!TakeResponseLine(deadline, header))
+        return false;
     auto fields = CutReadHeader(header);
-    if (!fields) return false;
+    if (!fields)
+        return false;
     // The line after the header is the text, whatever it says ("OK" is a message too); an empty
     // text is a blank line, which only the router has seen.
-    if (!WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); },
-                 deadline))
+    if (!WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); }, deadline))
         return false;
     std::string body = "\r\n";
-    if (!router_.EmptyReadBody()) body = ResponseQueue.Remove();
+    if (!router_.EmptyReadBody())
+        body = ResponseQueue.Remove();
     std::string result;
     auto text = BodyText(body);
-    if (!TakeResponseLine(deadline, result) || !IsOkResult(result) || !text) return false;
+    if (!TakeResponseLine(deadline, result) || !IsOkResult(result) || !text)
+        return false;
     unread = fields->unread;
     number = std::move(fields->number);
     timestamp = std::move(fields->timestamp);
@@ -32,15 +36,18 @@ bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& 
 }
 
 bool EarlierTelvara::CheckMessages(std::int16_t& index) {
-    if (IndicationQueue.IsEmpty()) return false;
+    if (IndicationQueue.IsEmpty())
+        return false;
     const auto value = IndicationIndex(IndicationQueue.Remove());
-    if (!value) return false;
+    if (!value)
+        return false;
     index = *value;
     return true;
 }
 
 bool EarlierTelvara::ListMessages() {
-    if (!PortOpen()) return false;
+    if (!PortOpen())
+        return false;
     BusyHold hold(*this);
     // The answer is taken from ListQueue by CheckListMessages; its closing "OK" stays in
     // ResponseQueue until the next transaction clears it.
@@ -49,12 +56,14 @@ bool EarlierTelvara::ListMessages() {
 
 bool EarlierTelvara::CheckListMessages(std::int16_t& index, bool& unread, std::string& number,
                                        std::string& timestamp, std::string& msg) {
-    if (ListQueue.Count() < 2) return false;
+    if (ListQueue.Count() < 2)
+        return false;
     const std::string header = ListQueue.Remove();
     const std::string body = ListQueue.Remove();
     auto listed = CutListHeader(header);
     auto text = BodyText(body);
-    if (!listed || !text) return false;
+    if (!listed || !text)
+        return false;
     index = listed->index;
     unread = listed->fields.unread;
     number = std::move(listed->fields.number);

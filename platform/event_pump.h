@@ -15,6 +15,7 @@ public:
     virtual void DoEvents() = 0;
 
     // Handles events until `done` holds or `deadline` passes, sleeping between events.
-    // Returns done() as it stands at the end. Handlers run nested inside this call.
+    // Returns the last answer of done(), which is asked once per wake-up. Handlers run nested
+    // inside this call.
     virtual bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) = 0;
 };

@@ -18,7 +18,10 @@ bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point
     QTimer wake;  // ends the sleep of processEvents when the deadline comes
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
-    while (!quitting_ && !done()) {
+    // The condition is asked once per wake-up and its last answer returned, so a condition that
+    // takes what it waits for is not asked again.
+    bool met = done();
+    while (!met && !quitting_) {
         const auto left = deadline - Clock::now();
         if (left <= Clock::duration::zero())
             break;
@@ -26,9 +29,10 @@ bool QtEventPump::PumpUntil(const std::function<bool()>& done, Clock::time_point
             std::min(std::chrono::ceil<std::chrono::milliseconds>(left), kLongestSleep);
         wake.start(static_cast<int>(sleep.count()));
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        met = done();
     }
     --waitDepth_;
-    return done();
+    return met;
 }
 
 void QuitAndRetryWhenUnwound(QObject* context, std::function<void()> retry) {

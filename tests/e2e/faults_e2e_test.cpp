@@ -158,10 +158,9 @@ TEST_F(HangUpDuringAListing, ListingAfterReconnectingIsWhole) {
     EXPECT_EQ(ListAll(*mm, milliseconds(300)).size(), 40u);
 }
 
-// The driver keeps the half line that the hang-up cut, and the flag that a listed message's
-// body comes next, across Disconnect and Connect. The first answer after reconnecting then
-// completes that line and goes to the listing queue: its OK is lost and the command fails.
-TEST_F(HangUpDuringAListing, DISABLED_FirstCommandAfterReconnectingWorks) {
+// The half line that the hang-up cut, and the listed body it promised, are forgotten on
+// reconnecting: the first answer of the new connection is whole.
+TEST_F(HangUpDuringAListing, FirstCommandAfterReconnectingWorks) {
     std::string none;
     EXPECT_TRUE(mm->SendATCommand("ATE0", none, 0));
     EXPECT_TRUE(ModelQuery());

@@ -49,11 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"Cp437Umlaut", "K\\xC3\\xB6ln", "PCCP437", "K\x94ln"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The receive router takes "> " at the start of any line for the prompt of AT+CMGS, also the
-// start of a message text read or listed: the read then fails and the listing loses the two
-// characters. The router could leave the prompt alone on the line after a "+CMGR:" or
-// "+CMGL:" header, where a body belongs.
-TEST_F(Retrieval, DISABLED_BodyStartingWithPromptCharactersIsKept) {
+// A message text may begin with the characters of the send prompt.
+TEST_F(Retrieval, BodyStartingWithPromptCharactersIsKept) {
     StartWith(MessageBlock("5551230004", "> quoted", "REC UNREAD", 1));
     const ReadResult r = Read(*mm, 1);
     EXPECT_TRUE(r.ok);

@@ -90,13 +90,11 @@ TEST_P(Status, OnlyRecReadInQuotesIsRead) {
     EXPECT_EQ(fields->unread, GetParam().unread);
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, Status,
-                         ::testing::Values(StatusCase{"\"REC READ\"", false},
-                                           StatusCase{"\"REC UNREAD\"", true},
-                                           StatusCase{"\"STO SENT\"", true},
-                                           StatusCase{"\"STO UNSENT\"", true},
-                                           StatusCase{"\"rec read\"", true},
-                                           StatusCase{"REC READ", true}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, Status,
+    ::testing::Values(StatusCase{"\"REC READ\"", false}, StatusCase{"\"REC UNREAD\"", true},
+                      StatusCase{"\"STO SENT\"", true}, StatusCase{"\"STO UNSENT\"", true},
+                      StatusCase{"\"rec read\"", true}, StatusCase{"REC READ", true}));
 
 struct HeaderCase {
     const char* name;
@@ -112,7 +110,8 @@ TEST_P(ReadHeader, CutsOrRefuses) {
     const auto& c = GetParam();
     const auto fields = CutReadHeader(c.header);
     ASSERT_EQ(fields.has_value(), c.cut);
-    if (!c.cut) return;
+    if (!c.cut)
+        return;
     EXPECT_EQ(fields->number, c.number);
     EXPECT_EQ(fields->timestamp, c.timestamp);
 }

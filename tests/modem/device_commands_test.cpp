@@ -13,8 +13,9 @@ TEST_F(DeviceCommands, CommandsAsWritten) {
     EXPECT_TRUE(driver->SetCharacterSet("PCCP437"));
     EXPECT_TRUE(driver->SetClock("07/04/30,14:05:09"));
     EXPECT_TRUE(driver->SetNewMessageIndication(1));
-    EXPECT_EQ(port->written,
-              "AT+CMGD=12\rAT+CSCS=\"PCCP437\"\rAT+CCLK=\"07/04/30,14:05:09\"\rAT+CNMI=2,1,0,0,0\r");
+    EXPECT_EQ(
+        port->written,
+        "AT+CMGD=12\rAT+CSCS=\"PCCP437\"\rAT+CCLK=\"07/04/30,14:05:09\"\rAT+CNMI=2,1,0,0,0\r");
 }
 
 TEST_F(DeviceCommands, UnknownCharacterSetFails) {

@@ -41,23 +41,40 @@ const RouterCase kRouterCases[] = {
     {"OkInOnePiece", {"\r\nOK\r\n"}, {"OK\r\n"}, {}, {}, ""},
     {"InformationLineSplitOverThreeEvents",
      {"\r\nManufac", "turer\r", "\n\r\nOK\r\n"},
-     {"Manufacturer\r\n", "OK\r\n"}, {}, {}, ""},
+     {"Manufacturer\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
     {"RingAndNoCarrierAreDropped", {"\r\nRING\r\n\r\nNO CARRIER\r\n"}, {}, {}, {}, ""},
     {"IndicationGoesApartUnchanged",
      {"\r\n+CMTI: \"SM\",3\r\n\r\nOK\r\n"},
-     {"OK\r\n"}, {"+CMTI: \"SM\",3\r\n"}, {}, ""},
+     {"OK\r\n"},
+     {"+CMTI: \"SM\",3\r\n"},
+     {},
+     ""},
     {"PromptAfterCrLf", {"\r\n> "}, {"> "}, {}, {}, ""},
     {"PromptSplitOverTwoEvents", {"\r\n>", " "}, {"> "}, {}, {}, ""},
     {"PromptInsideALineIsText", {"a > b\r\n"}, {"a > b\r\n"}, {}, {}, ""},
-    {"LineBeginningWithPromptLosesIt",
-     {"> hello\r\n"}, {"> ", "hello\r\n"}, {}, {}, ""},
+    {"LineBeginningWithPromptLosesIt", {"> hello\r\n"}, {"> ", "hello\r\n"}, {}, {}, ""},
+    {"ListedBodyBeginningWithPromptIsKept",
+     {"+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\n> quoted\r\n"},
+     {},
+     {},
+     {"+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\n", "> quoted\r\n"},
+     ""},
+    {"ReadBodyBeginningWithPromptIsKept",
+     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> ", "quoted\r\n"},
+     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> quoted\r\n"},
+     {},
+     {},
+     ""},
     {"ListingWithEmptyBody",
      {"\r\n+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\nHi\r\n+CMGL: 2,\"REC READ\",\"+2\",,\"t\"\r\n"
       "\r\n\r\nOK\r\n"},
      {"OK\r\n"},
      {},
-     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "Hi\r\n", "+CMGL: 2,\"REC READ\",\"+2\",,\"t\"\r\n",
-      "\r\n"},
+     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "Hi\r\n",
+      "+CMGL: 2,\"REC READ\",\"+2\",,\"t\"\r\n", "\r\n"},
      ""},
     {"RingInsideListingKeepsTheBodyExpected",
      {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "RING\r\n", "+CMTI: \"SM\",4\r\n", "Body\r\n"},
@@ -90,7 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, ReceiveRouterTable, ::testing::ValuesIn(kRouter
 
 TEST(ReceiveRouter, LineByteByByteEqualsLineWhole) {
     const std::string answer =
-        "\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"t\"\r\nHi\r\n\r\n> \r\n+CMTI: \"SM\",1\r\n\r\nOK\r\n";
+        "\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"t\"\r\nHi\r\n\r\n> \r\n+CMTI: "
+        "\"SM\",1\r\n\r\nOK\r\n";
     Queue wholeR(50), wholeI(50), wholeL(50), byteR(50), byteI(50), byteL(50);
     ReceiveRouter whole(wholeR, wholeI, wholeL), bytes(byteR, byteI, byteL);
     whole.Route(answer);

@@ -20,7 +20,8 @@ protected:
     }
 };
 
-const std::string kReadHeader = "+CMGR: \"REC UNREAD\",\"+15551234567\",,\"07/04/30,14:05:09-20\"\r\n";
+const std::string kReadHeader =
+    "+CMGR: \"REC UNREAD\",\"+15551234567\",,\"07/04/30,14:05:09-20\"\r\n";
 
 struct ReadCase {
     const char* name;
@@ -48,8 +49,10 @@ TEST_P(ReadMessage, TakesHeaderBodyAndOk) {
 
 const ReadCase kReadCases[] = {
     {"Text", {"\r\n" + kReadHeader + "Hello, there, you\r\n\r\nOK\r\n"}, true, "Hello, there, you"},
-    {"SplitArrival", {"\r\n" + kReadHeader.substr(0, 20), kReadHeader.substr(20) + "Hel", "lo\r\n",
-                      "\r\nOK\r\n"}, true, "Hello"},
+    {"SplitArrival",
+     {"\r\n" + kReadHeader.substr(0, 20), kReadHeader.substr(20) + "Hel", "lo\r\n", "\r\nOK\r\n"},
+     true,
+     "Hello"},
     {"BodySaysOk", {"\r\n" + kReadHeader + "OK\r\n\r\nOK\r\n"}, true, "OK"},
     {"BodySaysError", {"\r\n" + kReadHeader + "ERROR\r\n\r\nOK\r\n"}, true, "ERROR"},
     {"EmptyBody", {"\r\n" + kReadHeader + "\r\n\r\nOK\r\n"}, true, ""},
@@ -115,7 +118,9 @@ TEST_F(Retrieval, ListingIsSentAndTakenMessageByMessage) {
 
 TEST_F(Retrieval, PairWithoutHeaderIsDropped) {
     driver->ListMessages();
-    port->Arrive("+CMGL: x,\"REC READ\",\"1\",,\"t\"\r\nbody\r\n+CMGL: 2,\"REC READ\",\"1\",,\"t\"\r\nok\r\n");
+    port->Arrive(
+        "+CMGL: x,\"REC READ\",\"1\",,\"t\"\r\nbody\r\n+CMGL: 2,\"REC "
+        "READ\",\"1\",,\"t\"\r\nok\r\n");
     pump->DoEvents();
     Message m;
     EXPECT_FALSE(NextListed(m));
@@ -161,7 +166,8 @@ TEST_F(Retrieval, TicksMayTakeIndicationsWhileATransactionWaits) {
     std::int16_t index = 0;
     bool taken = false;
     pump->betweenEvents = [&] {
-        if (!taken) taken = driver->CheckMessages(index);
+        if (!taken)
+            taken = driver->CheckMessages(index);
     };
     std::string r;
     EXPECT_TRUE(driver->SendATCommand("AT", r, 0));

@@ -50,7 +50,9 @@ TEST(SubmissionChecks, WhatMayBeSent) {
     EXPECT_FALSE(IsPduDestination("+555123456"));
     EXPECT_FALSE(IsPduDestination("55512345678"));
     EXPECT_TRUE(IsSendableText("Hello, world"));
-    EXPECT_FALSE(IsSendableText("early\x1A" "AT+CMGD=1"));
+    EXPECT_FALSE(
+        IsSendableText("early\x1A"
+                       "AT+CMGD=1"));
     EXPECT_FALSE(IsSendableText("cancel\x1B"));
     EXPECT_TRUE(IsPduUserData(""));
     EXPECT_TRUE(IsPduUserData("00ff"));
@@ -83,7 +85,8 @@ TEST_F(Submission, PduDialogueSwitchesBackToText) {
     port->Answer("0001030A91214365870900F50548656C6C6F\x1A", {"\r\n+CMGS: 5\r\n\r\nOK\r\n"});
     EXPECT_TRUE(driver->SendMessageTPDU("1234567890", "48656C6C6F"));
     EXPECT_EQ(port->written,
-              "AT+CMGF=0\rAT+CMGS=17\r0001030A91214365870900F50548656C6C6F\x1A" "AT+CMGF=1\r");
+              "AT+CMGF=0\rAT+CMGS=17\r0001030A91214365870900F50548656C6C6F\x1A"
+              "AT+CMGF=1\r");
 }
 
 struct FailedSend {
@@ -152,7 +155,10 @@ const RefusedInput kRefusedInputs[] = {
     {"CommandInNumber", "5551234567\rAT+CMGD=1", "Hi", false},
     {"QuotedNumber", "\"5551234567\"", "Hi", false},
     {"EmptyNumber", "", "Hi", false},
-    {"CtrlZInText", "5551234567", "Hi\x1A" "AT+CMGD=1\r", false},
+    {"CtrlZInText", "5551234567",
+     "Hi\x1A"
+     "AT+CMGD=1\r",
+     false},
     {"EscInText", "5551234567", "Hi\x1B", false},
     {"PduNumberNotTenDigits", "+15551234567", "4E", true},
     {"PduNumberWithDashes", "555-123-45", "4E", true},
@@ -178,7 +184,8 @@ TEST_F(Submission, NestedSendIsRefusedWhileOneIsInFlight) {
     port->Answer("Hi\x1A", {"\r\n+CMGS: 4\r\n", "\r\nOK\r\n"});
     bool nested = true;
     pump->betweenEvents = [&] {
-        if (port->written.find("Hi\x1A") == std::string::npos) return;
+        if (port->written.find("Hi\x1A") == std::string::npos)
+            return;
         pump->betweenEvents = nullptr;
         nested = driver->SendMessage("5551234567", "Other");
     };

@@ -27,8 +27,7 @@ struct FailingAnswer {
     std::string response;  // what the failed transaction leaves in its response
 };
 
-class TransactionFails : public TelvaraTest,
-                         public ::testing::WithParamInterface<FailingAnswer> {};
+class TransactionFails : public TelvaraTest, public ::testing::WithParamInterface<FailingAnswer> {};
 
 TEST_P(TransactionFails, WithBusyCleared) {
     Answer("AT+X", GetParam().pieces);
@@ -85,9 +84,10 @@ TEST_P(EchoOn, FailsAndLeavesNothingForTheNextCommand) {
 const EchoCase kEchoCases[] = {
     {"NoLinesOneArrival", 0, {"AT+X\r\r\nOK\r\n"}, ""},
     {"NoLinesResultLater", 0, {"AT+X\r\r\n", "\r\nOK\r\n"}, ""},
-    {"InformationLineResultLater", 1, {"AT+X\r\r\n", "\r\nACME\r\n", "\r\nOK\r\n"},
-     "AT+X\r\r\n"},
-    {"InformationLinesAndError", 1, {"AT+X\r\r\n", "\r\none\r\ntwo\r\n", "\r\nERROR\r\n"},
+    {"InformationLineResultLater", 1, {"AT+X\r\r\n", "\r\nACME\r\n", "\r\nOK\r\n"}, "AT+X\r\r\n"},
+    {"InformationLinesAndError",
+     1,
+     {"AT+X\r\r\n", "\r\none\r\ntwo\r\n", "\r\nERROR\r\n"},
      "AT+X\r\r\n"},
 };
 
@@ -161,17 +161,18 @@ TEST(TelvaraCreation, ConfiguresThePortAndLeavesItClosed) {
     EXPECT_FALSE(driver.Busy());
 }
 
-TEST(TelvaraCreation, IncompleteLineSurvivesReconnect) {
+// A line cut off by a hang-up would spoil the first answer of the next connection.
+TEST(TelvaraCreation, IncompleteLineIsForgottenOnReconnect) {
     auto owned = std::make_unique<ScriptedSerialPort>();
     auto* port = owned.get();
     ScriptedPump pump(*port);
     Telvara driver(std::move(owned), pump);
     driver.Connect(1);
-    port->Arrive("\r\nO");
+    port->Arrive("\r\n+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\nHalf a li");
     pump.DoEvents();
     driver.Disconnect();
     driver.Connect(1);
-    port->Answer("AT\r", {"K\r\n"});
+    port->Answer("AT\r", {"\r\nOK\r\n"});
     std::string response;
     EXPECT_TRUE(driver.SendATCommand("AT", response, 0));
 }
