@@ -183,4 +183,14 @@ TEST(DialogueIndications, CmtiOnlyWhenAskedAndNotDuringText) {
     EXPECT_EQ(replies[0].parts.front(), "\r\n+CMTI: \"SM\",2\r\n");
 }
 
+TEST(DialogueIndications, ProfileCanAnnounceFromTheStart) {
+    Profile profile = *ParseProfile("indications on\n").profile;
+    MessageStore store;
+    ModemEngine engine(profile, store, "", nullptr);
+    Replies replies;
+    EXPECT_TRUE(engine.Deliver({}, replies));
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].parts.front(), "\r\n+CMTI: \"SM\",1\r\n");
+}
+
 }  // namespace

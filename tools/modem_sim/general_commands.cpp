@@ -92,6 +92,10 @@ Result Clock(Modem& modem, const AtCommand& command, Lines& lines) {
 ModemSettings SettingsOf(const Profile& profile) {
     ModemSettings settings;
     settings.echo = profile.echo;
+    if (profile.indications) {
+        settings.indicationMode = 2;
+        settings.indicationMt = 1;
+    }
     settings.cmee = profile.cmee;
     settings.clock = ComputerClock();
     return settings;

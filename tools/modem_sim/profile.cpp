@@ -104,6 +104,7 @@ bool ReadAnswer(Profile& p, const std::string& v) {
 const std::map<std::string, KeyReader>& KeyTable() {
     static const std::map<std::string, KeyReader> table{
         {"echo", Flag(&Profile::echo, "on", "off")},
+        {"indications", Flag(&Profile::indications, "on", "off")},
         {"cmee", Number(&Profile::cmee)},
         {"empty-alpha", Flag(&Profile::quotedEmptyAlpha, "quoted", "omitted")},
         {"empty-slot", Flag(&Profile::emptySlotError, "error", "ok")},

@@ -10,6 +10,8 @@
 // ("#" starts a comment); the built-in ones are written the same way.
 //
 //   echo on|off               command echo at start (V.25ter E1/E0)
+//   indications on|off        new messages announced with +CMTI from the start, as after
+//                             AT+CNMI=2,1 stored in the modem's profile
 //   cmee 0|1                  +CME ERROR: n (1) or plain ERROR (0) at start
 //   empty-alpha quoted|omitted   an empty alpha field as "" or left out (,,)
 //   empty-slot error|ok       reading an empty index: +CMS ERROR: 321, or OK alone
@@ -22,6 +24,7 @@
 //   unsolicited-every N       ... one sent after every N-th answer (0: never)
 struct Profile {
     bool echo = true;
+    bool indications = false;
     int cmee = 1;
     bool quotedEmptyAlpha = true;
     bool emptySlotError = true;
