@@ -99,13 +99,13 @@ CliParse UsageError(const std::string& error) {
 
 // The command's own arguments, its flag and --help among them.
 CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, std::size_t i) {
-    const auto spec = Commands().find(request.command);
-    if (spec == Commands().end())
+    const auto entry = Commands().find(request.command);
+    if (entry == Commands().end())
         return UsageError("unknown command \"" + request.command + "\"");
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h")
-            return {std::nullopt, spec->second.usage, {}};
-        if (spec->second.flag && args[i] == spec->second.flag) {
+            return {std::nullopt, entry->second.usage, {}};
+        if (entry->second.flag && args[i] == entry->second.flag) {
             (request.command == "clock" ? request.set : request.hex) = true;
         } else if (args[i].starts_with("--")) {
             return UsageError("unknown option " + args[i] + " for " + request.command);
@@ -113,9 +113,9 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
             request.args.push_back(args[i]);
         }
     }
-    const std::size_t most = request.command == "clock" && !request.set ? 0 : spec->second.mostArgs;
-    if (request.args.size() < spec->second.leastArgs || request.args.size() > most)
-        return UsageError("wrong number of arguments\n" + std::string(spec->second.usage));
+    const std::size_t most = request.command == "clock" && !request.set ? 0 : entry->second.mostArgs;
+    if (request.args.size() < entry->second.leastArgs || request.args.size() > most)
+        return UsageError("wrong number of arguments\n" + std::string(entry->second.usage));
     return {request, {}, {}};
 }
 
@@ -145,8 +145,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
 }
 
 std::string CommandUsage(const std::string& command) {
-    const auto spec = Commands().find(command);
-    return spec == Commands().end() ? std::string() : spec->second.usage;
+    const auto entry = Commands().find(command);
+    return entry == Commands().end() ? std::string() : entry->second.usage;
 }
 
 std::string GeneralUsage() {
@@ -158,8 +158,8 @@ std::string GeneralUsage() {
         "  --timeout   how long each step may wait for the modem (default: 10 s for commands,\n"
         "              60 s for the network's report of a sent message)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
-    for (const auto& [name, spec] : Commands()) {
-        const std::string first = spec.usage;
+    for (const auto& [name, entry] : Commands()) {
+        const std::string first = entry.usage;
         usage += "  " + first.substr(0, first.find('\n')) + "\n";
     }
     return usage +
