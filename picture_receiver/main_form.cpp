@@ -16,6 +16,10 @@ const QString kPictureFile = QStringLiteral("pic.bmp");
 const QString kProgramTitle = QStringLiteral("BriscaReceive");
 constexpr int kCheckMessagesInterval = 100;  // ms
 constexpr int kShownTextLength = 40;         // of a message that is not a picture
+// Reads of one announced message before it is given up: enough to outlast a modem that
+// missed an answer or a line that dropped, not so many that a message that is gone for good
+// keeps the modem busy.
+constexpr int kReadAttempts = 3;
 
 const PictureFormPlaces kPlaces{
     .serialPortList = QRect(120, 150, 1215, 315),
@@ -42,11 +46,12 @@ MainForm::MainForm(SerialPortFactory serialPorts)
 }
 
 void MainForm::CheckMessagesTimer_Timer() {
-    // A tick nested in a read, or in the box below, leaves the announcement queued.
-    if (ModemWorkHeldOff())
+    // A tick nested in a read, or in the box below, leaves the announcement queued; so does a
+    // closed port (the line dropped), where nothing can be read until the next Connect.
+    if (ModemWorkHeldOff() || !MM->PortOpen())
         return;
-    std::int16_t index = 0;
-    if (!MM->CheckMessages(index))
+    UnreadMessage message;
+    if (!TakeAnnouncement(message))
         return;
     ModemWork work(*this);
     MM->SetCharacterSet("HEX");
@@ -54,12 +59,24 @@ void MainForm::CheckMessagesTimer_Timer() {
     std::string number;
     std::string timestamp;
     std::string msg;
-    if (!MM->ReadMessage(index, unread, number, timestamp, msg)) {
-        uxStatusBar->setText(QStringLiteral("Error reading message %1").arg(index));
+    if (!MM->ReadMessage(message.index, unread, number, timestamp, msg)) {
+        uxStatusBar->setText(QStringLiteral("Error reading message %1").arg(message.index));
+        // The announcement is gone from the driver: keep it, or the picture is lost.
+        if (++message.attempts < kReadAttempts)
+            unread_.push_front(message);
         return;
     }
     ShowMessageBox({this, QStringLiteral("Message Recieved"), MessageBoxIcon::None, kProgramTitle});
     SaveAndShowPicture(msg);
+}
+
+bool MainForm::TakeAnnouncement(UnreadMessage& message) {
+    if (!unread_.empty()) {
+        message = unread_.front();
+        unread_.pop_front();
+        return true;
+    }
+    return MM->CheckMessages(message.index);
 }
 
 void MainForm::SaveAndShowPicture(const std::string& text) {

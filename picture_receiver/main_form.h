@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTimer>
+#include <cstdint>
+#include <deque>
 #include <string>
 
 #include "picture_main_form.h"
@@ -20,7 +22,16 @@ public:
     void SaveAndShowPicture(const std::string& text);
 
 private:
+    // An announced message whose read failed; it is read again on a later tick.
+    struct UnreadMessage {
+        std::int16_t index = 0;
+        int attempts = 0;
+    };
+    // The oldest announcement: one whose read failed before, else the driver's next.
+    bool TakeAnnouncement(UnreadMessage& message);
     void ShowPicture(std::size_t bytes);
+
+    std::deque<UnreadMessage> unread_;
 };
 
 }  // namespace BriscaReceive

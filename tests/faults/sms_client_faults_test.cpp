@@ -1,0 +1,214 @@
+// The SMS client's main window when the modem fails in the middle of an operation: each fault
+// at each operation ends in time, leaves the window as its state says, loses no new message,
+// and the window works again after Disconnect and Connect.
+#include "fault_fixture.h"
+// (keep this order)
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "create_message_form.h"
+#include "limited_text_box.h"
+#include "main_form.h"
+
+namespace {
+
+// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGL and AT+CSQ, and AT+CSQ.
+constexpr int kConnectCommands = 6;
+const QString kArrivingText = QStringLiteral("Sent while the modem failed");
+const QString kAnsweredText = QStringLiteral("Please answer");
+
+class SmsClientFaults;
+
+struct SmsOperation {
+    const char* name;
+    int faultedCommand;  // the operation's commands, counted from 1
+    int silentCommands;  // the operation's commands from the faulted one on
+    void (*run)(SmsClientFaults& test);
+    const char* warning;  // the box that the failure shows, if any
+};
+void PrintTo(const SmsOperation& operation, std::ostream* os) {
+    *os << operation.name;
+}
+
+class SmsClientFaults : public FaultTest,
+                        public ::testing::WithParamInterface<std::tuple<Fault, SmsOperation>> {
+public:
+    const SmsOperation& Operation() const { return std::get<1>(GetParam()); }
+    // Garbage and a burst spoil one answer; the modem announces what arrives meanwhile.
+    bool LineStaysUp() const {
+        const Fault fault = std::get<0>(GetParam());
+        return fault == Fault::Garbage || fault == Fault::Burst;
+    }
+
+    int Rows() const { return form->uxMessageList->topLevelItemCount(); }
+    bool HasRowWithText(const QString& text) const {
+        for (int i = 0; i < Rows(); ++i)
+            if (form->uxMessageList->topLevelItem(i)->text(4) == text)
+                return true;
+        return false;
+    }
+    // The window's own waits are over and no transaction is in flight.
+    bool Idle() const { return !form->MM->Busy() && !ProgramEventPump().InWait(); }
+
+    std::unique_ptr<MainForm> form;
+    std::function<void(QDialog&)> onModal;
+
+protected:
+    void SetUp() override {
+        Start(FaultAt(std::get<0>(GetParam()), kConnectCommands + Operation().faultedCommand,
+                      Operation().silentCommands));
+        if (HasFatalFailure())
+            return;
+        Phone();
+        form = std::make_unique<MainForm>();
+        form->ListMessagesTimeout = 150;
+        form->MM->SetDeadlines(ShortDeadlines());
+        form->ShowModalForm = [this](QDialog& shown) {
+            if (onModal)
+                onModal(shown);
+        };
+        form->uxConnectButton_Click();
+        ASSERT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
+        ASSERT_TRUE(WaitForCommands(kConnectCommands));
+        ASSERT_EQ(Commands(), kConnectCommands) << "the faults count on these commands";
+    }
+    void TearDown() override { form.reset(); }
+
+    void ExpectConnectedState() {
+        EXPECT_FALSE(form->MM->Busy());
+        for (QWidget* control : {form->uxDisconnectButton, form->uxRefreshButton,
+                                 form->uxViewButton, form->uxCreateButton, form->uxDeleteButton})
+            EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+        EXPECT_TRUE(form->uxInfoMenuItem->isEnabled());
+        EXPECT_TRUE(form->uxSynchronizeClockMenuItem->isEnabled());
+        EXPECT_FALSE(form->uxConnectButton->isEnabled());
+        EXPECT_FALSE(form->uxSerialPortList->isEnabled());
+        EXPECT_TRUE(form->CheckMessagesTimer.isActive());
+        EXPECT_TRUE(form->SignalQualityTimer.isActive());
+        EXPECT_FALSE(form->CheckListMessagesTimer.isActive());
+        const QString status = form->uxStatusBar->text();
+        EXPECT_TRUE(status == "Connected to port 1" || status.startsWith("Updating Index "))
+            << status.toStdString();
+    }
+};
+
+void Refresh(SmsClientFaults& t) {
+    t.form->uxRefreshButton_Click();
+}
+
+void Info(SmsClientFaults& t) {
+    t.form->uxInfoMenuItem_Click();
+}
+
+void CreateAndSend(SmsClientFaults& t) {
+    t.onModal = [&t](QDialog& dialog) {
+        auto& create = dynamic_cast<CreateMessageForm&>(dialog);
+        create.uxToValue->setText(QString::fromStdString(kOtherNumber));
+        create.uxSMS->setPlainText(QStringLiteral("Hello"));
+        create.uxSendButton_Click();
+        // A failed text send keeps the window open for another try.
+        EXPECT_NE(create.result(), QDialog::Accepted);
+        EXPECT_TRUE(create.uxSendButton->isEnabled());
+    };
+    t.form->uxCreateButton_Click();
+}
+
+// A message arrives; the poll reads it and answers it, and the answer meets the fault.
+void AutoReply(SmsClientFaults& t) {
+    t.form->uxAutoReply->setChecked(true);
+    ASSERT_TRUE(t.Phone().SendText(kAnsweredText.toStdString()));
+    const int replySent = kConnectCommands + t.Operation().faultedCommand;
+    ASSERT_TRUE(WaitUntil([&] { return t.Commands() >= replySent && t.Idle(); }));
+    EXPECT_TRUE(t.HasRowWithText(kAnsweredText));
+}
+
+// Operations that only ask the modem.
+const SmsOperation kQueries[] = {
+    // AT+CSCS, AT+CMGL (faulted), then AT+CSQ as the refresh ends.
+    {"Refresh", 2, 2, Refresh, nullptr},
+    // AT+CNUM, AT+CGMI, AT+CGMM (faulted): Info stops at the first failed query.
+    {"Info", 3, 1, Info, "Error retrieving Model ID"},
+};
+// Operations that send a message; the fault meets AT+CMGS, whose answer is the prompt.
+const SmsOperation kSends[] = {
+    // AT+CNUM for the From field, AT+CSCS, AT+CMGF=1, AT+CMGS (faulted).
+    {"CreateSend", 4, 1, CreateAndSend, "Error sending message"},
+    // AT+CSCS, AT+CMGR, AT+CMGF=1, AT+CMGS of the reply (faulted).
+    {"AutoReply", 4, 1, AutoReply, nullptr},
+};
+constexpr Fault kAllFaults[] = {Fault::Silent, Fault::Garbage, Fault::Burst, Fault::HangUp};
+
+TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
+    // A message from the other phone arrives while the operation is under way.
+    bool arrived = false;
+    WhenReady arrival([this] { return Commands() > kConnectCommands; },
+                      [&] { arrived = Phone().SendText(kArrivingText.toStdString()); });
+    const auto started = EventPump::Clock::now();
+    Operation().run(*this);
+    if (HasFatalFailure())
+        return;
+    EXPECT_LT(EventPump::Clock::now() - started, 5s);
+    ASSERT_TRUE(WaitUntil([&] { return arrival.Done() && Idle(); }));
+    EXPECT_TRUE(arrived);
+    ExpectConnectedState();
+    const QStringList expectedBoxes =
+        Operation().warning ? QStringList{Operation().warning} : QStringList{};
+    EXPECT_EQ(BoxTexts(), expectedBoxes);
+    EXPECT_FALSE(HasRowWithText("")) << "a row for a message that was never read";
+    if (LineStaysUp()) {
+        EXPECT_TRUE(WaitUntil([&] { return HasRowWithText(kArrivingText); }))
+            << "the poll reads the message that arrived during the fault";
+    }
+
+    boxes.clear();
+    // The user's next click comes after the event loop has run: what the window wrote last
+    // (the ESC that cancels a send) has gone out.
+    QCoreApplication::processEvents();
+    form->uxDisconnectButton_Click();
+    EXPECT_EQ(form->uxStatusBar->text(), "Disconnected from port 1");
+    EXPECT_EQ(Rows(), 0);
+    form->uxConnectButton_Click();
+    ASSERT_TRUE(BoxTexts().isEmpty()) << BoxTexts().join(", ").toStdString();
+    ExpectConnectedState();
+    EXPECT_TRUE(WaitUntil([&] { return HasRowWithText(kArrivingText); }))
+        << "the message that arrived during the fault is listed";
+
+    // The next command works.
+    ASSERT_TRUE(WaitUntil([&] { return Idle(); }));
+    form->uxInfoMenuItem_Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith("Subscriber ID: 555-123-0001\r\n"))
+        << boxes[0].text.toStdString();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<Fault, SmsOperation>>& info) {
+    return std::string(FaultName(std::get<0>(info.param))) + "During" +
+           std::get<1>(info.param).name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultByOperation, SmsClientFaults,
+                         ::testing::Combine(::testing::ValuesIn(kAllFaults),
+                                            ::testing::ValuesIn(kQueries)),
+                         CaseName);
+INSTANTIATE_TEST_SUITE_P(FaultDuringSend, SmsClientFaults,
+                         ::testing::Combine(::testing::Values(Fault::Silent, Fault::HangUp),
+                                            ::testing::ValuesIn(kSends)),
+                         CaseName);
+// Disabled until the driver copes: it takes the first line after "AT+CMGS=" for the prompt. A
+// garbage or status line there fails the send without the ESC that ends the modem's text
+// entry, so the prompt that follows leaves the modem taking every later command as message
+// text, across Disconnect and Connect too: Connect fails with "Error setting New Message
+// Indication" and nothing works until the modem is reset.
+INSTANTIATE_TEST_SUITE_P(DISABLED_LineBeforeThePrompt, SmsClientFaults,
+                         ::testing::Combine(::testing::Values(Fault::Garbage, Fault::Burst),
+                                            ::testing::ValuesIn(kSends)),
+                         CaseName);
+
+}  // namespace
