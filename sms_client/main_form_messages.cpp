@@ -111,8 +111,9 @@ void MainForm::uxRefreshButton_Click() {
 }
 
 void MainForm::CheckMessagesTimer_Tick() {
-    // Nested in another wait nothing can be read; the indication stays queued for a later tick.
-    if (ModemInUse(*MM))
+    // Nested in another wait nothing can be read, nor with the line dropped (the port closed
+    // under the window); the indication stays queued for a later tick.
+    if (ModemInUse(*MM) || !MM->PortOpen())
         return;
     ModemMessage m;
     if (!MM->CheckMessages(m.index))

@@ -161,6 +161,10 @@ TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
     const QStringList expectedBoxes =
         Operation().warning ? QStringList{Operation().warning} : QStringList{};
     EXPECT_EQ(BoxTexts(), expectedBoxes);
+    // The poll runs on: it must not take an indication that it cannot read.
+    int ticks = 0;
+    QObject::connect(&form->CheckMessagesTimer, &QTimer::timeout, [&] { ++ticks; });
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 2 && Idle(); }));
     EXPECT_FALSE(HasRowWithText("")) << "a row for a message that was never read";
     if (LineStaysUp()) {
         EXPECT_TRUE(WaitUntil([&] { return HasRowWithText(kArrivingText); }))
