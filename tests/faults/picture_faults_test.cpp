@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <fstream>
 
 #include "hex_text.h"
@@ -156,6 +157,28 @@ TEST_P(ReceiverFaults, ReadFailsInTimeAndThePictureIsStillWritten) {
     EXPECT_EQ(form->Image1->pixmap().size(), QSize(3, 2));
     ExpectConnected(*form);
 }
+
+// A modem that stops answering for good: the read is tried again a few times, then given up,
+// so that the window does not keep the modem busy for ever.
+class ReceiverGivesUp : public ReceiverFaults {};
+
+TEST_P(ReceiverGivesUp, AfterAFewAttempts) {
+    ASSERT_TRUE(Phone().SendData(HexTextOfBytes(SmallBitmap())));
+    int ticks = 0;
+    QObject::connect(&form->CheckMessagesTimer, &QTimer::timeout, [&] { ++ticks; });
+    // Three reads: AT+CSCS and AT+CMGR each time.
+    const int lastRead = kReadFaultAt + 4;
+    ASSERT_TRUE(WaitUntil([&] { return Commands() >= lastRead && Idle(); }));
+    ticks = 0;
+    ASSERT_TRUE(WaitUntil([&] { return ticks >= 3 && Idle(); }));
+    EXPECT_EQ(Commands(), lastRead);
+    EXPECT_EQ(form->uxStatusBar->text(), "Error reading message 1");
+    EXPECT_TRUE(boxes.empty());
+    ExpectConnected(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(SilentForGood, ReceiverGivesUp,
+                         ::testing::Values(PictureCase{Fault::Silent, 0}), CaseName);
 
 INSTANTIATE_TEST_SUITE_P(Read, ReceiverFaults,
                          ::testing::Values(PictureCase{Fault::Silent, 1},
