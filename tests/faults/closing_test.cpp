@@ -181,27 +181,39 @@ protected:
             program->Window().close();
     }
 
+    // Closes the window as soon as the modem has left the awaited command unanswered.
+    void CloseDuringTheWait() {
+        const int silentAt = std::get<0>(GetParam()).silentAt;
+        bool releasedDuringTheWait = true;
+        WhenReady close([&] { return Commands() >= silentAt; },
+                        [&] {
+                            Close();
+                            releasedDuringTheWait = program->DriverReleased();
+                        });
+        const auto started = EventPump::Clock::now();
+        program->StartWaiting(*this);
+        ASSERT_TRUE(WaitUntil([&] { return close.Done() && program->DriverReleased(); }, 10s));
+        EXPECT_LT(EventPump::Clock::now() - started, 10s) << "long before the driver's deadline";
+        EXPECT_FALSE(releasedDuringTheWait) << "the driver outlives the wait on the stack";
+        EXPECT_FALSE(program->Window().isVisible());
+        EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
+        program.reset();
+    }
+
     std::unique_ptr<ProgramUnderTest> program;
 };
 
 TEST_P(ClosingDuringAWait, EndsTheWaitThenTheWindow) {
-    const int silentAt = std::get<0>(GetParam()).silentAt;
-    bool releasedDuringTheWait = true;
-    WhenReady close([&] { return Commands() >= silentAt; },
-                    [&] {
-                        Close();
-                        releasedDuringTheWait = program->DriverReleased();
-                    });
-    const auto started = EventPump::Clock::now();
-    program->StartWaiting(*this);
-    ASSERT_TRUE(WaitUntil([&] { return close.Done() && program->DriverReleased(); }, 10s));
-    EXPECT_LT(EventPump::Clock::now() - started, 10s) << "long before the driver's deadline";
-    EXPECT_FALSE(releasedDuringTheWait) << "the driver outlives the wait on the stack";
-    EXPECT_FALSE(program->Window().isVisible());
-    EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
-    program.reset();
+    CloseDuringTheWait();
+}
 
-    // The next program that connects finds the modem answering.
+// The same close, then the program that connects next.
+class ClosingThenConnecting : public ClosingDuringAWait {};
+
+TEST_P(ClosingThenConnecting, TheModemAnswersTheNextProgram) {
+    CloseDuringTheWait();
+    if (HasFatalFailure())
+        return;
     ProgramEventPump().ResetQuitForTesting();
     Telvara modem(std::make_unique<QtSerialPortControl>(), ProgramEventPump());
     modem.SetDeadlines(ShortDeadlines());
@@ -218,18 +230,18 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<ClosingCase, How>
            (std::get<1>(info.param) == How::Exit ? "ByExit" : "ByCloseBox");
 }
 
-INSTANTIATE_TEST_SUITE_P(Waits, ClosingDuringAWait,
-                         ::testing::Combine(::testing::ValuesIn(kWaits),
-                                            ::testing::Values(How::CloseBox, How::Exit)),
-                         CaseName);
+const auto kHow = ::testing::Values(How::CloseBox, How::Exit);
+// The close alone, for the waits whose modem check below is disabled.
+INSTANTIATE_TEST_SUITE_P(SendWaits, ClosingDuringAWait,
+                         ::testing::Combine(::testing::ValuesIn(kSendWaits), kHow), CaseName);
+INSTANTIATE_TEST_SUITE_P(Waits, ClosingThenConnecting,
+                         ::testing::Combine(::testing::ValuesIn(kWaits), kHow), CaseName);
 // Disabled until the serial port control writes out what is pending before it closes: the
 // close ends the wait for the prompt, the driver writes the ESC that cancels the message, and
 // the unload closes the port at once. QtSerialPortControl::PortOpen(false) closes the
 // QSerialPort while the ESC still sits in its write buffer, so the ESC never goes out and the
 // modem stays in text entry: the next program's commands all become message text.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SendWaits, ClosingDuringAWait,
-                         ::testing::Combine(::testing::ValuesIn(kSendWaits),
-                                            ::testing::Values(How::CloseBox, How::Exit)),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_SendWaits, ClosingThenConnecting,
+                         ::testing::Combine(::testing::ValuesIn(kSendWaits), kHow), CaseName);
 
 }  // namespace
