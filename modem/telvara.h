@@ -109,6 +109,8 @@ protected:
 
     // The send dialogue of AT+CMGS after its command: prompt, body and Ctrl-Z, report, "OK".
     bool RunSendDialogue(const std::string& sendCommand, const std::string& body);
+    // True once the "> " prompt came; false on a final result instead, or at the deadline.
+    bool AwaitPrompt(EventPump::Clock::time_point deadline);
     // A query answered by one information line; the rule cuts the value out of it.
     bool QueryLine(const std::string& command, std::string& line);
     using CutRule = std::string (*)(std::string_view line);

@@ -35,16 +35,25 @@ bool EarlierTelvara::SendMessageTPDU(const std::string& phonenumber, const std::
     return sent;
 }
 
-bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::string& body) {
-    if (!BeginExchange(sendCommand))
-        return false;
+bool EarlierTelvara::AwaitPrompt(EventPump::Clock::time_point deadline) {
+    // A status line of the modem's own, or noise, may come before the prompt: the modem is
+    // still going to prompt, so only a final result refuses the send.
     std::string line;
-    if (!TakeResponseLine(DeadlineIn(deadlines_.prompt), line)) {
-        // The modem may still be waiting for the text: ESC cancels it (TS 27.005 3.5.1).
-        Write(std::string(1, kEscape));
-        return false;
+    while (TakeResponseLine(deadline, line)) {
+        if (line == kPrompt)
+            return true;
+        if (IsFinalResult(line))
+            return false;
     }
-    if (line != kPrompt || !Write(body))
+    // The prompt may still come: ESC cancels the text entry (TS 27.005 3.5.1), so the next
+    // command is not taken for message text.
+    Write(std::string(1, kEscape));
+    return false;
+}
+
+bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::string& body) {
+    if (!BeginExchange(sendCommand) || !AwaitPrompt(DeadlineIn(deadlines_.prompt)) ||
+        !Write(body))
         return false;
     const auto deadline = DeadlineIn(deadlines_.report);
     std::string report;

@@ -93,8 +93,11 @@ std::int16_t QtSerialPortControl::CommPort() const {
 
 void QtSerialPortControl::PortOpen(bool open) {
     if (!open) {
-        if (port_.isOpen())
+        // What was written last (an ESC that ends a text entry, say) goes out before the close.
+        if (port_.isOpen()) {
+            port_.flush();
             port_.close();
+        }
         return;
     }
     if (port_.isOpen())

@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-// telvara.h before any Qt header: Qt's "slots" macro would empty a parameter of queue.h.
 #include "telvara.h"
-// (keep this order)
 #include "modem_sim_process.h"
 #include "qt_event_pump.h"
 #include "qt_serial_port_control.h"

@@ -2,7 +2,6 @@
 // not answer: the wait ends at once, the window closes once the waits have unwound, its driver
 // is released, and the modem answers the next program that connects.
 #include "fault_fixture.h"
-// (keep this order)
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -236,12 +235,9 @@ INSTANTIATE_TEST_SUITE_P(SendWaits, ClosingDuringAWait,
                          ::testing::Combine(::testing::ValuesIn(kSendWaits), kHow), CaseName);
 INSTANTIATE_TEST_SUITE_P(Waits, ClosingThenConnecting,
                          ::testing::Combine(::testing::ValuesIn(kWaits), kHow), CaseName);
-// Disabled until the serial port control writes out what is pending before it closes: the
-// close ends the wait for the prompt, the driver writes the ESC that cancels the message, and
-// the unload closes the port at once. QtSerialPortControl::PortOpen(false) closes the
-// QSerialPort while the ESC still sits in its write buffer, so the ESC never goes out and the
-// modem stays in text entry: the next program's commands all become message text.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SendWaits, ClosingThenConnecting,
+// Closing during a send's wait: the driver writes the ESC that cancels the message, and the
+// port writes it out before it closes, so the next program finds the modem in command mode.
+INSTANTIATE_TEST_SUITE_P(SendWaits, ClosingThenConnecting,
                          ::testing::Combine(::testing::ValuesIn(kSendWaits), kHow), CaseName);
 
 }  // namespace

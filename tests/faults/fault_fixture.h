@@ -4,9 +4,7 @@
 // second simulated phone on the same network that sends messages to the first.
 #include <gtest/gtest.h>
 
-// telvara.h before any Qt header: Qt's "slots" macro would empty a parameter of queue.h.
 #include "telvara.h"
-// (keep this order)
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>

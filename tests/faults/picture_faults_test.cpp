@@ -3,7 +3,6 @@
 // happened, and after Disconnect and Connect the next transfer goes out and the announced
 // picture is still written to pic.bmp.
 #include "fault_fixture.h"
-// (keep this order)
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -103,13 +102,23 @@ INSTANTIATE_TEST_SUITE_P(Transfer, SenderFaults,
                          ::testing::Values(PictureCase{Fault::Silent, 2},
                                            PictureCase{Fault::HangUp, 0}),
                          CaseName);
-// Disabled until the driver copes: a garbage or status line where the prompt belongs fails the
-// send without the ESC that ends the modem's text entry (as in the SMS client's sends); the
-// switch back to text mode and every later command then go into the message text.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LineBeforeThePrompt, SenderFaults,
-                         ::testing::Values(PictureCase{Fault::Garbage, 0},
-                                           PictureCase{Fault::Burst, 0}),
-                         CaseName);
+// A burst where the prompt belongs overflows the queue of answers and takes the prompt with it:
+// the transfer is cancelled with ESC, so later commands never go into a message text.
+INSTANTIATE_TEST_SUITE_P(BurstBeforeThePrompt, SenderFaults,
+                         ::testing::Values(PictureCase{Fault::Burst, 0}), CaseName);
+
+// Garbage lines where the prompt belongs are no refusal: the prompt follows them.
+class GarbageBeforeThePrompt : public SenderFaults {};
+
+TEST_P(GarbageBeforeThePrompt, ThePictureGoesOut) {
+    form->uxTransferButton->click();
+    EXPECT_EQ(form->uxStatusBar->text(), "Picture sent to 5551230002");
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
+    ExpectConnected(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfer, GarbageBeforeThePrompt,
+                         ::testing::Values(PictureCase{Fault::Garbage, 0}), CaseName);
 
 // Brisca Receive. Before it starts, new-message indications are switched on (ATE0 and
 // AT+CNMI, as a user would with a terminal); the window's Connect sends ATE0; an announced

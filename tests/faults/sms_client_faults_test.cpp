@@ -2,7 +2,6 @@
 // at each operation ends in time, leaves the window as its state says, loses no new message,
 // and the window works again after Disconnect and Connect.
 #include "fault_fixture.h"
-// (keep this order)
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -205,14 +204,36 @@ INSTANTIATE_TEST_SUITE_P(FaultDuringSend, SmsClientFaults,
                          ::testing::Combine(::testing::Values(Fault::Silent, Fault::HangUp),
                                             ::testing::ValuesIn(kSends)),
                          CaseName);
-// Disabled until the driver copes: it takes the first line after "AT+CMGS=" for the prompt. A
-// garbage or status line there fails the send without the ESC that ends the modem's text
-// entry, so the prompt that follows leaves the modem taking every later command as message
-// text, across Disconnect and Connect too: Connect fails with "Error setting New Message
-// Indication" and nothing works until the modem is reset.
-INSTANTIATE_TEST_SUITE_P(DISABLED_LineBeforeThePrompt, SmsClientFaults,
-                         ::testing::Combine(::testing::Values(Fault::Garbage, Fault::Burst),
+// A burst where the prompt belongs overflows the queue of answers and takes the prompt with it:
+// the send is cancelled with ESC, so later commands never go into a message text.
+INSTANTIATE_TEST_SUITE_P(BurstBeforeThePrompt, SmsClientFaults,
+                         ::testing::Combine(::testing::Values(Fault::Burst),
                                             ::testing::ValuesIn(kSends)),
+                         CaseName);
+
+// Garbage lines where the prompt belongs are no refusal: the prompt follows them and the
+// message goes out.
+class GarbageBeforeThePrompt : public SmsClientFaults {};
+
+TEST_P(GarbageBeforeThePrompt, TheMessageGoesOut) {
+    bool accepted = false;
+    onModal = [&](QDialog& dialog) {
+        auto& create = dynamic_cast<CreateMessageForm&>(dialog);
+        create.uxToValue->setText(QString::fromStdString(kOtherNumber));
+        create.uxSMS->setPlainText(QStringLiteral("Hello"));
+        create.uxSendButton_Click();
+        accepted = create.result() == QDialog::Accepted;
+    };
+    form->uxCreateButton_Click();
+    EXPECT_TRUE(accepted);
+    EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
+    EXPECT_FALSE(form->MM->Busy());
+    ExpectConnectedState();
+}
+
+INSTANTIATE_TEST_SUITE_P(CreateSend, GarbageBeforeThePrompt,
+                         ::testing::Combine(::testing::Values(Fault::Garbage),
+                                            ::testing::Values(kSends[0])),
                          CaseName);
 
 }  // namespace

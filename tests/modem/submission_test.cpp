@@ -122,6 +122,20 @@ const FailedSend kFailedSends[] = {
 INSTANTIATE_TEST_SUITE_P(Answers, SendFails, ::testing::ValuesIn(kFailedSends),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Submission, LinesBeforeThePromptAreNoRefusal) {
+    ModeSwitchesSucceed();
+    Answer("AT+CMGS=5551234567", {"\r\n+CREG: 1\r\n", "\r\n#~garbage~#\r\n", "\r\n> "});
+    port->Answer("Hi\x1A", {"\r\n+CMGS: 4\r\n\r\nOK\r\n"});
+    EXPECT_TRUE(driver->SendMessage("5551234567", "Hi"));
+}
+
+TEST_F(Submission, LinesButNoPromptCancelTheSendWithEscape) {
+    ModeSwitchesSucceed();
+    Answer("AT+CMGS=5551234567", {"\r\n+CREG: 1\r\n"});
+    EXPECT_FALSE(driver->SendMessage("5551234567", "Hi"));
+    EXPECT_EQ(port->written, "AT+CMGF=1\rAT+CMGS=5551234567\r\x1B");
+}
+
 TEST_F(Submission, NoPromptCancelsTheSendWithEscape) {
     ModeSwitchesSucceed();
     EXPECT_FALSE(driver->SendMessage("5551234567", "Hi"));

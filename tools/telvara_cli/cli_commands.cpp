@@ -3,9 +3,7 @@
 #include <charconv>
 #include <map>
 
-// The driver's headers before Qt's: Qt's "slots" macro would empty a parameter of queue.h.
 #include "telvara.h"
-// (keep this order)
 #include "answer_cutting.h"
 #include "cli_checks.h"
 #include "cli_watch.h"

@@ -7,9 +7,7 @@
 //
 // Not part of the test run. Exit status 0 when every message arrived in time.
 
-// telvara.h before any Qt header: Qt's "slots" macro would empty a parameter of queue.h.
 #include "telvara.h"
-// (keep this order)
 #include <malloc.h>
 
 #include <QApplication>
