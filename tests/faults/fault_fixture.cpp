@@ -42,18 +42,6 @@ ModemSimFaults FaultAt(Fault fault, int at, int silentCommands) {
     return faults;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
 struct WhenReady::Poll {
     QTimer timer;
 };

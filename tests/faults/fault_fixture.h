@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "event_loop_wait.h"
 #include "message_box.h"
 #include "modem_sim_process.h"
 #include "qt_event_pump.h"
@@ -50,9 +51,6 @@ inline TelvaraDeadlines LongDeadlines() {
     return {30s, 30s, 30s};
 }
 
-// Runs the event loop until `done` holds or the deadline passes. Not through the program's
-// event pump: a test that waits is no driver wait, so the windows' timers tick as normal.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline = 5s);
 
 // Runs `action` once, from the event loop, as soon as `ready` holds; checked every few ms, also
 // while a window waits in the driver (the action then runs nested in that wait).

@@ -19,7 +19,7 @@ namespace {
 constexpr int kSenderPort = 1;
 constexpr int kReceiverPort = 2;
 const std::string kReceiverNumber = "5550000002";
-constexpr int kArrivalDeadlineMs = 20'000;
+constexpr std::chrono::milliseconds kArrivalDeadline{20'000};
 
 // The receiver relies on the modem announcing each stored message; set that up beforehand,
 // as a user would with a terminal.
@@ -53,7 +53,7 @@ TEST_F(PictureTransfer, StoredPictureArrivesByteForByte) {
     sender.uxTransferButton->click();
     EXPECT_EQ(sender.uxStatusBar->text(), "Picture sent to 5550000002");
 
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, kArrivalDeadlineMs));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, kArrivalDeadline));
     EXPECT_EQ(boxes[0].text, "Message Recieved");
     EXPECT_EQ(ReadFile(QStringLiteral("pic.bmp")), ReadFile(QStringLiteral("test.bmp")));
     EXPECT_EQ(receiver.Image1->pixmap().size(), QSize(22, 19));

@@ -45,6 +45,3 @@ std::string WindowTest::ReadFile(const QString& path) {
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int deadlineMs) {
-    return QTest::qWaitFor(condition, deadlineMs);
-}

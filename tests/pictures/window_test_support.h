@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "event_loop_wait.h"
 #include "fake_modem_port.h"
 #include "message_box.h"
 #include "serial_port_factory.h"
@@ -37,5 +38,4 @@ private:
     QString previousDir_;
 };
 
-// Waits for the condition while the event loop runs; false when the deadline passed.
-bool WaitUntil(const std::function<bool()>& condition, int deadlineMs = 5000);
+

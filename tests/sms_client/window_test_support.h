@@ -6,25 +6,12 @@
 #include <chrono>
 #include <functional>
 #include <string>
+
+#include "event_loop_wait.h"
 #include <vector>
 
 #include "message_box.h"
 #include "qt_event_pump.h"
-
-// Runs the event loop until `done` holds or the deadline passes. Not through the program's
-// event pump: a test waiting is not a driver wait, so the windows' timers work as normal.
-inline bool WaitUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds deadline = std::chrono::seconds(10)) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // Runs `action` from the event loop, as a click or tick nested inside the wait running now.
 inline void WhileWaiting(std::function<void()> action) {

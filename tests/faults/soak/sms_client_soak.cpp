@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "event_loop_wait.h"
 #include "main_form.h"
 #include "modem_sim_process.h"
 #include "qt_event_pump.h"
@@ -40,18 +41,6 @@ const std::string kOwnNumber = "5551230001";
 const std::string kOtherNumber = "5551230002";
 constexpr int kKeptRows = 5;  // the rows that the list holds while messages come and go
 constexpr auto kArrivalDeadline = 30s;
-
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // The heap in use now: malloc's own count, and under memcheck its count of reachable bytes.
 void Checkpoint(const char* name, int messages, int refreshes, int rows) {
