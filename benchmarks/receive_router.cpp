@@ -37,7 +37,8 @@ void RouteInPieces(benchmark::State& state, const std::string& answer, std::size
         Drained d;
         for (std::size_t at = 0; at < answer.size(); at += piece) {
             d.router.Route(std::string_view(answer).substr(at, piece));
-            if (d.listing.Count() > kSlots / 2) d.Drain();
+            if (d.listing.Count() > kSlots / 2)
+                d.Drain();
         }
         d.Drain();
         benchmark::DoNotOptimize(d.router.ReceiveBuffer());

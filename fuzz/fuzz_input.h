@@ -13,7 +13,8 @@ public:
 
     // A number from low to high, from one byte (low when the bytes are used up).
     int IntInRange(int low, int high) {
-        if (at_ >= size_ || high <= low) return low;
+        if (at_ >= size_ || high <= low)
+            return low;
         return low + data_[at_++] % (high - low + 1);
     }
 
@@ -23,7 +24,8 @@ public:
         while (at_ < size_ && text.size() < most) {
             const char c = static_cast<char>(data_[at_++]);
             if (c == '\\') {
-                if (at_ >= size_ || data_[at_] != '\\') break;
+                if (at_ >= size_ || data_[at_] != '\\')
+                    break;
                 ++at_;
             }
             text += c;

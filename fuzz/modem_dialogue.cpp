@@ -10,7 +10,8 @@
 namespace {
 
 void Check(bool holds) {
-    if (!holds) std::abort();
+    if (!holds)
+        std::abort();
 }
 
 void ArriveSomePieces(FuzzInput& input, ScriptedSerialPort& port) {
@@ -28,12 +29,16 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
             driver.SendATCommand("AT", text, static_cast<std::int16_t>(input.IntInRange(0, 3)));
             break;
         case 1:
-            if (driver.ReadMessage(static_cast<std::int16_t>(input.IntInRange(-2, 300)), unread, number,
-                                   timestamp, msg))
+            if (driver.ReadMessage(static_cast<std::int16_t>(input.IntInRange(-2, 300)), unread,
+                                   number, timestamp, msg))
                 Check(msg.find("\r\n") == std::string::npos);
             break;
-        case 2: driver.CheckMessages(index); break;
-        case 3: driver.ListMessages(); break;
+        case 2:
+            driver.CheckMessages(index);
+            break;
+        case 3:
+            driver.ListMessages();
+            break;
         case 4:
             if (driver.CheckListMessages(index, unread, number, timestamp, msg))
                 Check(msg.find("\r\n") == std::string::npos);
@@ -41,10 +46,18 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
         case 5:
             driver.GetSignalQuality(strength);
             break;
-        case 6: driver.GetSubscriberNumber(text); break;
-        case 7: driver.GetClock(text); break;
-        case 8: driver.SendMessage("5551234567", input.Text(32)); break;
-        case 9: driver.SendMessageTPDU("5551234567", "48656C6C6F"); break;
+        case 6:
+            driver.GetSubscriberNumber(text);
+            break;
+        case 7:
+            driver.GetClock(text);
+            break;
+        case 8:
+            driver.SendMessage("5551234567", input.Text(32));
+            break;
+        case 9:
+            driver.SendMessageTPDU("5551234567", "48656C6C6F");
+            break;
     }
 }
 

@@ -18,11 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)previous;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const auto bytes = BytesOfHexText(text);
-    if (!bytes) return 0;
+    if (!bytes)
+        return 0;
     QByteArray file(bytes->data(), static_cast<qsizetype>(bytes->size()));
     QBuffer buffer(&file);
     QImageReader reader(&buffer);  // the format is guessed from the bytes, as for a file
     const QImage picture = reader.read();
-    if (!picture.isNull() && (picture.width() <= 0 || picture.height() <= 0)) std::abort();
+    if (!picture.isNull() && (picture.width() <= 0 || picture.height() <= 0))
+        std::abort();
     return 0;
 }

@@ -13,11 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string number = input.Text(16);
     const std::string userData = input.Rest();
     const std::string pdu = BuildSubmitPdu(number, userData);
-    if (!IsPduDestination(number) || !IsPduUserData(userData)) return 0;
+    if (!IsPduDestination(number) || !IsPduUserData(userData))
+        return 0;
     const std::size_t octets = userData.size() / 2;
-    if (SubmitPduLength(pdu) != static_cast<int>(12 + octets)) std::abort();
-    if (!IsHexText(pdu) || pdu.size() != 26 + userData.size()) std::abort();
+    if (SubmitPduLength(pdu) != static_cast<int>(12 + octets))
+        std::abort();
+    if (!IsHexText(pdu) || pdu.size() != 26 + userData.size())
+        std::abort();
     const auto udl = BytesOfHexText(pdu.substr(24, 2));
-    if (!udl || static_cast<unsigned char>((*udl)[0]) != octets) std::abort();
+    if (!udl || static_cast<unsigned char>((*udl)[0]) != octets)
+        std::abort();
     return 0;
 }

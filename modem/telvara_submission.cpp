@@ -52,8 +52,7 @@ bool EarlierTelvara::AwaitPrompt(EventPump::Clock::time_point deadline) {
 }
 
 bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::string& body) {
-    if (!BeginExchange(sendCommand) || !AwaitPrompt(DeadlineIn(deadlines_.prompt)) ||
-        !Write(body))
+    if (!BeginExchange(sendCommand) || !AwaitPrompt(DeadlineIn(deadlines_.prompt)) || !Write(body))
         return false;
     const auto deadline = DeadlineIn(deadlines_.report);
     std::string report;

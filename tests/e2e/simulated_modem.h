@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "telvara.h"
 #include "modem_sim_process.h"
 #include "qt_event_pump.h"
 #include "qt_serial_port_control.h"
+#include "telvara.h"
 
 struct ListedMessage {
     std::int16_t index = 0;

@@ -1,7 +1,6 @@
 // Closing a window, by its close box or by File > Exit, while it waits for a modem that does
 // not answer: the wait ends at once, the window closes once the waits have unwound, its driver
 // is released, and the modem answers the next program that connects.
-#include "fault_fixture.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +10,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <fstream>
+#include "fault_fixture.h"
 
 #include "create_message_form.h"
 #include "hex_text.h"

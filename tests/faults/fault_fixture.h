@@ -4,7 +4,6 @@
 // second simulated phone on the same network that sends messages to the first.
 #include <gtest/gtest.h>
 
-#include "telvara.h"
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <ostream>
 #include <string>
 #include <vector>
+#include "telvara.h"
 
 #include "event_loop_wait.h"
 #include "message_box.h"
@@ -50,7 +50,6 @@ inline TelvaraDeadlines ShortDeadlines() {
 inline TelvaraDeadlines LongDeadlines() {
     return {30s, 30s, 30s};
 }
-
 
 // Runs `action` once, from the event loop, as soon as `ready` holds; checked every few ms, also
 // while a window waits in the driver (the action then runs nested in that wait).

@@ -2,7 +2,6 @@
 // each fault ends in time, leaves the window connected with a status line that says what
 // happened, and after Disconnect and Connect the next transfer goes out and the announced
 // picture is still written to pic.bmp.
-#include "fault_fixture.h"
 #include <QBuffer>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -13,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <fstream>
+#include "fault_fixture.h"
 
 #include "hex_text.h"
 #include "picture_receiver/main_form.h"

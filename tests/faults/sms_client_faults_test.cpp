@@ -1,7 +1,6 @@
 // The SMS client's main window when the modem fails in the middle of an operation: each fault
 // at each operation ends in time, leaves the window as its state says, loses no new message,
 // and the window works again after Disconnect and Connect.
-#include "fault_fixture.h"
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include "fault_fixture.h"
 
 #include "create_message_form.h"
 #include "limited_text_box.h"

@@ -44,4 +44,3 @@ std::string WindowTest::ReadFile(const QString& path) {
     const QByteArray data = file.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
 }
-

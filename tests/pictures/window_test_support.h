@@ -37,5 +37,3 @@ protected:
 private:
     QString previousDir_;
 };
-
-

@@ -22,8 +22,9 @@ TEST_P(InvalidLineSettings, RaiseAnErrorWithADescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, InvalidLineSettings,
-                         ::testing::Values("", "115200", "115200,N,8", "115200,N,8,1,", "fast,N,8,1",
-                                           "-1,N,8,1", "115200,X,8,1", "115200,NN,8,1",
-                                           "115200,N,9,1", "115200,N,8,3", "115200,N,8,1.5"));
+                         ::testing::Values("", "115200", "115200,N,8", "115200,N,8,1,",
+                                           "fast,N,8,1", "-1,N,8,1", "115200,X,8,1",
+                                           "115200,NN,8,1", "115200,N,9,1", "115200,N,8,3",
+                                           "115200,N,8,1.5"));
 
 }  // namespace

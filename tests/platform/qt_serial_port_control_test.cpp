@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <chrono>
 #include <cstdlib>
 
 #include "qt_event_pump.h"
@@ -32,7 +32,8 @@ protected:
     }
     void TearDown() override {
         unsetenv("TELVARA_COM9");
-        if (master_ >= 0) close(master_);
+        if (master_ >= 0)
+            close(master_);
         close(slave_);
     }
 
@@ -43,7 +44,8 @@ protected:
             [&] {
                 char buffer[256];
                 const auto n = read(master_, buffer, sizeof buffer);
-                if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+                if (n > 0)
+                    got.append(buffer, static_cast<std::size_t>(n));
                 return got.size() >= bytes;
             },
             EventPump::Clock::now() + 5s);
@@ -65,7 +67,8 @@ protected:
 TEST_F(PtyPort, WritesAndReceivesThroughTheDevice) {
     std::string received;
     control.OnComm([&] {
-        if (control.CommEvent() == comEvReceive) received += control.Input();
+        if (control.CommEvent() == comEvReceive)
+            received += control.Input();
     });
     control.PortOpen(true);
     EXPECT_TRUE(control.PortOpen());
@@ -114,8 +117,7 @@ TEST_F(PtyPort, HangUpClosesThePort) {
 TEST(QtEventPump, WaitEndsWhenItsConditionHolds) {
     bool fired = false;
     QTimer::singleShot(20, [&] { fired = true; });
-    EXPECT_TRUE(ProgramEventPump().PumpUntil([&] { return fired; },
-                                             EventPump::Clock::now() + 10s));
+    EXPECT_TRUE(ProgramEventPump().PumpUntil([&] { return fired; }, EventPump::Clock::now() + 10s));
 }
 
 TEST(QtEventPump, WaitEndsAtItsDeadline) {
@@ -130,8 +132,7 @@ TEST(QtEventPump, QuitEndsEveryWaitAtOnce) {
         innerInWait = ProgramEventPump().InWait();
         ProgramEventPump().RequestQuit();
     });
-    EXPECT_FALSE(ProgramEventPump().PumpUntil([] { return false; },
-                                              EventPump::Clock::now() + 1h));
+    EXPECT_FALSE(ProgramEventPump().PumpUntil([] { return false; }, EventPump::Clock::now() + 1h));
     EXPECT_TRUE(innerInWait);
     EXPECT_FALSE(ProgramEventPump().InWait());
     ProgramEventPump().ResetQuitForTesting();

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "event_loop_wait.h"
 #include <vector>
+#include "event_loop_wait.h"
 
 #include "message_box.h"
 #include "qt_event_pump.h"

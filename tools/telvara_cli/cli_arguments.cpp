@@ -113,7 +113,8 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
             request.args.push_back(args[i]);
         }
     }
-    const std::size_t most = request.command == "clock" && !request.set ? 0 : entry->second.mostArgs;
+    const std::size_t most =
+        request.command == "clock" && !request.set ? 0 : entry->second.mostArgs;
     if (request.args.size() < entry->second.leastArgs || request.args.size() > most)
         return UsageError("wrong number of arguments\n" + std::string(entry->second.usage));
     return {request, {}, {}};

@@ -3,12 +3,12 @@
 #include <charconv>
 #include <map>
 
-#include "telvara.h"
 #include "answer_cutting.h"
 #include "cli_checks.h"
 #include "cli_watch.h"
 #include "clock.h"
 #include "cp437.h"
+#include "telvara.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 //
 // Not part of the test run. Exit status 0 when every message arrived in time.
 
-#include "telvara.h"
 #include <malloc.h>
+#include "telvara.h"
 
 #include <QApplication>
 #include <QEventLoop>
