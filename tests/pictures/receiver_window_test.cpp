@@ -132,8 +132,9 @@ TEST_P(ReceiverSaves, DecodedBytesFromTheFileStart) {
         WriteFile(kPic, *c.before);
     form.SaveAndShowPicture(c.text);
     EXPECT_EQ(QFile::exists(kPic), c.after.has_value());
-    if (c.after)
+    if (c.after) {
         EXPECT_EQ(ReadFile(kPic), *c.after);
+    }
     EXPECT_TRUE(form.uxStatusBar->text().contains(c.statusPart))
         << form.uxStatusBar->text().toStdString();
 }

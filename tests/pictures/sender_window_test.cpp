@@ -199,8 +199,9 @@ TEST_P(SenderRefuses, WithAWarningAndSendsNothing) {
     EXPECT_EQ(boxes[0].icon, MessageBoxIcon::Warning);
     EXPECT_EQ(boxes[0].title, kWarningTitle);
     EXPECT_EQ(port->written, "");
-    if (c.file)
+    if (c.file) {
         EXPECT_EQ(ReadFile(QStringLiteral("test.bmp")), *c.file);
+    }
 }
 
 const RefusedCase kRefusedCases[] = {

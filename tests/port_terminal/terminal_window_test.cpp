@@ -31,8 +31,9 @@ protected:
     // What the terminal has written to the line, once `expected` many characters are there.
     std::string LineOutput(std::size_t expected) {
         std::string out;
-        QTest::qWaitFor([&] { return (out += pty.ReadAvailable()).size() >= expected; },
-                        kDeadlineMs);
+        // A short result is the test's failure, seen where it compares.
+        (void)QTest::qWaitFor([&] { return (out += pty.ReadAvailable()).size() >= expected; },
+                              kDeadlineMs);
         return out;
     }
     bool LogBecomes(const QString& text) {
