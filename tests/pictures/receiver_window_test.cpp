@@ -20,16 +20,6 @@ using BriscaReceive::MainForm;
 
 const QString kPic = QStringLiteral("pic.bmp");
 
-std::string HexOf(const std::string& bytes) {
-    std::string hex;
-    char pair[3];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        hex += pair;
-    }
-    return hex;
-}
-
 // A small two-colour bitmap file, as the sender's picture is. Made once: Qt's writer leaves
 // the padding of the last row as it finds it.
 std::string MakeBitmap() {

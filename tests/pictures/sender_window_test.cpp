@@ -22,16 +22,6 @@ const std::string kNumber = "5551234567";
 const std::string kSwappedNumber = "5515325476";  // the address in semi-octets
 const QString kWarningTitle = QStringLiteral("Telvara Demo Application");
 
-std::string HexOf(const std::string& bytes) {
-    std::string hex;
-    char pair[3];
-    for (const unsigned char byte : bytes) {
-        std::snprintf(pair, sizeof pair, "%02X", byte);
-        hex += pair;
-    }
-    return hex;
-}
-
 class SenderWindow : public WindowTest {
 protected:
     SenderWindow() : form(FakePorts()) {

@@ -1,5 +1,7 @@
 #include "window_test_support.h"
 
+#include <cstdio>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QTest>
@@ -43,4 +45,14 @@ std::string WindowTest::ReadFile(const QString& path) {
         return {};
     const QByteArray data = file.readAll();
     return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
+
+std::string HexOf(const std::string& bytes) {
+    std::string hex;
+    char pair[3];
+    for (const unsigned char byte : bytes) {
+        std::snprintf(pair, sizeof pair, "%02X", byte);
+        hex += pair;
+    }
+    return hex;
 }

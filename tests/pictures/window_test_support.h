@@ -16,6 +16,9 @@
 
 // Each case runs in a fresh working directory, answers message boxes by recording them, and
 // starts with the program's event pump not quitting.
+// The hex text of bytes, written here apart from the code under test.
+std::string HexOf(const std::string& bytes);
+
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest();
