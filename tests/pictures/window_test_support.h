@@ -14,11 +14,11 @@
 #include "message_box.h"
 #include "serial_port_factory.h"
 
-// Each case runs in a fresh working directory, answers message boxes by recording them, and
-// starts with the program's event pump not quitting.
 // The hex text of bytes, written here apart from the code under test.
 std::string HexOf(const std::string& bytes);
 
+// Each case runs in a fresh working directory, answers message boxes by recording them, and
+// starts with the program's event pump not quitting.
 class WindowTest : public ::testing::Test {
 protected:
     WindowTest();
