@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Installs the suite from build/ into a temporary prefix and checks what lands there: the
+# programs and nothing else in bin/, menu entries that validate and name an installed program
+# and icon, icons of the right sizes, man pages without formatting warnings. Then builds the
+# Debian package and checks its fields and its Depends.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/build.sh
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+fail() {
+    echo "check-install: $*" >&2
+    failures=$((failures + 1))
+}
+
+programs=(brisca-receive brisca-send modem-sim sertalk telvara telvara-demo)
+desktop_ids=(org.telvara.BriscaReceive org.telvara.BriscaSend org.telvara.Sertalk
+             org.telvara.TelvaraDemo)
+man_pages=(modem-sim telvara)
+
+# The width and height a PNG file's header gives, as "WxH".
+png_size() {
+    local bytes
+    read -r -a bytes <<<"$(od -An -tu1 -j16 -N8 "$1")"
+    echo "$(((bytes[0] << 24) + (bytes[1] << 16) + (bytes[2] << 8) + bytes[3]))x$(((bytes[4] << 24) + (bytes[5] << 16) + (bytes[6] << 8) + bytes[7]))"
+}
+
+check_programs() {
+    local found
+    found=$(cd "$prefix/bin" && ls | sort | tr '\n' ' ')
+    [ "$found" = "${programs[*]} " ] || fail "bin/ holds \"$found\", not \"${programs[*]} \""
+    for p in "${programs[@]}"; do
+        [ -x "$prefix/bin/$p" ] || fail "bin/$p is not executable"
+    done
+}
+
+check_desktop_entries() {
+    local entry exec icon size
+    for id in "${desktop_ids[@]}"; do
+        entry=$prefix/share/applications/$id.desktop
+        [ -f "$entry" ] || { fail "no menu entry $id.desktop"; continue; }
+        # desktop-file-validate exits 0 on warnings; they count here too.
+        local report
+        report=$(desktop-file-validate "$entry" 2>&1) || true
+        [ -z "$report" ] || fail "$report"
+        exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+        [ -x "$prefix/bin/$exec" ] || fail "$id.desktop starts \"$exec\", which is not installed"
+        grep -qx 'Terminal=false' "$entry" || fail "$id.desktop lacks Terminal=false"
+        icon=$(sed -n 's/^Icon=//p' "$entry")
+        [ "$icon" = "$id" ] || fail "$id.desktop names the icon \"$icon\""
+        for size in 48x48 256x256; do
+            local png=$prefix/share/icons/hicolor/$size/apps/$id.png
+            if [ -f "$png" ]; then
+                [ "$(png_size "$png")" = "$size" ] || fail "$png is $(png_size "$png")"
+            else
+                fail "no icon $size/apps/$id.png"
+            fi
+        done
+        [ -f "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "no icon scalable/apps/$id.svg"
+    done
+}
+
+check_man_pages() {
+    local page warnings
+    for name in "${man_pages[@]}"; do
+        page=$prefix/share/man/man1/$name.1.gz
+        [ -f "$page" ] || { fail "no man page man1/$name.1.gz"; continue; }
+        warnings=$(zcat "$page" | groff -man -ww -z -Tutf8 2>&1) || true
+        [ -z "$warnings" ] || fail "man page $name.1: $warnings"
+    done
+    [ -f "$prefix/share/doc/telvara/examples/inbox.txt" ] || fail "no sample messages"
+}
+
+check_package() {
+    local deb depends
+    cpack --config build/CPackConfig.cmake -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; return; }
+    deb=$(echo "$work"/deb/telvara_*.deb)
+    [ -f "$deb" ] || { fail "cpack made no telvara_*.deb"; return; }
+    [ "$(dpkg-deb -f "$deb" Package)" = telvara ] || fail "the package is not named telvara"
+    [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
+    [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
+    local version
+    version=$(sed -n 's/^project(Telvara VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    local names
+    names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+    for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6; do
+        grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
+    done
+    local listed
+    listed=$(dpkg-deb -c "$deb" | awk '{print $6}')
+    for p in "${programs[@]}"; do
+        grep -qx "./usr/bin/$p" <<<"$listed" || fail "the package lacks /usr/bin/$p"
+    done
+    [ "$(grep -c '^\./usr/bin/.' <<<"$listed")" -eq ${#programs[@]} ] ||
+        fail "the package's /usr/bin holds more than the programs"
+    echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes"
+    echo "Depends: $depends"
+}
+
+cmake --install build --prefix "$prefix" >/dev/null
+check_programs
+check_desktop_entries
+check_man_pages
+check_package
+if [ "$failures" -gt 0 ]; then
+    echo "check-install: $failures failed" >&2
+    exit 1
+fi
+echo "check-install: the install and the package are complete"
