@@ -120,7 +120,7 @@ Result<Address> ReadServiceCentreField(std::string_view octets, std::size_t& use
     const std::size_t length = static_cast<unsigned char>(octets[0]);
     if (length == 0) {
         used = 1;
-        return Success(Address{{}, 0});
+        return Success(Address{});
     }
     if (length > 11 || 1 + length > octets.size())
         return Refused("the service centre address is cut short or too long");
