@@ -164,7 +164,7 @@ class Ucs2Reading : public ::testing::TestWithParam<Ucs2ReadingCase> {};
 
 TEST_P(Ucs2Reading, TextOfOctets) {
     const auto octets = *BytesOfHexText(GetParam().octets);
-    EXPECT_EQ(sms::Utf8OfCodePoints(sms::TextOfUcs2Octets(octets)), GetParam().text);
+    EXPECT_EQ(sms::TextOfUcs2Octets(octets), CodePoints(GetParam().text));
 }
 
 const Ucs2ReadingCase kUcs2ReadingCases[] = {

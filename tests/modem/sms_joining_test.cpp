@@ -120,20 +120,42 @@ TEST(Joining, StampsOfOtherZonesCompareInUtc) {
     EXPECT_EQ(joined[0].text, "ab");
 }
 
-TEST(Joining, ToldApartBySenderCountAndReferenceWidth) {
-    auto wide = Part(6, "w1", 1, 2);
-    wide.message.userData.concatenation->wideReference = true;
-    const std::vector<sms::StoredDeliver> stored{
-        Part(1, "a1", 1, 2), Part(2, "x1", 1, 2, 7, kBank), Part(3, "c1", 1, 3),
-        Part(4, "a2", 2, 2), Part(5, "x2", 2, 2, 7, kBank), wide};
-    const auto joined = sms::JoinMessages(stored);
-    ASSERT_EQ(joined.size(), 4u);
-    EXPECT_EQ(joined[0].text, "a1a2");
-    EXPECT_EQ(joined[1].text, "x1x2");
-    EXPECT_EQ(joined[1].sender, kBank);
-    EXPECT_EQ(joined[2].text, "c1[part 2 of 3 missing][part 3 of 3 missing]");
-    EXPECT_EQ(joined[3].text, "w1[part 2 of 2 missing]");
+// Part 1 of one message and part 2 of another: they must not be taken for one message.
+struct ApartCase {
+    const char* name;
+    void (*change)(sms::StoredDeliver& second);
+    std::size_t messages;
+};
+
+class PartsOfOtherMessages : public ::testing::TestWithParam<ApartCase> {
+public:
+    friend void PrintTo(const ApartCase& c, std::ostream* os) { *os << c.name; }
+};
+
+TEST_P(PartsOfOtherMessages, StayApart) {
+    std::vector<sms::StoredDeliver> stored{Part(1, "a", 1, 2), Part(2, "b", 2, 2)};
+    GetParam().change(stored[1]);
+    EXPECT_EQ(sms::JoinMessages(stored).size(), GetParam().messages);
 }
+
+const ApartCase kApartCases[] = {
+    {"SameMessage", [](sms::StoredDeliver&) {}, 1},
+    {"OtherSender", [](sms::StoredDeliver& s) { s.message.sender = kBank; }, 2},
+    {"OtherTypeOfNumber", [](sms::StoredDeliver& s) { s.message.sender.type = 0x81; }, 2},
+    {"OtherReference",
+     [](sms::StoredDeliver& s) { s.message.userData.concatenation->reference = 8; }, 2},
+    {"OtherPartCount", [](sms::StoredDeliver& s) { s.message.userData.concatenation->count = 3; },
+     2},
+    {"OtherReferenceWidth",
+     [](sms::StoredDeliver& s) { s.message.userData.concatenation->wideReference = true; }, 2},
+    {"TwoHoursLater",
+     [](sms::StoredDeliver& s) { s.message.serviceCentreTime = MinutesAfterNoon(120); }, 2},
+    {"FiftyMinutesLater",
+     [](sms::StoredDeliver& s) { s.message.serviceCentreTime = MinutesAfterNoon(50); }, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PartsOfOtherMessages, ::testing::ValuesIn(kApartCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Joining, SinglesStandAloneInIndexOrder) {
     const std::vector<sms::StoredDeliver> stored{Single(8, "later"), Part(3, "B", 2, 2),
