@@ -24,3 +24,4 @@
 #include "sms_text_parts.h"
 #include "sms_timestamp.h"
 #include "sms_user_data.h"
+#include "sms_utf8.h"

@@ -15,8 +15,10 @@ struct Result {
 
     static Result Failure(std::string why) { return Result{std::nullopt, std::move(why)}; }
     explicit operator bool() const { return value.has_value(); }
-    const T& operator*() const { return *value; }
-    T& operator*() { return *value; }
+    const T& operator*() const& { return *value; }
+    T& operator*() & { return *value; }
+    // By value from a temporary, so that `for (auto& x : *Encode(...))` holds what it loops on.
+    T operator*() && { return std::move(*value); }
     const T* operator->() const { return &*value; }
     T* operator->() { return &*value; }
 };
