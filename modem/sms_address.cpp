@@ -72,15 +72,15 @@ Result<Address> AddressOfText(std::string_view text, bool alphanumericAllowed) {
     return Success(Address{std::string(text), kAlphanumericType});
 }
 
-std::string AddressFieldOf(const Address& address) {
-    std::string field;
+Result<std::string> AddressFieldOf(const Address& address) {
+    const auto checked = AddressOfText(address.text, address.IsAlphanumeric());
+    if (!checked)
+        return Result<std::string>::Failure(checked.error);
     std::string value;
     std::size_t semiOctets = 0;
     if (address.IsAlphanumeric()) {
-        auto codePoints = CodePointsOfUtf8(address.text);
         std::string septets;
-        if (codePoints)
-            AppendGsmSeptets(septets, *codePoints);
+        AppendGsmSeptets(septets, *CodePointsOfUtf8(address.text));
         value = PackSeptets(septets);
         semiOctets = (septets.size() * 7 + 3) / 4;
     } else {
@@ -88,16 +88,18 @@ std::string AddressFieldOf(const Address& address) {
         value = SemiOctetsOf(digits);
         semiOctets = digits.size();
     }
-    field += static_cast<char>(semiOctets);
-    field += static_cast<char>(address.type);
-    return field + value;
+    std::string field{static_cast<char>(semiOctets), static_cast<char>(address.type)};
+    return Success(field + value);
 }
 
-std::string ServiceCentreFieldOf(const Address& address) {
+Result<std::string> ServiceCentreFieldOf(const Address& address) {
     if (address.text.empty())
-        return std::string(1, '\0');
+        return Success(std::string(1, '\0'));
+    const auto checked = AddressOfText(address.text);
+    if (!checked)
+        return Result<std::string>::Failure("service centre: " + checked.error);
     const std::string value = SemiOctetsOf(Digits(address));
-    return static_cast<char>(value.size() + 1) + (static_cast<char>(address.type) + value);
+    return Success(static_cast<char>(value.size() + 1) + (static_cast<char>(address.type) + value));
 }
 
 Result<Address> ReadAddressField(std::string_view octets, std::size_t& used) {

@@ -30,10 +30,11 @@ inline constexpr std::size_t kMostAlphanumericSeptets = 11;
 // `alphanumericAllowed`, a name of up to eleven GSM characters (type D0, as senders have).
 Result<Address> AddressOfText(std::string_view text, bool alphanumericAllowed = false);
 
-// The field in TP form: length in semi-octets, type, value.
-std::string AddressFieldOf(const Address& address);
+// The field in TP form: length in semi-octets, type, value. The text is checked as
+// AddressOfText checks it (a name only with the alphanumeric type).
+Result<std::string> AddressFieldOf(const Address& address);
 // The SMSC field: length in octets (type included), type, value; "00" alone for none.
-std::string ServiceCentreFieldOf(const Address& address);
+Result<std::string> ServiceCentreFieldOf(const Address& address);
 
 // Reading a field at the start of `octets`; `used` is set to its octets.
 Result<Address> ReadAddressField(std::string_view octets, std::size_t& used);

@@ -17,6 +17,10 @@ Result<DeliverMessage> Refused(std::string why) {
 }  // namespace
 
 Result<EncodedPdu> EncodeDeliver(const DeliverMessage& message) {
+    const auto address = AddressFieldOf(message.sender);
+    const auto centre = ServiceCentreFieldOf(message.serviceCentre);
+    if (!address || !centre)
+        return Result<EncodedPdu>::Failure(address ? centre.error : address.error);
     auto userData = EncodeUserData(message.userData);
     if (!userData)
         return Result<EncodedPdu>::Failure(userData.error);
@@ -26,13 +30,13 @@ Result<EncodedPdu> EncodeDeliver(const DeliverMessage& message) {
                               (message.statusReportIndication ? kStatusReportIndication : 0) |
                               (userData->hasHeader ? kHeaderIndicator : 0) |
                               (message.replyPath ? kReplyPath : 0));
-    tpdu += AddressFieldOf(message.sender);
+    tpdu += *address;
     tpdu += static_cast<char>(message.protocolIdentifier);
     tpdu += static_cast<char>(DataCodingOf(message.userData.alphabet));
     tpdu += TimestampOctetsOf(message.serviceCentreTime);
     tpdu += static_cast<char>(userData->length);
     tpdu += userData->octets;
-    return Success(EncodedPduOf(ServiceCentreFieldOf(message.serviceCentre), tpdu));
+    return Success(EncodedPduOf(*centre, tpdu));
 }
 
 Result<DeliverMessage> DecodeDeliver(std::string_view hex) {

@@ -62,15 +62,19 @@ StatusMeaning MeaningOfStatus(int status) {
 }
 
 Result<EncodedPdu> EncodeStatusReport(const StatusReport& report) {
+    const auto address = AddressFieldOf(report.recipient);
+    const auto centre = ServiceCentreFieldOf(report.serviceCentre);
+    if (!address || !centre)
+        return Result<EncodedPdu>::Failure(address ? centre.error : address.error);
     std::string tpdu;
     tpdu += static_cast<char>(static_cast<int>(MessageType::StatusReport) | kNoMoreMessages |
                               (report.reportsCommand ? kQualifierCommand : 0));
     tpdu += static_cast<char>(report.messageReference);
-    tpdu += AddressFieldOf(report.recipient);
+    tpdu += *address;
     tpdu += TimestampOctetsOf(report.serviceCentreTime);
     tpdu += TimestampOctetsOf(report.dischargeTime);
     tpdu += static_cast<char>(report.status);
-    return Success(EncodedPduOf(ServiceCentreFieldOf(report.serviceCentre), tpdu));
+    return Success(EncodedPduOf(*centre, tpdu));
 }
 
 Result<StatusReport> DecodeStatusReport(std::string_view hex) {

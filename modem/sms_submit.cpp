@@ -29,6 +29,10 @@ Result<SubmitMessage> Refused(std::string why) {
 }  // namespace
 
 Result<EncodedPdu> EncodeSubmit(const SubmitMessage& message) {
+    const auto address = AddressFieldOf(message.destination);
+    const auto centre = ServiceCentreFieldOf(message.serviceCentre);
+    if (!address || !centre)
+        return Result<EncodedPdu>::Failure(address ? centre.error : address.error);
     auto userData = EncodeUserData(message.userData);
     if (!userData)
         return Result<EncodedPdu>::Failure(userData.error);
@@ -38,12 +42,12 @@ Result<EncodedPdu> EncodeSubmit(const SubmitMessage& message) {
                               (message.statusReportRequest ? kStatusReportRequest : 0) |
                               (userData->hasHeader ? kHeaderIndicator : 0));
     tpdu += static_cast<char>(message.messageReference);
-    tpdu += AddressFieldOf(message.destination);
+    tpdu += *address;
     tpdu += static_cast<char>(message.protocolIdentifier);
     tpdu += static_cast<char>(DataCodingOf(message.userData.alphabet));
     tpdu += static_cast<char>(userData->length);
     tpdu += userData->octets;
-    return Success(EncodedPduOf(ServiceCentreFieldOf(message.serviceCentre), tpdu));
+    return Success(EncodedPduOf(*centre, tpdu));
 }
 
 Result<SubmitMessage> DecodeSubmit(std::string_view hex) {

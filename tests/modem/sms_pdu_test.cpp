@@ -332,6 +332,21 @@ TEST(DeliverEncoding, TextOfMorePartsSharesSenderAndTime) {
     EXPECT_EQ(second->userData.text, std::string(33, 'a') + "Ж");
 }
 
+TEST(PduEncoding, AddressesSetByHandAreChecked) {
+    sms::SubmitMessage submit;
+    submit.destination = {"12ab", 0x81};
+    EXPECT_EQ(sms::EncodeSubmit(submit).error, "\"12ab\" is not a phone number (+ and digits)");
+    submit.destination = {"+12", 0x91};
+    submit.serviceCentre = {"Centre", 0x91};
+    EXPECT_FALSE(sms::EncodeSubmit(submit));
+    sms::DeliverMessage deliver;
+    deliver.sender = {"Привет", 0xD0};
+    EXPECT_FALSE(sms::EncodeDeliver(deliver));
+    sms::StatusReport report;
+    report.recipient = {"", 0x81};
+    EXPECT_FALSE(sms::EncodeStatusReport(report));
+}
+
 TEST(UserData, DataMustBeEvenHex) {
     EXPECT_FALSE(sms::EncodeUserData({sms::Alphabet::Data8, std::nullopt, "ABC", {}}));
     EXPECT_FALSE(sms::EncodeUserData({sms::Alphabet::Data8, std::nullopt, "GG", {}}));
