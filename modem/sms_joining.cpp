@@ -49,7 +49,8 @@ struct Gathered {
             return false;
         const UserData& held = found->second->message.userData;
         const UserData& other = part->message.userData;
-        return held.alphabet == other.alphabet && held.units == other.units;
+        return held.alphabet == other.alphabet && held.units == other.units &&
+               held.text == other.text;
     }
 };
 
@@ -96,6 +97,11 @@ struct TextBuilder {
     Alphabet alphabet = Alphabet::Gsm7;
 
     void Add(const UserData& part) {
+        if (part.units.empty() && !part.text.empty()) {  // made by hand, not decoded
+            Flush();
+            text += part.text;
+            return;
+        }
         if (!units.empty() && part.alphabet != alphabet)
             Flush();
         alphabet = part.alphabet;

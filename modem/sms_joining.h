@@ -17,10 +17,11 @@ namespace sms {
 // perhaps stored twice, parts of two messages perhaps under one reference.
 //
 // Parts belong together when sender, reference (and its width) and part count agree and their
-// service centre time stamps lie within kPartsWindow of each other; a part goes to the nearest
-// such message that lacks its number. A part whose number and text a message has already is a
-// copy: taken once, its index named apart. Parts of one message are joined as code units
-// before they are read, so a pair cut between two parts by the sending phone still reads whole.
+// service centre time stamps lie within kPartsWindowSeconds of each other; a part goes to the
+// nearest such message that lacks its number. A part whose number and text a message has already is
+// a copy: taken once, its index named apart. Parts of one message are joined as code units before
+// they are read, so a pair cut between two parts by the sending phone still reads whole (a part
+// without `units`, made by hand rather than decoded, gives its `text`).
 
 struct StoredDeliver {
     int index = 0;  // the storage index (+CMGL, AT+CMGR)

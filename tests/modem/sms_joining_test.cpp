@@ -181,6 +181,16 @@ TEST(Joining, SurrogatePairCutBetweenPartsReadsWhole) {
     EXPECT_EQ(sms::JoinMessages(stored)[0].text, "a😀b");
 }
 
+TEST(Joining, PartsMadeByHandGiveTheirText) {
+    std::vector<sms::StoredDeliver> stored{Part(1, "Ж", 2, 2), Part(2, "a", 1, 2),
+                                           Part(3, "b", 1, 2)};
+    for (auto& s : stored) s.message.userData.units.clear();
+    const auto joined = sms::JoinMessages(stored);
+    ASSERT_EQ(joined.size(), 2u);  // two first parts of other texts: two messages
+    EXPECT_EQ(joined[0].text, "aЖ");
+    EXPECT_EQ(joined[1].text, "b[part 2 of 2 missing]");
+}
+
 TEST(Joining, PartsOfTwoAlphabetsReadEachInItsOwn) {
     auto gsm = Part(1, "", 1, 2);
     gsm.message.userData.alphabet = sms::Alphabet::Gsm7;
