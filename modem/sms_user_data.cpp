@@ -1,5 +1,7 @@
 #include "sms_user_data.h"
 
+#include <algorithm>
+
 #include "hex_text.h"
 #include "sms_gsm_alphabet.h"
 #include "sms_septets.h"
@@ -73,9 +75,11 @@ Result<EncodedUserData> EncodeUserData(const UserData& userData) {
 Result<UserData> DecodeUserData(Alphabet alphabet, bool hasHeader, int length,
                                 std::string_view octets) {
     using Failure = Result<UserData>;
-    const auto count = static_cast<std::size_t>(length);
+    const auto count = static_cast<std::size_t>(std::max(length, 0));
     const std::size_t needed = alphabet == Alphabet::Gsm7 ? PackedOctets(count) : count;
-    if (length < 0 || needed > octets.size() || needed > kMostUserDataOctets)
+    if (needed > kMostUserDataOctets)
+        return Failure::Failure("the user data length is more than one message holds");
+    if (needed > octets.size())
         return Failure::Failure("the user data is shorter than its length says");
     octets = octets.substr(0, needed);
     UserData userData;

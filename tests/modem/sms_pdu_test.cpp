@@ -266,7 +266,7 @@ const BadPduCase kBadPduCases[] = {
      "0004039121F3000042309021631240"
      "A1"
      "00",
-     "the user data is shorter than its length says"},
+     "the user data length is more than one message holds"},
     {"HeaderLongerThanData",
      "0044039121F3000842309021631240"
      "04"
