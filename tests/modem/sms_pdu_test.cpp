@@ -33,12 +33,12 @@ TEST(SubmitPdu, NationalNumberReportAndHeaderWithFillBit) {
     const auto pdu = sms::EncodeSubmit(message);
     ASSERT_TRUE(pdu) << pdu.error;
     EXPECT_EQ(pdu->hex,
-              "00"
-              "61"  // SMS-SUBMIT, TP-SRR, TP-UDHI
-              "00"
-              "0A81"  // ten digits, national form
-              "1007214365"
-              "0000"
+              "00"            // SMSC: the modem's own
+              "61"            // SMS-SUBMIT, TP-SRR, TP-UDHI
+              "00"            // TP-MR
+              "0A81"          // ten digits, national form
+              "1007214365"    // 0170123456, swapped
+              "0000"          // TP-PID, TP-DCS
               "09"            // seven header septets and two of text
               "0500032A0201"  // IEI 00: reference 2A, part 1 of 2
               "D069");        // one fill bit, then "hi"
