@@ -16,7 +16,7 @@ namespace sms {
 struct SubmitMessage {
     Address serviceCentre;  // empty: the modem's own service centre ("00")
     Address destination;
-    int messageReference = 0;          // TP-MR; the modem puts in its own for 0
+    int messageReference = 0;          // TP-MR; modems in PDU mode put in their own
     bool statusReportRequest = false;  // TP-SRR
     bool rejectDuplicates = false;     // TP-RD
     int protocolIdentifier = 0;        // TP-PID
