@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "image_box.h"
 #include "message_box.h"
 #include "place_control.h"
 #include "qt_event_pump.h"
@@ -45,8 +46,7 @@ void PictureMainForm::MakeControls(const PictureFormPlaces& places) {
                                                 QStringLiteral("Connect"));
     uxDisconnectButton = PlaceControl<QPushButton>(
         client, "uxDisconnectButton", places.disconnectButton, QStringLiteral("Disconnect"));
-    Image1 = PlaceControl<QLabel>(client, "Image1", places.image);
-    Image1->setScaledContents(true);
+    Image1 = PlaceControl<ImageBox>(client, "Image1", places.image);
     uxStatusBar = PlaceControl<QLabel>(client, "uxStatusBar", kStatusBarPlace);
     connect(uxConnectButton, &QPushButton::clicked, this, &PictureMainForm::uxConnectButton_Click);
     connect(uxDisconnectButton, &QPushButton::clicked, this,

@@ -34,6 +34,10 @@ QString Shortened(const std::string& text) {
                                           : all.left(kShownTextLength) + QStringLiteral("...");
 }
 
+QString ByteCount(std::size_t bytes) {
+    return bytes == 1 ? QStringLiteral("1 byte") : QStringLiteral("%1 bytes").arg(bytes);
+}
+
 }  // namespace
 
 MainForm::MainForm(SerialPortFactory serialPorts)
@@ -97,16 +101,15 @@ void MainForm::ShowPicture(std::size_t bytes) {
     const QImage picture(kPictureFile);
     if (picture.isNull()) {
         Image1->clear();
-        uxStatusBar->setText(QStringLiteral("%1 holds no picture: the message was %2 bytes of data")
-                                 .arg(kPictureFile)
-                                 .arg(bytes));
+        uxStatusBar->setText(QStringLiteral("%1 holds no picture: the message was %2 of data")
+                                 .arg(kPictureFile, ByteCount(bytes)));
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(picture));
     uxStatusBar->setText(
         bytes == 0
             ? QStringLiteral("An empty message arrived: %1 is shown as it was").arg(kPictureFile)
-            : QStringLiteral("Picture received: %1 bytes in %2").arg(bytes).arg(kPictureFile));
+            : QStringLiteral("Picture received: %1 in %2").arg(ByteCount(bytes), kPictureFile));
 }
 
 }  // namespace BriscaReceive

@@ -104,6 +104,7 @@ TEST_F(ReceiverWindow, AnnouncedPictureIsReadAsHexSavedAndShown) {
     EXPECT_EQ(ReadFile(kPic), picture);
     EXPECT_EQ(form.Image1->pixmap().size(), QSize(22, 19));
     EXPECT_TRUE(form.Image1->hasScaledContents());
+    EXPECT_EQ(ColoursShown(*form.Image1), (std::vector<std::string>{"#000000", "#ffffff"}));
 }
 
 struct SavedCase {
@@ -143,6 +144,7 @@ const SavedCase kSavedCases[] = {
     {"TextMessageIsNotWritten", std::string("old"), "Hello, world", "old",
      "A text message arrived, not a picture: \"Hello, world\""},
     {"TextMessageWritesNoNewFile", std::nullopt, "Hi 1234", std::nullopt, "\"Hi 1234\""},
+    {"OneByteOfData", std::nullopt, "41", "\x41", "the message was 1 byte of data"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, ReceiverSaves, ::testing::ValuesIn(kSavedCases),

@@ -82,6 +82,7 @@ TEST_F(StoredPicture, IsShownByImage1StretchedAndNotFromTestBmp) {
     const QImage shown = form.Image1->pixmap().toImage();
     EXPECT_EQ(shown.pixelColor(8, 1), Qt::black);  // row 2, pixel 9
     EXPECT_EQ(shown.pixelColor(0, 0), Qt::white);
+    EXPECT_EQ(ColoursShown(*form.Image1), (std::vector<std::string>{"#000000", "#ffffff"}));
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "window_test_support.h"
 
 #include <cstdio>
+#include <set>
 
+#include <QColor>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
 #include <QTest>
+#include <QWidget>
 
 #include "qt_event_pump.h"
 
@@ -55,4 +59,13 @@ std::string HexOf(const std::string& bytes) {
         hex += pair;
     }
     return hex;
+}
+
+std::vector<std::string> ColoursShown(QWidget& widget) {
+    const QImage shown = widget.grab().toImage();
+    std::set<std::string> names;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            names.insert(QColor(shown.pixel(x, y)).name().toStdString());
+    return {names.begin(), names.end()};
 }

@@ -17,6 +17,11 @@
 // The hex text of bytes, written here apart from the code under test.
 std::string HexOf(const std::string& bytes);
 
+// The colours a window draws, as "#rrggbb" names in ascending order: a stretched two-colour
+// picture shows its two and no grey between them.
+class QWidget;
+std::vector<std::string> ColoursShown(QWidget& widget);
+
 // Each case runs in a fresh working directory, answers message boxes by recording them, and
 // starts with the program's event pump not quitting.
 class WindowTest : public ::testing::Test {
