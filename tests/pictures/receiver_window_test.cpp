@@ -144,6 +144,8 @@ const SavedCase kSavedCases[] = {
     {"TextMessageIsNotWritten", std::string("old"), "Hello, world", "old",
      "A text message arrived, not a picture: \"Hello, world\""},
     {"TextMessageWritesNoNewFile", std::nullopt, "Hi 1234", std::nullopt, "\"Hi 1234\""},
+    {"FortyCharactersShownWhole", std::nullopt, "The train is late; see you at ten, Anna.",
+     std::nullopt, "\"The train is late; see you at ten, Anna.\""},
     {"OneByteOfData", std::nullopt, "41", "\x41", "the message was 1 byte of data"},
 };
 
