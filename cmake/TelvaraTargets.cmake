@@ -1,11 +1,14 @@
 # telvara_add_test(NAME name [QT] SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable, run by CTest headless (windows need no display).
-# QT: main() creates a QApplication first (windows, serial ports, the event pump).
+# QT: main() creates a QApplication first (windows, serial ports, the event pump), and every
+#     file sees how Qt's strings are printed, so all print them alike.
 function(telvara_add_test)
   cmake_parse_arguments(T "QT" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} telvara_qt_test_main GTest::gtest)
+    target_compile_options(${T_NAME} PRIVATE
+      -include ${CMAKE_SOURCE_DIR}/tests/support/qt_printers.h)
   else()
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
