@@ -7,6 +7,29 @@ std::function<QDateTime()>& NowOverride() {
     static std::function<QDateTime()> now;
     return now;
 }
+
+// The locale's long time format without its zone name: Qt's long time ends in "t", where the
+// general form of the date and time carries none. A bracket pair around the zone goes with it.
+QString WithoutZoneName(const QString& format) {
+    QString kept;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('t')) {
+            kept += c;
+            continue;
+        }
+        while (i + 1 < format.size() && format[i + 1] == QLatin1Char('t')) ++i;
+        if (kept.endsWith(QLatin1Char('(')) && i + 1 < format.size() &&
+            format[i + 1] == QLatin1Char(')')) {
+            kept.chop(1);
+            ++i;
+        }
+    }
+    return kept.simplified();
+}
 }  // namespace
 
 QDateTime LocalNow() {
@@ -24,5 +47,5 @@ QString FormatModemClock(const QDateTime& time) {
 QString FormatGeneralDateTime(const QDateTime& time) {
     const QLocale locale;
     return locale.toString(time.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(time.time(), QLocale::LongFormat);
+           locale.toString(time.time(), WithoutZoneName(locale.timeFormat(QLocale::LongFormat)));
 }

@@ -10,5 +10,5 @@ void SetLocalNowForTesting(std::function<QDateTime()> now);  // empty: the real 
 
 // "yy/MM/dd,hh:mm:ss", hours 00 to 23.
 QString FormatModemClock(const QDateTime& time);
-// The system's general form: short date, a blank, long time.
+// The system's general form: short date, a blank, long time without the zone's name.
 QString FormatGeneralDateTime(const QDateTime& time);

@@ -1,6 +1,7 @@
 // The message list: the refresh, the new-message poll, auto-reply and delete.
 #include <QCheckBox>
 #include <QLabel>
+#include <QLocale>
 
 #include "cp437.h"
 #include "main_form_fixture.h"
@@ -33,12 +34,19 @@ struct AutoReplyCase {
     const char* excerpt;  // nullptr: no reply is sent
 };
 
-class AutoReplyTest : public MainFormTest, public ::testing::WithParamInterface<AutoReplyCase> {};
+class AutoReplyTest : public MainFormTest, public ::testing::WithParamInterface<AutoReplyCase> {
+protected:
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        MainFormTest::TearDown();
+    }
+};
 
 TEST_P(AutoReplyTest, AnswersThePhoneNumberAsRead) {
     const AutoReplyCase& c = GetParam();
     const QDateTime now(QDate(2007, 4, 30), QTime(14, 5, 9));
     SetLocalNowForTesting([now] { return now; });
+    QLocale::setDefault(QLocale::c());
     ConnectListing();
     form->uxAutoReply->setChecked(true);
     port->answers["AT+CMGR=4"] = ReadAnswer("REC UNREAD", c.sender, "07/04/30,14:05:00-20", c.text);
@@ -50,13 +58,8 @@ TEST_P(AutoReplyTest, AnswersThePhoneNumberAsRead) {
         return;
     }
     ASSERT_EQ(port->Count("AT+CMGS=" + c.sender), 1);
-    QString date = FormatGeneralDateTime(now);
-    for (QChar& ch : date)
-        if (ch.isSpace())
-            ch = QLatin1Char(' ');
-    const std::string expected =
-        "Message Received Successfully at " + *ToCp437(date).bytes + ": " + c.excerpt + "...";
-    EXPECT_EQ(port->written.back(), expected);
+    EXPECT_EQ(port->written.back(), std::string("Message Received Successfully at ") +
+                                        "30 Apr 2007 14:05:09: " + c.excerpt + "...");
 }
 
 INSTANTIATE_TEST_SUITE_P(Senders, AutoReplyTest,
