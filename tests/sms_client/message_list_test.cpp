@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLocale>
 
-#include "cp437.h"
 #include "main_form_fixture.h"
 
 namespace {
