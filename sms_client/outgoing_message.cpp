@@ -24,9 +24,12 @@ QString TextRefusal(const Cp437Encoding& encoded) {
 QString HexRefusal(SendChoice choice, const std::string& digits) {
     if (!IsHexText(digits))
         return QStringLiteral("The message must hold hex digits only (0-9, A-F).");
-    if (choice == SendChoice::Hex8 && digits.size() % 2 != 0)
-        return QStringLiteral("8-Bit Hex needs an even number of hex digits, two for each byte.");
-    return {};
+    if (digits.size() % 2 == 0)
+        return {};
+    return choice == SendChoice::Hex8
+               ? QStringLiteral("8-Bit Hex needs an even number of hex digits, two for each byte.")
+               : QStringLiteral(
+                     "7-Bit Hex needs an even number of hex digits, two for each character.");
 }
 
 }  // namespace

@@ -159,6 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "The message cannot be sent as text: the character \"€\""},
         Refusal{"Hex7NotHex", &CreateMessageForm::uxHex7, "123", "Hello",
                 "The message must hold hex digits only"},
+        Refusal{"Hex7Odd", &CreateMessageForm::uxHex7, "123", "48656",
+                "7-Bit Hex needs an even number"},
         Refusal{"Hex8Odd", &CreateMessageForm::uxHex8, "5551234567", "ABC",
                 "8-Bit Hex needs an even number"},
         Refusal{"Hex8NotTenDigits", &CreateMessageForm::uxHex8, "555123", "AB",

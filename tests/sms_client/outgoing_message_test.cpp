@@ -58,6 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
         Outgoing{"Hex7Digits", SendChoice::Hex7, "123", "48656c6C6F", "123", "48656c6C6F", nullptr},
         Outgoing{"Hex7NotHex", SendChoice::Hex7, "123", "Hello", "", "",
                  "The message must hold hex digits only"},
+        Outgoing{"Hex7OddDigits", SendChoice::Hex7, "123", "48656", "", "",
+                 "7-Bit Hex needs an even number"},
         Outgoing{"Hex8Pdu", SendChoice::Hex8, "555-123-4567", "48656C6C6F", "5551234567",
                  "48656C6C6F", nullptr},
         Outgoing{"Hex8EmptyData", SendChoice::Hex8, "5551234567", "", "5551234567", "", nullptr},
