@@ -1,5 +1,6 @@
 // The message list: the full refresh, the new-message poll, auto-reply and delete.
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -151,6 +152,8 @@ void MainForm::uxDeleteButton_Click() {
     for (int i = 0; i < uxMessageList->topLevelItemCount(); ++i) {
         if (uxMessageList->topLevelItem(i)->text(0) == key) {
             delete uxMessageList->takeTopLevelItem(i);
+            // The list would select the next row, and a second press would delete it too.
+            uxMessageList->selectionModel()->clear();
             return;
         }
     }

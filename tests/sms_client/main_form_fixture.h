@@ -51,7 +51,10 @@ protected:
         for (int column = 0; item && column < 5; ++column) texts << item->text(column);
         return texts;
     }
-    void Select(int i) { form->uxMessageList->topLevelItem(i)->setSelected(true); }
+    // Picks row i as a click on it does: it becomes the current row and the only one selected.
+    void Select(int i) {
+        form->uxMessageList->setCurrentItem(form->uxMessageList->topLevelItem(i));
+    }
 
     MessageBoxRecorder boxes;
     std::unique_ptr<MainForm> form;

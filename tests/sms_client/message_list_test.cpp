@@ -74,13 +74,18 @@ INSTANTIATE_TEST_SUITE_P(Senders, AutoReplyTest,
                                                          "Your code", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(MainFormTest, DeleteRemovesTheSelectedMessage) {
+TEST_F(MainFormTest, DeleteRemovesTheSelectedMessageAndSelectsNoOther) {
     ConnectListing(kTwoMessages);
-    Select(1);
-    form->uxDeleteButton_Click();
-    EXPECT_EQ(port->Count("AT+CMGD=2"), 1);
+    Select(0);
+    form->uxDeleteButton->click();
+    EXPECT_EQ(port->Count("AT+CMGD=1"), 1);
     ASSERT_EQ(Rows(), 1);
-    EXPECT_EQ(Row(0)[0], "1");
+    EXPECT_EQ(Row(0)[0], "2");
+    EXPECT_TRUE(form->uxMessageList->selectedItems().isEmpty());
+    // A second press has nothing to delete until the user picks a row.
+    form->uxDeleteButton->click();
+    EXPECT_EQ(port->Count("AT+CMGD=2"), 0);
+    EXPECT_EQ(Rows(), 1);
 }
 
 TEST_F(MainFormTest, FailedDeleteIsSilentAndKeepsTheRow) {
