@@ -45,16 +45,8 @@ protected:
         form->uxConnectButton_Click();
     }
     int Rows() const { return form->uxMessageList->topLevelItemCount(); }
-    QStringList Row(int i) const {
-        QStringList texts;
-        const QTreeWidgetItem* item = form->uxMessageList->topLevelItem(i);
-        for (int column = 0; item && column < 5; ++column) texts << item->text(column);
-        return texts;
-    }
-    // Picks row i as a click on it does: it becomes the current row and the only one selected.
-    void Select(int i) {
-        form->uxMessageList->setCurrentItem(form->uxMessageList->topLevelItem(i));
-    }
+    QStringList Row(int i) const { return RowTexts(*form->uxMessageList, i); }
+    void Select(int i) { SelectRow(*form->uxMessageList, i); }
 
     MessageBoxRecorder boxes;
     std::unique_ptr<MainForm> form;

@@ -80,12 +80,7 @@ protected:
         return text;
     }
     int Rows() const { return form->uxMessageList->topLevelItemCount(); }
-    QStringList Row(int i) const {
-        QStringList texts;
-        for (int column = 0; column < 5; ++column)
-            texts << form->uxMessageList->topLevelItem(i)->text(column);
-        return texts;
-    }
+    QStringList Row(int i) const { return RowTexts(*form->uxMessageList, i); }
 
     MessageBoxRecorder boxes;
     ModemSimNetwork network{kOwnNumber, kOtherNumber, 1, 2, WithMessages(kStored)};
@@ -127,7 +122,7 @@ TEST_F(SimulatedModemTest, ViewShowsTheMessageAsTextAndAsHex) {
         from = view.uxFromValue->text();
         to = view.uxToValue->text();
     };
-    form->uxMessageList->topLevelItem(0)->setSelected(true);
+    SelectRow(*form->uxMessageList, 0);
     form->uxViewButton_Click();
     EXPECT_EQ(text, "Hello from the simulated network");
     EXPECT_EQ(hex.toStdString(), HexTextOfBytes("Hello from the simulated network"));
@@ -152,7 +147,7 @@ TEST_F(SimulatedModemTest, CreateSendsCodePage437TextToTheOtherPhone) {
 }
 
 TEST_F(SimulatedModemTest, DeleteRemovesTheMessageFromTheModem) {
-    form->uxMessageList->topLevelItem(0)->setSelected(true);
+    SelectRow(*form->uxMessageList, 0);
     form->uxDeleteButton_Click();
     ASSERT_EQ(Rows(), 2);
     form->uxDisconnectButton_Click();

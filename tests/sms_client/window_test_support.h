@@ -1,8 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
+#include <QTreeWidget>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -16,6 +20,30 @@
 // Runs `action` from the event loop, as a click or tick nested inside the wait running now.
 inline void WhileWaiting(std::function<void()> action) {
     QTimer::singleShot(0, QCoreApplication::instance(), std::move(action));
+}
+
+// The five texts of row i of the message list; a missing row is the test's failure, and its
+// texts read as empty.
+inline QStringList RowTexts(const QTreeWidget& list, int i) {
+    constexpr int kColumns = 5;
+    const QTreeWidgetItem* item = list.topLevelItem(i);
+    if (!item)
+        ADD_FAILURE() << "no row " << i << ": the list has " << list.topLevelItemCount() << " rows";
+    QStringList texts;
+    for (int column = 0; column < kColumns; ++column)
+        texts << (item ? item->text(column) : QString());
+    return texts;
+}
+
+// Picks row i as a click on it does: it becomes the current row and the only one selected.
+inline void SelectRow(QTreeWidget& list, int i) {
+    QTreeWidgetItem* item = list.topLevelItem(i);
+    if (!item) {
+        ADD_FAILURE() << "no row " << i << " to select: the list has " << list.topLevelItemCount()
+                      << " rows";
+        return;
+    }
+    list.setCurrentItem(item);
 }
 
 // Answers the message boxes and records them, for the life of the object.
