@@ -11,6 +11,7 @@ TEST_F(MainFormTest, ANewMessageGetsItsRowFromThePoll) {
     ConnectListing(kTwoMessages);
     port->answers["AT+CMGR=2"] =
         ReadAnswer("REC UNREAD", "5550001111", "07/05/01,09:00:00-20", "Second try");
+    const auto beforeThePoll = static_cast<std::ptrdiff_t>(port->written.size());
     port->Arrive("\r\n+CMTI: \"SM\",2\r\n");
     port->Arrive("\r\n+CMTI: \"SM\",7\r\n");  // not stored: its read fails
     port->answers["AT+CMGR=7"] = "\r\n+CMS ERROR: 321\r\n";
@@ -20,8 +21,10 @@ TEST_F(MainFormTest, ANewMessageGetsItsRowFromThePoll) {
               (QStringList{"2", "Unread", "555-000-1111", "07/05/01,09:00:00-20", "Second try"}));
     EXPECT_EQ(Row(2), (QStringList{"7", "Read", "", "", ""}));
     EXPECT_EQ(form->uxStatusBar->text(), "Updating Index 7...");
+    // The poll sets the character set itself, after the indication and before the read.
     const auto at = [&](const std::string& line) {
-        return std::find(port->written.begin(), port->written.end(), line) - port->written.begin();
+        return std::find(port->written.begin() + beforeThePoll, port->written.end(), line) -
+               port->written.begin();
     };
     EXPECT_LT(at("AT+CSCS=\"PCCP437\""), at("AT+CMGR=2"));
 }
