@@ -125,6 +125,17 @@ TEST_F(MainFormTest, RefreshUpdatesRowsInPlaceAndKeepsRowsNoLongerListed) {
     EXPECT_TRUE(form->CheckMessagesTimer.isActive());
 }
 
+TEST_F(MainFormTest, EachListedMessageRestartsTheQuietTime) {
+    // A tick takes one message: six take four times the quiet time of 150 ms.
+    std::string listing;
+    for (int index = 1; index <= 6; ++index)
+        listing += ListedMessage(index, "REC READ", "5559876543", "07/04/30,14:05:09-20",
+                                 "Message " + std::to_string(index));
+    ConnectListing(listing);
+    ASSERT_EQ(Rows(), 6);
+    EXPECT_EQ(Row(5)[4], "Message 6");
+}
+
 TEST_F(MainFormTest, RefreshEndsAfterItsQuietTimeAcrossMidnight) {
     // The local clock stands a moment before midnight; the quiet time is not measured on it.
     const QDateTime lateNight(QDate(2026, 12, 31), QTime(23, 59, 59, 900));
