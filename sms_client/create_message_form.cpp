@@ -82,8 +82,12 @@ bool CreateMessageForm::SelectedChoice(SendChoice& choice) const {
 
 void CreateMessageForm::uxSendButton_Click() {
     SendChoice choice{};
-    if (!SelectedChoice(choice) || ModemInUse(MM))
+    if (!SelectedChoice(choice))
         return;
+    if (ModemInUse(MM)) {
+        Q_EMIT ModemBusy();
+        return;
+    }
     const OutgoingMessage message = PrepareOutgoing(choice, uxToValue->text(), uxSMS->Text());
     if (!message.refusal.isEmpty())
         return ShowWarning(this, message.refusal);

@@ -29,6 +29,10 @@ public:
     LimitedTextBox* uxSMS = nullptr;
     QPushButton* uxSendButton = nullptr;
 
+Q_SIGNALS:
+    // Send was pressed while the modem answers another command: nothing was sent.
+    void ModemBusy();
+
 public Q_SLOTS:
     void uxText_Click();
     void uxHex7_Click();

@@ -80,8 +80,19 @@ bool MainForm::Closing() const {
     return ProgramEventPump().Quitting();
 }
 
+bool MainForm::WaitingForModem() {
+    if (!ModemInUse(*MM))
+        return false;
+    ShowWaitingForModem();
+    return true;
+}
+
+void MainForm::ShowWaitingForModem() {
+    uxStatusBar->setText(kWaitingForModem);
+}
+
 void MainForm::uxConnectButton_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     const int port = SelectedPort();
     if (!MM->Connect(static_cast<std::int16_t>(port)))
@@ -104,7 +115,7 @@ void MainForm::uxConnectButton_Click() {
 }
 
 void MainForm::uxDisconnectButton_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     const int port = SelectedPort();
     CheckMessagesTimer.stop();

@@ -94,6 +94,10 @@ private:
     void SendAutoReply(const std::string& number, const QString& text);
     void OpenModal(QDialog& form);
     bool Closing() const;
+    // A click while the modem answers another command gives up, and says so on the status
+    // line; the click can be repeated once the modem has answered.
+    bool WaitingForModem();
+    void ShowWaitingForModem();
 
     QDialog* openForm_ = nullptr;
 };

@@ -102,7 +102,7 @@ void MainForm::CheckListMessagesTimer_Tick() {
 }
 
 void MainForm::uxRefreshButton_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     SetConnectedControlsEnabled(false);
     RefreshMessageList();
@@ -144,7 +144,7 @@ QTreeWidgetItem* MainForm::SelectedRow() const {
 
 void MainForm::uxDeleteButton_Click() {
     const QTreeWidgetItem* selected = SelectedRow();
-    if (!selected || ModemInUse(*MM))
+    if (!selected || WaitingForModem())
         return;
     const QString key = selected->text(0);
     if (!MM->DeleteMessage(static_cast<std::int16_t>(key.toInt())))

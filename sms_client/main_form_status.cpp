@@ -47,7 +47,7 @@ void MainForm::SignalQualityTimer_Tick() {
 }
 
 void MainForm::uxInfoMenuItem_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     QStringList lines;
     for (const InfoQuery& query : kInfoQueries) {
@@ -62,7 +62,7 @@ void MainForm::uxInfoMenuItem_Click() {
 }
 
 void MainForm::uxSynchronizeClockMenuItem_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     const QString clock = FormatModemClock(LocalNow());
     if (MM->SetClock(clock.toStdString()))

@@ -32,17 +32,18 @@ void MainForm::OpenModal(QDialog& form) {
 }
 
 void MainForm::uxCreateButton_Click() {
-    if (ModemInUse(*MM))
+    if (WaitingForModem())
         return;
     const QString from = OwnNumber(*MM);
     CreateMessageForm form(*MM, this);
+    connect(&form, &CreateMessageForm::ModemBusy, this, &MainForm::ShowWaitingForModem);
     form.uxFromValue->setText(from);
     OpenModal(form);
 }
 
 void MainForm::uxViewButton_Click() {
     const QTreeWidgetItem* row = SelectedRow();
-    if (!row || ModemInUse(*MM))
+    if (!row || WaitingForModem())
         return;
     const auto index = static_cast<std::int16_t>(row->text(0).toInt());
     ViewMessageForm form(this);

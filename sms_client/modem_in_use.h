@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "qt_event_pump.h"
 #include "telvara.h"
 
@@ -8,3 +10,7 @@
 inline bool ModemInUse(const Telvara& modem) {
     return modem.Busy() || ProgramEventPump().InWait();
 }
+
+// What a click that gave up for that reason tells the user.
+inline const QString kWaitingForModem =
+    QStringLiteral("Waiting for the modem: try again when it has answered");

@@ -1,8 +1,11 @@
 // Handlers that run nested inside a wait for the modem, and closing the window meanwhile.
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "create_message_form.h"
+#include "limited_text_box.h"
 #include "main_form_fixture.h"
 
 namespace {
@@ -59,32 +62,84 @@ TEST_F(NestedHandlerTest, ATickInsideAWaitLeavesTheIndicationForALaterTick) {
     EXPECT_EQ(port->Count("AT+CMGR=5"), 1);
 }
 
-TEST_F(NestedHandlerTest, ClicksInsideAWaitGiveUpQuietly) {
+struct NestedClick {
+    const char* name;
+    void (MainForm::*handler)();
+};
+
+class NestedClickTest : public NestedHandlerTest,
+                        public ::testing::WithParamInterface<NestedClick> {};
+
+// A click inside the wait starts nothing and changes nothing but the status line, which says
+// why; Info's own query then completes.
+TEST_P(NestedClickTest, GivesUpAndSaysTheModemIsBusy) {
     Select(0);
-    const QString status = form->uxStatusBar->text();
+    form->uxStatusBar->clear();
     std::size_t writtenBefore = 0;
     std::size_t writtenAfter = 0;
+    QString status;
     DuringInfo([&] {
         writtenBefore = port->written.size();
-        form->uxDeleteButton_Click();
-        form->uxRefreshButton_Click();
-        form->uxSynchronizeClockMenuItem_Click();
-        form->uxCreateButton_Click();
-        form->uxViewButton_Click();
-        form->uxDisconnectButton_Click();
-        form->SignalQualityTimer_Tick();
+        (form.get()->*GetParam().handler)();
         writtenAfter = port->written.size();
+        status = form->uxStatusBar->text();
     });
     EXPECT_EQ(writtenAfter, writtenBefore);
+    EXPECT_EQ(status, "Waiting for the modem: try again when it has answered");
     EXPECT_EQ(Rows(), 1);
     EXPECT_EQ(modalsShown, 0);
-    EXPECT_EQ(form->uxStatusBar->text(), status);
     EXPECT_TRUE(form->MM->PortOpen());
     EXPECT_TRUE(form->uxDisconnectButton->isEnabled());
     EXPECT_TRUE(form->CheckMessagesTimer.isActive());
     // Only Info's own box: nothing nested warned.
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_TRUE(boxes.boxes[0].text.startsWith("Subscriber ID: 555-123-4567"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, NestedClickTest,
+    ::testing::Values(NestedClick{"Disconnect", &MainForm::uxDisconnectButton_Click},
+                      NestedClick{"Refresh", &MainForm::uxRefreshButton_Click},
+                      NestedClick{"Info", &MainForm::uxInfoMenuItem_Click},
+                      NestedClick{"SynchronizeClock", &MainForm::uxSynchronizeClockMenuItem_Click},
+                      NestedClick{"Delete", &MainForm::uxDeleteButton_Click},
+                      NestedClick{"View", &MainForm::uxViewButton_Click},
+                      NestedClick{"Create", &MainForm::uxCreateButton_Click}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(NestedHandlerTest, SendInTheCreateWindowDuringAWaitSaysTheModemIsBusy) {
+    QString status;
+    bool stillOpen = false;
+    onModal = [&](QDialog& dialog) {
+        auto& create = dynamic_cast<CreateMessageForm&>(dialog);
+        create.uxToValue->setText("5559876543");
+        create.uxSMS->setPlainText("Hi");
+        form->uxStatusBar->clear();
+        DuringInfo([&] {
+            create.uxSendButton_Click();
+            status = form->uxStatusBar->text();
+            stillOpen = create.result() == 0;
+        });
+    };
+    form->uxCreateButton_Click();
+    EXPECT_EQ(port->Count("AT+CMGS=5559876543"), 0);
+    EXPECT_EQ(status, "Waiting for the modem: try again when it has answered");
+    EXPECT_TRUE(stillOpen);
+}
+
+// Timer ticks inside the wait give up without a word: the user did nothing.
+TEST_F(NestedHandlerTest, TicksInsideAWaitLeaveTheStatusLine) {
+    const QString status = form->uxStatusBar->text();
+    std::size_t writtenBefore = 0;
+    std::size_t writtenAfter = 0;
+    DuringInfo([&] {
+        writtenBefore = port->written.size();
+        form->SignalQualityTimer_Tick();
+        form->CheckMessagesTimer_Tick();
+        writtenAfter = port->written.size();
+    });
+    EXPECT_EQ(writtenAfter, writtenBefore);
+    EXPECT_EQ(form->uxStatusBar->text(), status);
 }
 
 TEST_F(NestedHandlerTest, ClosingDuringAWaitEndsItAndThenTheProgram) {
