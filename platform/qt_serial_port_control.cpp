@@ -145,10 +145,14 @@ void QtSerialPortControl::handleReadyRead() {
 
 void QtSerialPortControl::handleError(QSerialPort::SerialPortError error) {
     // An unplugged adapter (ResourceError) or a hung-up pty (reads at end of file, ReadError
-    // on every wake-up): nothing more can be read, so close the port; PortOpen tells the owner.
+    // on every wake-up): nothing more can be read, so close the port and tell the owner.
     const bool lost = error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
-    if (lost && port_.isOpen())
-        port_.close();
+    if (!lost || !port_.isOpen())
+        return;
+    port_.close();
+    commEvent_ = comEventPortLost;
+    if (onComm_)
+        onComm_();
 }
 
 void QtSerialPortControl::applyLineSettings() {

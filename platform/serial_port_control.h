@@ -18,6 +18,9 @@ inline constexpr int comEvReceive = 2;
 inline constexpr int comEventBreak = 1001;
 inline constexpr int comEventFrame = 1004;
 inline constexpr int comEventRxOver = 1008;
+// Not one of the old control's: the port closed under its owner (a USB adapter pulled, the far
+// end of a pseudo-terminal hung up). PortOpen() is false by the time the event arrives.
+inline constexpr int comEventPortLost = 1100;
 
 class SerialPortControl {
 public:
@@ -39,7 +42,7 @@ public:
     virtual void Output(const std::string& text) = 0;
     // All text received and not yet read; the read removes it.
     virtual std::string Input() = 0;
-    // Kind of the event being handled (comEvReceive for data).
+    // Kind of the event being handled (comEvReceive for data, comEventPortLost).
     virtual int CommEvent() const = 0;
     // The receive notification, delivered on the thread of the event loop.
     virtual void OnComm(std::function<void()> handler) = 0;

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <stdexcept>
 
@@ -72,14 +73,14 @@ void Form1::uxConnectButton_Click() {
     Trapped([this] {
         MSComm1->CommPort(kPort);
         MSComm1->PortOpen(true);
-        Append("*** Connected to COM" + std::to_string(MSComm1->CommPort()) + " ***\r\n");
+        AppendNote("*** Connected to COM" + std::to_string(MSComm1->CommPort()) + " ***");
     });
 }
 
 void Form1::uxDisconnectButton_Click() {
     Trapped([this] {
         MSComm1->PortOpen(false);
-        Append("*** Disconnected from COM" + std::to_string(MSComm1->CommPort()) + " ***\r\n");
+        AppendNote("*** Disconnected from COM" + std::to_string(MSComm1->CommPort()) + " ***");
     });
 }
 
@@ -97,8 +98,15 @@ void Form1::uxDataToSend_KeyPress(int keyAscii) {
 
 void Form1::MSComm1_OnComm() {
     Trapped([this] {
-        if (MSComm1->CommEvent() == comEvReceive)
-            Append(MSComm1->Input());
+        switch (MSComm1->CommEvent()) {
+            case comEvReceive:
+                Append(MSComm1->Input());
+                break;
+            case comEventPortLost:
+                AppendNote("*** COM" + std::to_string(MSComm1->CommPort()) +
+                           " closed: the device went away ***");
+                break;
+        }
     });
 }
 
@@ -124,8 +132,15 @@ void Form1::AppendErrorDescription() {
     try {
         throw;
     } catch (const std::exception& error) {
-        Append(std::string(error.what()) + "\r\n");
+        AppendNote(error.what());
     }
+}
+
+// A line of the program's own. Received text need not end in a line break; the note then
+// starts on a line of its own all the same.
+void Form1::AppendNote(const std::string& line) {
+    const bool partialLine = !uxDataReceived->document()->lastBlock().text().isEmpty();
+    Append((partialLine ? "\r\n" : "") + line + "\r\n");
 }
 
 // The log shows CR LF as a line break; a lone CR moves nowhere, as in a plain text box.

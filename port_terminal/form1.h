@@ -49,4 +49,5 @@ private:
     // Logs the description of the error being handled; call it from a catch block only.
     void AppendErrorDescription();
     void Append(const std::string& text);
+    void AppendNote(const std::string& line);
 };

@@ -105,13 +105,20 @@ TEST_F(PtyPort, MissingDeviceNamesItselfInTheError) {
     EXPECT_FALSE(control.PortOpen());
 }
 
-TEST_F(PtyPort, HangUpClosesThePort) {
-    control.OnComm([&] { control.Input(); });
+TEST_F(PtyPort, HangUpClosesThePortAndTellsTheOwner) {
+    bool portWasOpen = true;
+    control.OnComm([&] {
+        if (control.CommEvent() == comEventPortLost)
+            portWasOpen = control.PortOpen();
+        else
+            control.Input();
+    });
     control.PortOpen(true);
     HangUp();
-    const bool closed = ProgramEventPump().PumpUntil([&] { return !control.PortOpen(); },
-                                                     EventPump::Clock::now() + 5s);
-    EXPECT_TRUE(closed);
+    const bool told =
+        ProgramEventPump().PumpUntil([&] { return !portWasOpen; }, EventPump::Clock::now() + 5s);
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(control.PortOpen());
 }
 
 TEST(QtEventPump, WaitEndsWhenItsConditionHolds) {

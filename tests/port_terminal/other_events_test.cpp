@@ -63,12 +63,12 @@ TEST(TerminalEvents, OnlyReceivedTextIsLogged) {
     EXPECT_EQ(t.Log(), "OK\n");
 }
 
-TEST(TerminalEvents, AFailedReadLogsItsErrorAfterWhatCameBefore) {
+TEST(TerminalEvents, AFailedReadLogsItsErrorOnALineAfterWhatCameBefore) {
     Terminal t;
     t.port->Raise(comEvReceive, "+CMTI");
     t.port->failInput = true;
     t.port->Raise(comEvReceive, "lost");
-    EXPECT_EQ(t.Log(), "+CMTIReceive failed\n");
+    EXPECT_EQ(t.Log(), "+CMTI\nReceive failed\n");
 }
 
 }  // namespace

@@ -18,8 +18,13 @@ PtyPair::PtyPair() {
 }
 
 PtyPair::~PtyPair() {
+    HangUp();
+}
+
+void PtyPair::HangUp() {
     if (master_ >= 0)
         close(master_);
+    master_ = -1;
 }
 
 void PtyPair::Write(const std::string& text) {

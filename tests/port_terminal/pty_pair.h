@@ -16,6 +16,8 @@ public:
     void Write(const std::string& text);
     // Everything that has arrived at the master end and was not read yet.
     std::string ReadAvailable();
+    // Closes the master end: the device goes away under the terminal.
+    void HangUp();
 
 private:
     int master_ = -1;

@@ -120,6 +120,17 @@ TEST_F(TerminalWindow, PiecesArePutTogetherAsTheyCame) {
     EXPECT_TRUE(LogBecomes("*** Connected to COM4 ***\nOK\n")) << Log().toStdString();
 }
 
+TEST_F(TerminalWindow, DeviceGoingAwayIsLoggedOnALineOfItsOwn) {
+    Connect();
+    pty.Write("AT");
+    ASSERT_TRUE(LogBecomes("*** Connected to COM4 ***\nAT"));
+    pty.HangUp();
+    EXPECT_TRUE(
+        LogBecomes("*** Connected to COM4 ***\nAT\n*** COM4 closed: the device went away ***\n"))
+        << Log().toStdString();
+    EXPECT_FALSE(form.MSComm1->PortOpen());
+}
+
 TEST_F(TerminalWindow, ButtonsWithoutBehaviourSendNothing) {
     Connect();
     form.uxDataToSend->setText(QStringLiteral("AT"));
