@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <string>
+#include <vector>
 
 #include "form1.h"
 
@@ -70,5 +72,26 @@ TEST(TerminalEvents, AFailedReadLogsItsErrorOnALineAfterWhatCameBefore) {
     t.port->Raise(comEvReceive, "lost");
     EXPECT_EQ(t.Log(), "+CMTI\nReceive failed\n");
 }
+
+struct Arrival {
+    const char* name;
+    std::vector<std::string> reads;  // what each receive event reads
+    const char* log;
+};
+
+class TerminalShows : public ::testing::TestWithParam<Arrival> {};
+
+// Line ends show as one line break however the reads cut them; a CR alone moves nowhere.
+TEST_P(TerminalShows, ReceivedTextWithNoBlankLineOrStrayCharacter) {
+    Terminal t;
+    for (const std::string& read : GetParam().reads) t.port->Raise(comEvReceive, read);
+    EXPECT_EQ(t.Log(), GetParam().log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, TerminalShows,
+    ::testing::Values(Arrival{"LineEndSplitOverTwoReads", {"OK\r", "\n"}, "OK\n"},
+                      Arrival{"EchoEndedByALoneCr", {"AT\r", "\r\nOK\r\n"}, "AT\nOK\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

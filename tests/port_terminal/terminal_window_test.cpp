@@ -94,8 +94,11 @@ class TerminalSends : public TerminalWindow, public ::testing::WithParamInterfac
 TEST_P(TerminalSends, TheLineWithCrAndEmptiesTheBox) {
     Connect();
     QTest::keyClicks(form.uxDataToSend, QStringLiteral("AT"));
-    if (std::string(GetParam()) == "Enter")
+    const std::string way = GetParam();
+    if (way == "Return")
         QTest::keyClick(form.uxDataToSend, Qt::Key_Return);
+    else if (way == "KeypadEnter")
+        QTest::keyClick(form.uxDataToSend, Qt::Key_Enter, Qt::KeypadModifier);
     else
         form.uxSendButton->click();
     EXPECT_EQ(LineOutput(3), "AT\r");
@@ -103,7 +106,9 @@ TEST_P(TerminalSends, TheLineWithCrAndEmptiesTheBox) {
     EXPECT_EQ(Log(), "*** Connected to COM4 ***\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TerminalSends, ::testing::Values("Enter", "SendButton"));
+INSTANTIATE_TEST_SUITE_P(Ways, TerminalSends,
+                         ::testing::Values("Return", "KeypadEnter", "SendButton"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(TerminalWindow, SendWhileClosedLogsTheErrorAndKeepsTheText) {
     form.uxDataToSend->setText(QStringLiteral("AT"));
