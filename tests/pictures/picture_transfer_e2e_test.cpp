@@ -35,14 +35,20 @@ void ConnectOn(PictureMainForm& form, int port) {
     ASSERT_EQ(form.uxStatusBar->text(), QStringLiteral("Connected to port %1").arg(port));
 }
 
-using PictureTransfer = WindowTest;
+struct TransferCase {
+    const char* name;
+    std::string tail;  // bytes after the stored picture in test.bmp
+};
 
-TEST_F(PictureTransfer, StoredPictureArrivesByteForByte) {
+class PictureTransfer : public WindowTest, public ::testing::WithParamInterface<TransferCase> {};
+
+TEST_P(PictureTransfer, ArrivesByteForByte) {
     ModemSimNetwork network("5550000001", kReceiverNumber, kSenderPort, kReceiverPort);
     ASSERT_TRUE(network.Started()) << network.Error();
     ASSERT_TRUE(AnnounceNewMessages(kReceiverPort));
-    const std::string picture = ReadFile(QStringLiteral(":/picture_sender/stored_picture.bmp"));
-    ASSERT_EQ(picture.size(), 138u);
+    const std::string stored = ReadFile(QStringLiteral(":/picture_sender/stored_picture.bmp"));
+    ASSERT_EQ(stored.size(), 138u);
+    const std::string picture = stored + GetParam().tail;
     WriteFile(QStringLiteral("test.bmp"), picture);
 
     BriscaReceive::MainForm receiver;
@@ -55,9 +61,17 @@ TEST_F(PictureTransfer, StoredPictureArrivesByteForByte) {
 
     ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, kArrivalDeadline));
     EXPECT_EQ(boxes[0].text, "Message Recieved");
-    EXPECT_EQ(ReadFile(QStringLiteral("pic.bmp")), ReadFile(QStringLiteral("test.bmp")));
+    EXPECT_EQ(ReadFile(QStringLiteral("pic.bmp")), picture);
     EXPECT_EQ(receiver.Image1->pixmap().size(), QSize(22, 19));
-    EXPECT_EQ(receiver.uxStatusBar->text(), "Picture received: 138 bytes in pic.bmp");
+    EXPECT_EQ(receiver.uxStatusBar->text(),
+              QStringLiteral("Picture received: %1 bytes in pic.bmp").arg(picture.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PictureTransfer,
+    ::testing::Values(TransferCase{"StoredPicture", ""},
+                      // 140 bytes, the most one message carries: a PDU of 152 octets.
+                      TransferCase{"LargestMessage", std::string("\x00\xFF", 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
