@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the suite and opens Telvara Demo Application against a simulated modem on COM1 that
-# holds a few messages. A second simulated phone on the same network (COM2) sends it a message
-# now and then, so new ones arrive while you watch. Everything started here stops when the
-# client exits.
+# Builds what it runs and opens Telvara Demo Application against a simulated modem on COM1
+# that holds four messages. Once the client has listed them, a second simulated phone on the
+# same network (COM2) sends it a message now and then, so new ones arrive while you watch.
+# Everything started here stops when the client exits.
 #
 #   bash scripts/demo.sh                     the SMS client, on your display
+#   QT_QPA_PLATFORM=vnc bash scripts/demo.sh the SMS client, for a VNC viewer on port 5900
 #   bash scripts/demo.sh --screenshots DIR   instead, pictures of its three windows into DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,11 +20,13 @@ elif [ $# -gt 0 ]; then
 fi
 if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     echo "demo.sh: no display to open the window on (DISPLAY is not set)." >&2
-    echo "         Run it in a desktop session, or: xvfb-run -a bash scripts/demo.sh" >&2
+    echo "         Run it in a desktop session, or show it to a VNC viewer on port 5900:" >&2
+    echo "         QT_QPA_PLATFORM=vnc bash scripts/demo.sh" >&2
     exit 1
 fi
 
-bash scripts/build.sh
+# Only what the demo runs; scripts/test.sh builds the rest.
+bash scripts/build.sh telvara-demo modem-sim telvara
 bin="$PWD/build/bin"
 
 own=5551230001
@@ -37,6 +40,13 @@ stop_all() {
 }
 trap stop_all EXIT
 trap 'exit 130' INT TERM
+
+# Qt keeps its runtime files there; a session without one (su, ssh, a container) gets a
+# private folder instead of a warning.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+fi
 
 cat >"$work/inbox.txt" <<'MESSAGES'
 index 1
@@ -66,7 +76,7 @@ MESSAGES
 
 mkdir "$work/network"
 "$bin/modem-sim" "$work/com1" --number "$own" --network "$work/network" \
-    --messages "$work/inbox.txt" &
+    --messages "$work/inbox.txt" --log "$work/com1.log" &
 pids+=($!)
 "$bin/modem-sim" "$work/com2" --number "$other" --network "$work/network" &
 pids+=($!)
@@ -86,21 +96,28 @@ if [ -n "$shots" ]; then
     exit
 fi
 
-# The other phone: a message every 20 seconds or so.
+# The other phone: its first message a few seconds after the client has listed the stored
+# ones, so that the list first shows those four; then one every 20 seconds or so. The listing
+# is over when the client asks for the signal (AT+CSQ) after its list command (AT+CMGL).
 (
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    nap=""
+    trap '[ -n "$nap" ] && kill "$nap" 2>/dev/null; exit 0' TERM
+    pause() { sleep "$1" & nap=$!; wait "$nap"; }
+    listed() { sed -n '/^AT+CMGL/,$p' "$work/com1.log" 2>/dev/null | grep -q '^AT+CSQ'; }
+    until listed; do pause 0.5; done
+    pause 5
     texts=("Are you there?" "Running late, sorry" "See you at the station"
            "Call me back when you can" "Happy birthday!")
     n=0
     while :; do
-        sleep 20 & nap=$!
-        wait "$nap"
         "$bin/telvara" --port COM2 send "$own" "${texts[n % ${#texts[@]}]}" >/dev/null 2>&1 || true
         n=$((n + 1))
+        pause 20
     done
 ) &
 pids+=($!)
 
 echo "Telvara Demo Application: press Connect with COM1 selected."
-echo "A second phone ($other, on COM2) sends a message about every 20 seconds."
+echo "Once the list has filled, a second phone ($other, on COM2) sends a message about"
+echo "every 20 seconds."
 "$bin/telvara-demo"
