@@ -8,8 +8,8 @@ std::function<QDateTime()>& NowOverride() {
     return now;
 }
 
-// The locale's long time format without its zone name: Qt's long time ends in "t", where the
-// general form of the date and time carries none. A bracket pair around the zone goes with it.
+// The locale's long time format without the zone's name ("t", wherever the locale puts it): the
+// general form of a date and time carries none. Brackets around the zone go with it.
 QString WithoutZoneName(const QString& format) {
     QString kept;
     bool quoted = false;
@@ -30,6 +30,7 @@ QString WithoutZoneName(const QString& format) {
     }
     return kept.simplified();
 }
+
 }  // namespace
 
 QDateTime LocalNow() {
