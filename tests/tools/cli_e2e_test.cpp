@@ -32,6 +32,15 @@ CliRun Telvara(const ModemSim& sim, const QStringList& args) {
             process.readAllStandardError().toStdString()};
 }
 
+// SIGINT to a child that still runs. A QProcess that has ended gives pid 0, and kill(0, ...)
+// would interrupt the whole process group: the test runner with it.
+bool Interrupt(QProcess& child) {
+    const qint64 pid = child.processId();
+    if (child.state() != QProcess::Running || pid <= 0)
+        return false;
+    return kill(static_cast<pid_t>(pid), SIGINT) == 0;
+}
+
 class Cli : public ::testing::Test {
 protected:
     void Start(ModemSimOptions options = {}) {
@@ -123,7 +132,7 @@ TEST_F(Cli, WatchPrintsArrivalsUntilInterrupted) {
         out += watch.readAllStandardOutput().toStdString();
     EXPECT_NE(out.find("1\tunread\t5551230001\t"), std::string::npos) << out;
     EXPECT_NE(out.find("\tping\n"), std::string::npos);
-    kill(static_cast<pid_t>(watch.processId()), SIGINT);
+    ASSERT_TRUE(Interrupt(watch)) << "telvara watch ended before it was interrupted";
     ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(watch.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(watch.exitCode(), 0);
