@@ -135,6 +135,21 @@ TEST(StoredPduEncoder, AlphanumericSenderAndUcs2Text) {
     EXPECT_EQ(pdu.length, static_cast<int>(pdu.hex.size() / 2 - 1));
 }
 
+TEST(StoredPduEncoder, OneMessageHolds160SeptetsOr70OtherCharactersOr140Octets) {
+    const auto text = [](std::string body) {
+        return StoredMessage{"REC READ", "5551230001", "", "", false, std::move(body)};
+    };
+    std::string cyrillic;
+    for (int i = 0; i < 70; ++i) cyrillic += "П";
+    EXPECT_TRUE(FitsOneMessage(text(std::string(160, 'a'))));
+    EXPECT_FALSE(FitsOneMessage(text(std::string(161, 'a'))));
+    EXPECT_FALSE(FitsOneMessage(text(std::string(159, 'a') + "€")));  // € takes two septets
+    EXPECT_TRUE(FitsOneMessage(text(cyrillic)));
+    EXPECT_FALSE(FitsOneMessage(text(cyrillic + "П")));
+    EXPECT_TRUE(FitsOneMessage({"REC READ", "1", "", "", true, std::string(140, '\xFF')}));
+    EXPECT_FALSE(FitsOneMessage({"REC READ", "1", "", "", true, std::string(141, '\xFF')}));
+}
+
 // --- The message file ---
 
 TEST(MessageFile, BlocksKeysAndEscapes) {
@@ -197,6 +212,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"BadEscape", "text a\\q\n", "line 1:"},
                       BadFileCase{"ShortHexEscape", "text a\\x4\n", "line 1:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MessageFile, RefusesMoreThanOneMessageHolds) {
+    EXPECT_TRUE(ParseMessageFile("text " + std::string(160, 'x') + "\n").error.empty());
+    EXPECT_TRUE(ParseMessageFile("from a\ntext " + std::string(161, 'x') + "\n")
+                    .error.starts_with("line 2:"));
+    EXPECT_TRUE(
+        ParseMessageFile("data " + std::string(282, 'A') + "\n").error.starts_with("line 1:"));
+}
 
 TEST(MessageFile, StoringKeepsGivenIndexesAndFillsTheRest) {
     const auto parsed = ParseMessageFile("index 2\nfrom a\n\nfrom b\n\nfrom c\n");

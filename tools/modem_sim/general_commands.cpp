@@ -1,8 +1,8 @@
 // Commands of V.25ter and TS 27.007 that do not touch messages.
 #include <map>
 
+#include "command_handlers.h"
 #include "message_answers.h"
-#include "modem_state.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ Result ErrorReporting(Modem& modem, const AtCommand& command, Lines& lines) {
         return Ok();
     }
     if (command.form == Form::Test)
-        return lines.push_back("+CMEE: (0,1)"), Ok();
+        return lines.push_back("+CMEE: (0-2)"), Ok();
     const auto value = NumberOf(SplitParameters(command.argument).front());
-    if (command.form != Form::Set || !value || *value < 0 || *value > 1)
+    if (command.form != Form::Set || !value || *value < 0 || *value > 2)
         return Error();
     modem.settings.cmee = *value;
     return Ok();
@@ -97,17 +97,10 @@ ModemSettings SettingsOf(const Profile& profile) {
         settings.indicationMt = 1;
     }
     settings.cmee = profile.cmee;
+    settings.serviceCentre = profile.serviceCentre;
     settings.clock = ComputerClock();
     return settings;
 }
-
-// Declared in sms_commands.cpp.
-Result ListMessages(Modem&, const AtCommand&, Lines&);
-Result ReadMessage(Modem&, const AtCommand&, Lines&);
-Result DeleteMessage(Modem&, const AtCommand&, Lines&);
-Result SendMessage(Modem&, const AtCommand&, Lines&);
-Result MessageFormat(Modem&, const AtCommand&, Lines&);
-Result NewMessageIndication(Modem&, const AtCommand&, Lines&);
 
 Handler HandlerOf(const std::string& name) {
     static const std::map<std::string, Handler> table{
@@ -125,6 +118,25 @@ Handler HandlerOf(const std::string& name) {
         {"+CMGR", ReadMessage},
         {"+CMGD", DeleteMessage},
         {"+CMGS", SendMessage},
+        {"+CPMS", PreferredStorage},
+        {"+CSCA", ServiceCentreAddress},
+        {"+CSDH", ShowTextModeParameters},
+        {"+CSMP", SetTextModeParameters},
+        {"+CFUN", Functionality},
+        {"+CPIN", EnterPin},
+        {"+CREG", NetworkRegistration},
+        {"+CGREG", GprsNetworkRegistration},
+        {"+COPS", OperatorSelection},
+        {"+CSQ", SignalQuality},
+        {"+CGMI", Identity},
+        {"+CGMM", Identity},
+        {"+CGMR", Identity},
+        {"+CGSN", Identity},
+        {"+GMI", Identity},
+        {"+GMM", Identity},
+        {"+GMR", Identity},
+        {"+GSN", Identity},
+        {"+CIMI", SubscriberIdentity},
     };
     const auto found = table.find(name);
     return found == table.end() ? nullptr : found->second;

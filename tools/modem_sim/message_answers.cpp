@@ -12,17 +12,16 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-// String fields follow the character set in UCS2 only; the other sets show digits as they are.
-std::string Field(const Modem& modem, const std::string& text) {
-    return modem.settings.characterSet == CharacterSet::Ucs2 ? EncodeText(CharacterSet::Ucs2, text)
-                                                             : text;
-}
-
 bool Received(const StoredMessage& message) {
     return message.status.starts_with("REC");
 }
 
 }  // namespace
+
+std::string Field(const Modem& modem, const std::string& text) {
+    return modem.settings.characterSet == CharacterSet::Ucs2 ? EncodeText(CharacterSet::Ucs2, text)
+                                                             : text;
+}
 
 std::string StatusOfNumber(int number) {
     return number >= 0 && number < 4 ? std::string(kStatuses[number]) : std::string();
@@ -50,6 +49,30 @@ std::string HeaderFields(const Modem& modem, const StoredMessage& message) {
 std::string BodyText(const Modem& modem, const StoredMessage& message) {
     return message.data ? HexOfBytes(message.body)
                         : EncodeText(modem.settings.characterSet, message.body);
+}
+
+std::string ReadHeaderValues(const Modem& modem, const StoredMessage& message) {
+    if (!modem.settings.showTextHeaderValues)
+        return {};
+    const PduValues values = PduValuesOf(message);
+    const std::string& centre = modem.settings.serviceCentre;
+    const std::string centreFields =
+        Quoted(Field(modem, centre)) + "," + (centre.starts_with("+") ? "145" : "129");
+    const std::string pduFields = std::to_string(values.addressType) + "," +
+                                  std::to_string(values.firstOctet) + ",0," +
+                                  std::to_string(values.coding) + ",";
+    const std::string length = "," + std::to_string(values.length);
+    // A stored one's fields end with an empty time stamp's comma; it has no validity period.
+    if (!Received(message))
+        return pduFields + "," + centreFields + length;
+    return "," + pduFields + centreFields + length;
+}
+
+std::string ListHeaderValues(const Modem& modem, const StoredMessage& message) {
+    if (!modem.settings.showTextHeaderValues)
+        return {};
+    const PduValues values = PduValuesOf(message);
+    return "," + std::to_string(values.addressType) + "," + std::to_string(values.length);
 }
 
 void AddPduLines(const Modem& modem, const std::string& head, const StoredMessage& message,

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "character_set.h"
+#include "stored_pdu_encoder.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ const std::map<std::string, KeyReader>& KeyTable() {
              if (text)
                  m.message.body = *text;
              m.message.data = false;
-             return text.has_value();
+             return text.has_value() && FitsOneMessage(m.message);
          }},
         {"data",
          [](FiledMessage& m, const std::string& v) {
@@ -90,7 +91,7 @@ const std::map<std::string, KeyReader>& KeyTable() {
              if (bytes)
                  m.message.body = *bytes;
              m.message.data = true;
-             return bytes.has_value();
+             return bytes.has_value() && FitsOneMessage(m.message);
          }},
     };
     return table;

@@ -17,6 +17,7 @@
 //   time 07/04/30,14:05:09-20      service centre time stamp
 //   text Hello\nworld              UTF-8; \n \r \t \\ and \xHH escapes; or:
 //   data 48656C6C6F                8-bit data as hex digits
+// A text or data longer than one message holds is refused.
 struct FiledMessage {
     int index = 0;  // 0: none given
     StoredMessage message;

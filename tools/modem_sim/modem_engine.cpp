@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "error_values.h"
+
 namespace {
 
 constexpr char kCr = '\r';
@@ -134,9 +136,10 @@ std::string ModemEngine::FinalText(const Result& result) const {
         case Result::Kind::CmeError:
             if (modem_.settings.cmee == 0)
                 return Framed("ERROR");
-            return Framed("+CME ERROR: " + std::to_string(result.code));
+            return Framed("+CME ERROR: " + CmeErrorValue(result.code, modem_.settings.cmee == 2));
         case Result::Kind::CmsError:
-            return Framed("+CMS ERROR: " + std::to_string(result.code));
+            // TS 27.005 3.2.5: +CMS ERROR stands whatever AT+CMEE says; only its form follows.
+            return Framed("+CMS ERROR: " + CmsErrorValue(result.code, modem_.settings.cmee == 2));
         default:
             return Framed("ERROR");
     }

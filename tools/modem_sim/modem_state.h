@@ -11,16 +11,37 @@
 #include "profile.h"
 #include "stored_message.h"
 
+// TS 27.005 3.3.2: the header values of a message sent in text mode.
+struct TextModeParameters {
+    int firstOctet = 17;           // SMS-SUBMIT with a relative validity period
+    std::string validity = "167";  // as the line shows it: a number, or a time in quotes
+    int protocol = 0;
+    int coding = 0;
+};
+
 // What the commands change (TS 27.007 / 27.005 settings), reset by ATZ and AT&F.
 struct ModemSettings {
     bool echo = true;
-    int cmee = 1;
+    int cmee = 1;          // 0: plain ERROR, 1: numeric error codes, 2: verbose ones
     bool textMode = true;  // AT+CMGF
     CharacterSet characterSet = CharacterSet::Gsm;
     int indicationMode = 0;  // AT+CNMI <mode>
     int indicationMt = 0;    // AT+CNMI <mt>: 1 announces stored messages with +CMTI
     ModemClock clock;
+    int functionality = 1;                  // AT+CFUN: 1 full, 0 minimum, 4 radio off
+    int operatorMode = 0;                   // AT+COPS <mode>: 0 automatic, 1 manual, 2 deregistered
+    int operatorFormat = 0;                 // AT+COPS <format>: 0 long, 1 short, 2 numeric
+    int registrationReports = 0;            // AT+CREG <n>
+    int gprsRegistrationReports = 0;        // AT+CGREG <n>
+    std::string serviceCentre;              // AT+CSCA; empty when none is known
+    bool showTextHeaderValues = false;      // AT+CSDH
+    TextModeParameters textModeParameters;  // AT+CSMP
 };
+
+// Registered on the home network: the radio is on and nobody asked to deregister.
+inline bool Registered(const ModemSettings& settings) {
+    return settings.functionality == 1 && settings.operatorMode != 2;
+}
 
 // How a command ended: its final result code (V.25ter 5.7), or the "> " prompt of AT+CMGS.
 struct Result {
@@ -30,10 +51,15 @@ struct Result {
 };
 
 // TS 27.005 3.2.5 and TS 27.007 9.2 error numbers that the simulator gives.
+inline constexpr int kCmsOperationNotAllowed = 302;
 inline constexpr int kCmsInvalidPduParameter = 304;
 inline constexpr int kCmsInvalidTextParameter = 305;
 inline constexpr int kCmsInvalidIndex = 321;
+inline constexpr int kCmsServiceCentreUnknown = 330;
+inline constexpr int kCmsNoNetworkService = 331;
+inline constexpr int kCmeOperationNotAllowed = 3;
 inline constexpr int kCmeNotSupported = 4;
+inline constexpr int kCmeNoNetworkService = 30;
 
 // The network as the modem sees it: hands over a message for a number.
 using SendToNetwork = std::function<void(const std::string& to, const StoredMessage& message)>;

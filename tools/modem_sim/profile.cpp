@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 
+#include "submission_checks.h"
+
 namespace {
 
 // Identity and signal shared by the built-in profiles.
@@ -112,6 +114,11 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"cancel-answer",
          [](Profile& p, const std::string& v) { return p.cancelAnswer = v, true; }},
         {"clock-zone", Flag(&Profile::clockZoneRequired, "required", "optional")},
+        {"service-centre",
+         [](Profile& p, const std::string& v) {
+             p.serviceCentre = v == "none" ? "" : v;
+             return v == "none" || IsDialString(v);
+         }},
         {"answer", ReadAnswer},
         {"unsolicited",
          [](Profile& p, const std::string& v) { return p.unsolicited.push_back(v), !v.empty(); }},

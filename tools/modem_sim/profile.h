@@ -18,6 +18,8 @@
 //   prompt whole|split        the "> " prompt in one write, or ">" and " " apart
 //   cancel-answer LINE        answer to ESC in the text of AT+CMGS (default: none)
 //   clock-zone required|optional   AT+CCLK= without the "+zz" zone refused or taken
+//   service-centre NUMBER|none     the SMS service centre of AT+CSCA at start; with none,
+//                             a message can only go with a PDU that names its own
 //   answer COMMAND LINE       an information line for a fixed query, e.g.
 //                             "answer +CGMI Telvara"; repeat for more lines
 //   unsolicited LINE          a status line of the modem's own ...
@@ -31,6 +33,7 @@ struct Profile {
     bool splitPrompt = false;
     std::string cancelAnswer;
     bool clockZoneRequired = false;
+    std::string serviceCentre = "+15550000000";
     std::map<std::string, std::vector<std::string>> answers;  // by upper-case command
     std::vector<std::string> unsolicited;
     int unsolicitedEvery = 0;

@@ -1,8 +1,10 @@
 // The short message commands of 3GPP TS 27.005, in text and PDU mode.
 #include <algorithm>
 
+#include "command_handlers.h"
+#include "gsm_alphabet.h"
 #include "message_answers.h"
-#include "modem_state.h"
+#include "stored_pdu_encoder.h"
 #include "submission_checks.h"
 #include "submit_pdu_decoder.h"
 
@@ -45,11 +47,56 @@ std::optional<std::string> WantedStatus(const Modem& modem, const AtCommand& com
     return *number == 4 ? std::string("ALL") : StatusOfNumber(*number);
 }
 
+// The indexes that hold a message, runs of three or more as ranges: "1-3,7".
+std::string UsedIndexes(MessageStore& store) {
+    std::string list;
+    for (int index = 1; index <= MessageStore::kCapacity; ++index) {
+        if (!store.At(index))
+            continue;
+        int last = index;
+        while (last < MessageStore::kCapacity && store.At(last + 1)) ++last;
+        list += (list.empty() ? "" : ",") + std::to_string(index);
+        if (last >= index + 2) {
+            list += "-" + std::to_string(last);
+            index = last;
+        }
+    }
+    return list;
+}
+
 StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {
     return {"REC UNREAD", modem.ownNumber, "", ClockText(ComputerClock()), data, std::move(body)};
 }
 
-Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, Lines& lines) {
+// TS 27.005 3.1 <data>: text mode sends in the coding of AT+CSMP's <dcs>. Text in the
+// 7-bit alphabet comes in the character set, and what the alphabet cannot show becomes "?";
+// 8-bit data and UCS2 come as hex digits of their octets, whatever the character set.
+std::optional<StoredMessage> TextModeMessage(const Modem& modem, const std::string& typed) {
+    const auto alphabet = AlphabetOf(modem.settings.textModeParameters.coding);
+    if (alphabet == Alphabet::Data8) {
+        const auto octets = BytesOfHex(typed);
+        return octets ? std::optional(Outgoing(modem, true, *octets)) : std::nullopt;
+    }
+    const auto text = DecodeText(
+        alphabet == Alphabet::Ucs2 ? CharacterSet::Ucs2 : modem.settings.characterSet, typed);
+    if (!text)
+        return std::nullopt;
+    if (alphabet == Alphabet::Ucs2)
+        return Outgoing(modem, false, *text);
+    return Outgoing(modem, false, Utf8OfGsmSeptets(GsmSeptetsOfUtf8(*text)));
+}
+
+// What the network says to a message: it needs the radio, a service centre and one message's
+// worth of text.
+Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, Lines& lines,
+            bool centreGiven = false) {
+    if (!Registered(modem.settings))
+        return CmsError(kCmsNoNetworkService);
+    if (!centreGiven && modem.settings.serviceCentre.empty())
+        return CmsError(kCmsServiceCentreUnknown);
+    if (!FitsOneMessage(message))
+        return CmsError(modem.settings.textMode ? kCmsInvalidTextParameter
+                                                : kCmsInvalidPduParameter);
     if (modem.send)
         modem.send(to, message);
     lines.push_back("+CMGS: " + std::to_string(modem.nextReference));
@@ -108,7 +155,8 @@ Result ListMessages(Modem& modem, const AtCommand& command, Lines& lines) {
             continue;
         const std::string head = "+CMGL: " + std::to_string(index) + ",";
         if (modem.settings.textMode) {
-            lines.push_back(head + HeaderFields(modem, *message));
+            lines.push_back(head + HeaderFields(modem, *message) +
+                            ListHeaderValues(modem, *message));
             lines.push_back(BodyText(modem, *message));
         } else {
             AddPduLines(modem, head, *message, lines);
@@ -130,7 +178,8 @@ Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     if (!message)
         return modem.profile.emptySlotError ? CmsError(kCmsInvalidIndex) : Ok();
     if (modem.settings.textMode) {
-        lines.push_back("+CMGR: " + HeaderFields(modem, *message));
+        lines.push_back("+CMGR: " + HeaderFields(modem, *message) +
+                        ReadHeaderValues(modem, *message));
         lines.push_back(BodyText(modem, *message));
     } else {
         AddPduLines(modem, "+CMGR: ", *message, lines);
@@ -139,9 +188,9 @@ Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     return Ok();
 }
 
-Result DeleteMessage(Modem& modem, const AtCommand& command, Lines&) {
+Result DeleteMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     if (command.form == Form::Test)
-        return Ok();
+        return lines.push_back("+CMGD: (" + UsedIndexes(modem.store) + "),(0-4)"), Ok();
     const auto parameters = SplitParameters(command.argument);
     const auto index = NumberOf(parameters.front());
     const auto flag = parameters.size() > 1 ? NumberOf(parameters[1]) : std::optional<int>(0);
@@ -185,10 +234,11 @@ Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
         if (!decoded.message)
             return CmsError(kCmsInvalidPduParameter);
         const auto& message = *decoded.message;
-        return Sent(modem, message.destination, Outgoing(modem, message.data, message.body), lines);
+        return Sent(modem, message.destination, Outgoing(modem, message.data, message.body), lines,
+                    message.serviceCentreGiven);
     }
-    const auto body = DecodeText(modem.settings.characterSet, text);
-    if (!body)
+    const auto message = TextModeMessage(modem, text);
+    if (!message)
         return CmsError(kCmsInvalidTextParameter);
-    return Sent(modem, modem.pendingDestination, Outgoing(modem, false, *body), lines);
+    return Sent(modem, modem.pendingDestination, *message, lines);
 }

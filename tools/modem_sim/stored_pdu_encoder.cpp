@@ -5,6 +5,7 @@
 
 #include "character_set.h"
 #include "gsm_alphabet.h"
+#include "utf8.h"
 
 namespace {
 
@@ -13,6 +14,11 @@ constexpr char kSubmitFirstOctet = 0x01;
 constexpr int kTypeInternational = 0x91;
 constexpr int kTypeUnknown = 0x81;
 constexpr int kTypeAlphanumeric = 0xD0;
+constexpr int kCodingGsm7 = 0x00;
+constexpr int kCodingData8 = 0x04;
+constexpr int kCodingUcs2 = 0x08;
+constexpr std::size_t kUserDataOctets = 140;
+constexpr std::size_t kUserDataSeptets = 160;
 
 char Octet(int value) {
     return static_cast<char>(value & 0xFF);
@@ -29,6 +35,12 @@ bool IsDialNumber(const std::string& address) {
            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+int TypeOfAddress(const std::string& address) {
+    if (!IsDialNumber(address))
+        return kTypeAlphanumeric;
+    return address.starts_with("+") ? kTypeInternational : kTypeUnknown;
+}
+
 // TS 23.040 9.1.2.5: length in semi-octets, type of address, value.
 std::string Address(const std::string& address) {
     if (!IsDialNumber(address)) {
@@ -36,10 +48,8 @@ std::string Address(const std::string& address) {
         const std::string packed = PackSeptets(septets);
         return std::string{Octet((septets.size() * 7 + 3) / 4), Octet(kTypeAlphanumeric)} + packed;
     }
-    const bool international = address.starts_with("+");
-    const std::string digits = international ? address.substr(1) : address;
-    std::string field{Octet(digits.size()),
-                      Octet(international ? kTypeInternational : kTypeUnknown)};
+    const std::string digits = address.starts_with("+") ? address.substr(1) : address;
+    std::string field{Octet(digits.size()), Octet(TypeOfAddress(address))};
     for (std::size_t i = 0; i < digits.size(); i += 2) {
         const int low = digits[i] - '0';
         const int high = i + 1 < digits.size() ? digits[i + 1] - '0' : 0x0F;
@@ -69,23 +79,27 @@ struct UserData {
     std::string octets;
 };
 
+// The 7-bit alphabet where it holds the whole text, else UCS2 (TS 23.038 4).
 UserData Encoded(const StoredMessage& message) {
     if (message.data)
-        return {0x04, static_cast<int>(message.body.size()), message.body};
+        return {kCodingData8, static_cast<int>(message.body.size()), message.body};
     const std::string septets = GsmSeptetsOfUtf8(message.body);
     if (Utf8OfGsmSeptets(septets) == message.body)
-        return {0x00, static_cast<int>(septets.size()), PackSeptets(septets)};
+        return {kCodingGsm7, static_cast<int>(septets.size()), PackSeptets(septets)};
     const std::string units = *BytesOfHex(EncodeText(CharacterSet::Ucs2, message.body));
-    return {0x08, static_cast<int>(units.size()), units};
+    return {kCodingUcs2, static_cast<int>(units.size()), units};
+}
+
+bool Received(const StoredMessage& message) {
+    return message.status.starts_with("REC");
 }
 
 }  // namespace
 
 EncodedPdu StoredPdu(const StoredMessage& message) {
-    const bool received = message.status.starts_with("REC");
     const UserData data = Encoded(message);
     std::string tpdu;
-    if (received) {
+    if (Received(message)) {
         tpdu = std::string{kDeliverFirstOctet} + Address(message.address) + Octet(0) +
                Octet(data.coding) + ServiceCentreTime(message.timestamp);
     } else {
@@ -94,4 +108,18 @@ EncodedPdu StoredPdu(const StoredMessage& message) {
     }
     tpdu += Octet(data.length) + data.octets;
     return {"00" + HexOfBytes(tpdu), static_cast<int>(tpdu.size())};
+}
+
+PduValues PduValuesOf(const StoredMessage& message) {
+    const UserData data = Encoded(message);
+    const int length = message.data ? static_cast<int>(message.body.size())
+                                    : static_cast<int>(CodePointsOfUtf8(message.body).size());
+    return {TypeOfAddress(message.address),
+            Received(message) ? kDeliverFirstOctet : kSubmitFirstOctet, data.coding, length};
+}
+
+bool FitsOneMessage(const StoredMessage& message) {
+    const UserData data = Encoded(message);
+    const std::size_t most = data.coding == kCodingGsm7 ? kUserDataSeptets : kUserDataOctets;
+    return static_cast<std::size_t>(data.length) <= most;
 }

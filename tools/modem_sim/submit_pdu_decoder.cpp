@@ -5,8 +5,6 @@
 
 namespace {
 
-enum class Alphabet { Gsm7, Data8, Ucs2 };
-
 constexpr int kTypeInternational = 0x91;
 
 // Octets read front to back; every read checks that the octets are there.
@@ -27,7 +25,8 @@ private:
     std::size_t pos_ = 0;
 };
 
-// TS 23.038 4: the alphabet that the data coding scheme names; empty when unsupported.
+}  // namespace
+
 std::optional<Alphabet> AlphabetOf(int dcs) {
     if ((dcs & 0x80) == 0) {  // general data coding (00xx and 01xx groups)
         if (dcs & 0x20)
@@ -49,6 +48,8 @@ std::optional<Alphabet> AlphabetOf(int dcs) {
         return Alphabet::Gsm7;
     return std::nullopt;
 }
+
+namespace {
 
 // TS 23.040 9.1.2.5: address digits in semi-octets, F as filler.
 std::string AddressDigits(std::string_view octets, int digits) {
@@ -128,6 +129,7 @@ SubmitDecoding DecodeSubmitPdu(std::string_view hex, int declaredLength) {
     if ((firstOctet & 3) != 1)
         return Refused("not an SMS-SUBMIT");
     SubmitMessage message;
+    message.serviceCentreGiven = smscLength > 0;
     message.messageReference = reader.Next();
     const int digits = reader.Next();
     if (!reader.Has(1 + (digits + 1) / 2 + 2))

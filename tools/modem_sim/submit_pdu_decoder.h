@@ -9,7 +9,8 @@
 struct SubmitMessage {
     std::string destination;  // digits, "+" in front for an international number
     int messageReference = 0;
-    bool data = false;  // 8-bit data: body holds the octets; else UTF-8 text
+    bool serviceCentreGiven = false;  // else the modem's own (AT+CSCA) is to be used
+    bool data = false;                // 8-bit data: body holds the octets; else UTF-8 text
     std::string body;
 };
 
@@ -19,3 +20,7 @@ struct SubmitDecoding {
 };
 
 SubmitDecoding DecodeSubmitPdu(std::string_view hex, int declaredLength);
+
+// TS 23.038 4: the alphabet that a data coding scheme names; empty when unsupported.
+enum class Alphabet { Gsm7, Data8, Ucs2 };
+std::optional<Alphabet> AlphabetOf(int dcs);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "modem_state.h"
+
+// The command handlers, by the file that holds them; HandlerOf (general_commands.cpp) maps
+// command names to them.
+
+// sms_commands.cpp: TS 27.005 3.4, 3.5
+Result ListMessages(Modem&, const AtCommand&, Lines&);
+Result ReadMessage(Modem&, const AtCommand&, Lines&);
+Result DeleteMessage(Modem&, const AtCommand&, Lines&);
+Result SendMessage(Modem&, const AtCommand&, Lines&);
+Result MessageFormat(Modem&, const AtCommand&, Lines&);
+Result NewMessageIndication(Modem&, const AtCommand&, Lines&);
+
+// message_service_commands.cpp: TS 27.005 3.2, 3.3
+Result PreferredStorage(Modem&, const AtCommand&, Lines&);
+Result ServiceCentreAddress(Modem&, const AtCommand&, Lines&);
+Result ShowTextModeParameters(Modem&, const AtCommand&, Lines&);
+Result SetTextModeParameters(Modem&, const AtCommand&, Lines&);
+
+// network_commands.cpp: TS 27.007 7, 8, 10
+Result Functionality(Modem&, const AtCommand&, Lines&);
+Result EnterPin(Modem&, const AtCommand&, Lines&);
+Result NetworkRegistration(Modem&, const AtCommand&, Lines&);
+Result GprsNetworkRegistration(Modem&, const AtCommand&, Lines&);
+Result OperatorSelection(Modem&, const AtCommand&, Lines&);
+Result SignalQuality(Modem&, const AtCommand&, Lines&);
+
+// identity_commands.cpp: TS 27.007 5, V.25ter 6.1
+Result Identity(Modem&, const AtCommand&, Lines&);
+Result SubscriberIdentity(Modem&, const AtCommand&, Lines&);
