@@ -104,9 +104,12 @@ void QtSerialPortControl::PortOpen(bool open) {
         throw SerialPortError(kPortAlreadyOpen);
     const std::string device = ComPortDevice(commPort_);
     port_.setPortName(QString::fromStdString(device));
-    if (!port_.open(QIODevice::ReadWrite))
-        throw SerialPortError("Cannot open COM" + std::to_string(commPort_) + " (" + device +
-                              "): " + port_.errorString().toStdString());
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const std::string reason = port_.errorString().toStdString();
+        throw PortOpenError(
+            "Cannot open COM" + std::to_string(commPort_) + " (" + device + "): " + reason, device,
+            reason, port_.error() == QSerialPort::PermissionError);
+    }
     applyLineSettings();
 }
 

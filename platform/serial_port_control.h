@@ -13,6 +13,26 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A port that did not open: its device and the system's reason, kept apart from the text.
+class PortOpenError : public SerialPortError {
+public:
+    PortOpenError(const std::string& what, std::string device, std::string reason,
+                  bool permissionDenied)
+        : SerialPortError(what),
+          device_(std::move(device)),
+          reason_(std::move(reason)),
+          permissionDenied_(permissionDenied) {}
+    const std::string& Device() const { return device_; }
+    const std::string& Reason() const { return reason_; }
+    // The user may not open the device (on Linux: not in the group that owns it).
+    bool PermissionDenied() const { return permissionDenied_; }
+
+private:
+    std::string device_;
+    std::string reason_;
+    bool permissionDenied_;
+};
+
 // Values of CommEvent.
 inline constexpr int comEvReceive = 2;
 inline constexpr int comEventBreak = 1001;

@@ -7,10 +7,13 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "qt_event_pump.h"
 #include "qt_serial_port_control.h"
+#include "serial_port_factory.h"
 
 namespace {
 
@@ -119,6 +122,26 @@ TEST_F(PtyPort, HangUpClosesThePortAndTellsTheOwner) {
         ProgramEventPump().PumpUntil([&] { return !portWasOpen; }, EventPump::Clock::now() + 5s);
     EXPECT_TRUE(told);
     EXPECT_FALSE(control.PortOpen());
+}
+
+// Every program makes its port through the factory, so TELVARA_TRACE reaches them all.
+TEST_F(PtyPort, FactoryPortsAreTracedWhenTelvaraTraceIsSet) {
+    const std::string path = testing::TempDir() + "factory-trace.txt";
+    std::remove(path.c_str());
+    setenv("TELVARA_TRACE", path.c_str(), 1);
+    auto traced = QtSerialPorts()();
+    unsetenv("TELVARA_TRACE");
+    traced->CommPort(9);
+    traced->PortOpen(true);
+    traced->Output("AT\r");
+    EXPECT_EQ(ReadMaster(3), "AT\r");
+    traced->PortOpen(false);
+    std::ifstream file(path);
+    std::string line;
+    ASSERT_TRUE(std::getline(file, line));
+    EXPECT_TRUE(line.ends_with(" > AT\\r")) << line;
+    // Off, the factory hands out the bare control: nothing stands between it and the driver.
+    EXPECT_NE(dynamic_cast<QtSerialPortControl*>(QtSerialPorts()().get()), nullptr);
 }
 
 TEST(QtEventPump, WaitEndsWhenItsConditionHolds) {
