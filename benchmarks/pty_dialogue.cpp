@@ -1,9 +1,14 @@
 // The driver's dialogue over a pseudo-terminal with modem-sim: the round trip of one command,
-// and what a wait on a silent modem costs the process in CPU time.
+// what a wait on a silent modem costs the process in CPU time, and telvara list on a full
+// storage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "cli_commands.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QCoreApplication>
@@ -29,7 +34,12 @@ QString SimulatorPath() {
 // modem-sim on a pty in a temp dir, reached as COM1.
 class Simulator {
 public:
-    explicit Simulator(const QStringList& options) {
+    explicit Simulator(QStringList options, const std::string& messages = {}) {
+        if (!messages.empty()) {
+            const QString file = dir_.filePath("messages.txt");
+            std::ofstream(file.toStdString()) << messages;
+            options << "--messages" << file;
+        }
         const QString link = dir_.filePath("modem");
         process_.setProcessChannelMode(QProcess::ForwardedChannels);
         process_.start(SimulatorPath(), QStringList{link} + options);
@@ -119,6 +129,35 @@ void BM_SilentWaitCpu(benchmark::State& state) {
     state.counters["cpu_percent"] = benchmark::Counter(100 * cpu / wall);
 }
 BENCHMARK(BM_SilentWaitCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+std::string FullStorage() {
+    std::string messages;
+    for (int i = 1; i <= 255; ++i)
+        messages += "from +1555123" + std::to_string(1000 + i) +
+                    "\ntime 07/04/30,14:05:09-20\ntext Message number " + std::to_string(i) +
+                    ", as long as a short one usually is.\n\n";
+    return messages;
+}
+
+// telvara list on a storage of 255 messages, from AT+CMGF=1 to the last row printed.
+void BM_ListFullStorage(benchmark::State& state) {
+    Simulator sim({}, FullStorage());
+    auto mm = sim.Ready() ? ConnectedDriver() : nullptr;
+    if (!mm)
+        return state.SkipWithError("modem-sim did not start");
+    CliRequest request;
+    request.command = "list";
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        CliOutput output{out, err};
+        if (RunCliCommand(*mm, request, output) != kExitDone)
+            return state.SkipWithError("list failed");
+        const std::string rows = out.str();
+        if (std::count(rows.begin(), rows.end(), '\n') != 255)
+            return state.SkipWithError("not every message was listed");
+    }
+}
+BENCHMARK(BM_ListFullStorage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

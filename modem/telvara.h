@@ -57,6 +57,10 @@ public:
     bool ListMessages();
     bool CheckListMessages(std::int16_t& index, bool& unread, std::string& number,
                            std::string& timestamp, std::string& msg);
+    // True once the listing's final result has come and every entry before it was taken;
+    // `ok` tells whether it was "OK". Only between ListMessages and the end of the listing:
+    // it takes what the listing left in ResponseQueue.
+    bool CheckListEnd(bool& ok);
     bool CheckMessages(std::int16_t& index);
     bool ReadMessage(std::int16_t index, bool& unread, std::string& number, std::string& timestamp,
                      std::string& msg);

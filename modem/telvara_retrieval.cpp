@@ -71,3 +71,17 @@ bool EarlierTelvara::CheckListMessages(std::int16_t& index, bool& unread, std::s
     msg = std::move(*text);
     return true;
 }
+
+bool EarlierTelvara::CheckListEnd(bool& ok) {
+    // The final result comes after the last entry: entries still queued come first.
+    if (ListQueue.Count() >= 2)
+        return false;
+    while (!ResponseQueue.IsEmpty()) {
+        const std::string line = ResponseQueue.Remove();
+        if (IsFinalResult(line)) {
+            ok = IsOkResult(line);
+            return true;
+        }
+    }
+    return false;
+}

@@ -9,6 +9,8 @@
 #include "clock.h"
 #include "cp437.h"
 #include "telvara.h"
+// (Qt after the driver's headers)
+#include "qt_event_pump.h"
 
 namespace {
 
@@ -62,10 +64,12 @@ int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
             ? std::min(kListQuietTime,
                        std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)))
             : kListQuietTime;
-    const bool listed = ListUntilQuiet(mm, quiet, [&](const ListedEntry& e) {
+    const ListingEnd end = ListUntilEnd(mm, ProgramEventPump(), quiet, [&](const ListedEntry& e) {
         output.Message(e.index, e.unread, e.number, e.timestamp, ShownText(request, e.msg));
     });
-    return listed ? kExitDone : output.Failed("the listing could not be asked for");
+    if (end == ListingEnd::NotAsked)
+        return output.Failed("the listing could not be asked for");
+    return end == ListingEnd::Refused ? output.Failed("the modem refused the listing") : kExitDone;
 }
 
 int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {

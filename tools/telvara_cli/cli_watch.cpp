@@ -51,24 +51,31 @@ private:
 
 }  // namespace
 
-bool ListUntilQuiet(Telvara& mm, std::chrono::milliseconds quiet,
-                    const std::function<void(const ListedEntry&)>& each) {
+ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                        const std::function<void(const ListedEntry&)>& each) {
     if (!mm.ListMessages())
-        return false;
-    auto& pump = ProgramEventPump();
+        return ListingEnd::NotAsked;
+    bool ended = false;
+    bool ok = false;
     for (;;) {
         ListedEntry e;
         bool taken = false;
         // The pump asks its condition once more on the way out: take at most once.
         pump.PumpUntil(
             [&] {
-                return taken || (taken = mm.CheckListMessages(e.index, e.unread, e.number,
-                                                              e.timestamp, e.msg));
+                return taken ||
+                       (taken = mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp,
+                                                     e.msg)) ||
+                       (ended = mm.CheckListEnd(ok));
             },
             Clock::now() + quiet);
-        if (!taken)
-            return true;
-        each(e);
+        if (taken) {
+            each(e);
+        } else if (ended) {
+            return ok ? ListingEnd::Ok : ListingEnd::Refused;
+        } else {
+            return ListingEnd::Quiet;
+        }
     }
 }
 

@@ -8,9 +8,11 @@
 #include "cli_arguments.h"
 #include "cli_output.h"
 
+class EventPump;
 class Telvara;
 
-// How long a listing may stay quiet before it counts as over (the SMS client's 2000 ms).
+// How long a listing may stay quiet before it counts as over, for a modem that never ends it
+// with a final result (the SMS client's 2000 ms).
 inline constexpr std::chrono::milliseconds kListQuietTime{2000};
 
 struct ListedEntry {
@@ -21,10 +23,17 @@ struct ListedEntry {
     std::string msg;
 };
 
-// ListMessages, then CheckListMessages until `quiet` passes on the monotonic clock without a
-// new entry. False when the listing could not be asked for.
-bool ListUntilQuiet(Telvara& mm, std::chrono::milliseconds quiet,
-                    const std::function<void(const ListedEntry&)>& each);
+enum class ListingEnd {
+    Ok,        // the modem said OK after the last entry
+    Refused,   // it gave an error result
+    Quiet,     // it said nothing for `quiet` after the last entry
+    NotAsked,  // the listing could not be asked for
+};
+
+// ListMessages, then each entry as it comes, until the listing's final result; or, from a
+// modem that gives none, until `quiet` passes on the monotonic clock without a new entry.
+ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                        const std::function<void(const ListedEntry&)>& each);
 
 // telvara watch: each new message as it arrives, until SIGINT or SIGTERM.
 int Watch(Telvara& mm, const CliRequest& request, CliOutput& output);
