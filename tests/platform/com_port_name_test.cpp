@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "com_port_name.h"
 
@@ -20,6 +22,43 @@ TEST(ComPortName, ElseTheSerialDeviceOfThatNumber) {
     EXPECT_EQ(ComPortDevice(4), "/dev/ttyS3");
     EXPECT_EQ(ComPortDevice(16), "/dev/ttyS15");
     unsetenv("TELVARA_COM4");
+}
+
+// telvara ports: the COMn that opens each device of the machine.
+class ComPortReachingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int n : {1, 3, 4, 5, 7}) unsetenv(("TELVARA_COM" + std::to_string(n)).c_str());
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(ComPortReachingTest, TheVariableThatNamesTheDevice) {
+    setenv("TELVARA_COM7", "/dev/ttyUSB0", 1);
+    setenv("TELVARA_COM5", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(ComPortReaching("/dev/ttyUSB0"), 5);  // the lowest
+    EXPECT_EQ(ComPortReaching("/dev/ttyUSB1"), std::nullopt);
+}
+
+TEST_F(ComPortReachingTest, AVariableThatNamesALinkToIt) {
+    const auto dir = std::filesystem::temp_directory_path() / "com-port-reaching";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "device");
+    std::filesystem::remove(dir / "link");
+    std::filesystem::create_symlink(dir / "device", dir / "link");
+    setenv("TELVARA_COM4", (dir / "link").c_str(), 1);
+    EXPECT_EQ(ComPortReaching((dir / "device").string()), 4);
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ComPortReachingTest, ElseTheDefaultWhileItsVariableIsUnset) {
+    EXPECT_EQ(ComPortReaching("/dev/ttyS0"), 1);
+    EXPECT_EQ(ComPortReaching("/dev/ttyS2"), 3);
+    setenv("TELVARA_COM3", "/dev/ttyUSB0", 1);
+    EXPECT_EQ(ComPortReaching("/dev/ttyS2"), std::nullopt);  // COM3 opens another device now
+    setenv("TELVARA_COM3", "", 1);                           // empty counts as unset
+    EXPECT_EQ(ComPortReaching("/dev/ttyS2"), 3);
+    EXPECT_EQ(ComPortReaching("/dev/ttySX"), std::nullopt);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_arguments.h"
+#include "cli_checks.h"
+#include "cli_output.h"
 
 namespace {
 
@@ -38,41 +40,82 @@ TEST(CliArguments, CommandArgumentsAndFlags) {
     EXPECT_EQ(parse.request->args, Words({"AT+CGMI", "1"}));
 }
 
-struct UsageErrorCase {
+// What telvara does with its arguments before any port opens: go on to the port (kRuns), or
+// exit at once with help (0) or a usage error (2).
+constexpr int kRuns = -1;
+
+struct StartCase {
     const char* name;
     std::vector<std::string> words;
+    int status;
 };
 
-class CliUsageErrors : public ::testing::TestWithParam<UsageErrorCase> {};
+class CliStartStatus : public ::testing::TestWithParam<StartCase> {};
 
-TEST_P(CliUsageErrors, AreRefusedWithAReason) {
-    const auto parse = ParseCliArguments(GetParam().words);
-    EXPECT_FALSE(parse.request);
-    EXPECT_TRUE(parse.help.empty());
-    EXPECT_FALSE(parse.error.empty());
+TEST_P(CliStartStatus, IsKnownBeforeAnyPortOpens) {
+    const CliStart start = StartCli(GetParam().words);
+    EXPECT_EQ(start.request ? kRuns : start.status, GetParam().status) << start.err;
+    if (GetParam().status == kExitUsage) {
+        EXPECT_TRUE(start.err.starts_with("telvara: ")) << start.err;
+        EXPECT_TRUE(start.out.empty());
+    }
 }
 
+const std::string kLongestText(160, 'a');
+
 INSTANTIATE_TEST_SUITE_P(
-    Table, CliUsageErrors,
-    ::testing::Values(UsageErrorCase{"NoCommand", {}},
-                      UsageErrorCase{"UnknownCommand", {"frobnicate"}},
-                      UsageErrorCase{"UnknownOption", {"--verbose", "info"}},
-                      UsageErrorCase{"PortWithoutValue", {"--port"}},
-                      UsageErrorCase{"PortZero", {"--port", "COM0", "info"}},
-                      UsageErrorCase{"PortNotANumber", {"--port", "COMX", "info"}},
-                      UsageErrorCase{"TimeoutNotANumber", {"--timeout", "soon", "info"}},
-                      UsageErrorCase{"TimeoutNegative", {"--timeout", "-1", "info"}},
-                      UsageErrorCase{"ReadWithoutIndex", {"read"}},
-                      UsageErrorCase{"SendWithoutText", {"send", "5551230002"}},
-                      UsageErrorCase{"InfoWithArgument", {"info", "extra"}},
-                      UsageErrorCase{"ClockValueWithoutSet", {"clock", "07/04/30,12:00:00"}},
-                      UsageErrorCase{"FlagOfAnotherCommand", {"delete", "3", "--hex"}}),
+    Table, CliStartStatus,
+    ::testing::Values(
+        StartCase{"NoCommand", {}, kExitUsage},
+        StartCase{"UnknownCommand", {"frobnicate"}, kExitUsage},
+        StartCase{"UnknownOption", {"--verbose", "info"}, kExitUsage},
+        StartCase{"PortWithoutValue", {"--port"}, kExitUsage},
+        StartCase{"PortZero", {"--port", "COM0", "info"}, kExitUsage},
+        StartCase{"PortNotANumber", {"--port", "COMX", "info"}, kExitUsage},
+        StartCase{"TimeoutNotANumber", {"--timeout", "soon", "info"}, kExitUsage},
+        StartCase{"TimeoutNegative", {"--timeout", "-1", "info"}, kExitUsage},
+        StartCase{"TimeoutZero", {"--timeout", "0", "info"}, kExitUsage},
+        StartCase{"TimeoutNotANumberAtAll", {"--timeout", "nan", "info"}, kExitUsage},
+        StartCase{"TimeoutInfinite", {"--timeout", "inf", "info"}, kExitUsage},
+        StartCase{"TimeoutOverAnHour", {"--timeout", "3600.5", "info"}, kExitUsage},
+        StartCase{"TimeoutSmall", {"--timeout", "0.001", "info"}, kRuns},
+        StartCase{"TimeoutAnHour", {"--timeout", "3600", "info"}, kRuns},
+        StartCase{"TraceWithoutFile", {"info", "--trace"}, kExitUsage},
+        StartCase{"TraceFile", {"--trace", "dialogue.txt", "info"}, kRuns},
+        StartCase{"ReadWithoutIndex", {"read"}, kExitUsage},
+        StartCase{"ReadIndexZero", {"read", "0"}, kRuns},
+        StartCase{"DeleteIndexZero", {"delete", "0"}, kRuns},
+        StartCase{"ReadHighestIndex", {"read", "32767"}, kRuns},
+        StartCase{"ReadIndexOverTheDriversRange", {"read", "32768"}, kExitUsage},
+        StartCase{"DeleteIndexOver16Bits", {"delete", "65536"}, kExitUsage},
+        StartCase{"DeleteNegativeIndex", {"delete", "-1"}, kExitUsage},
+        StartCase{"ReadIndexNotANumber", {"read", "x"}, kExitUsage},
+        StartCase{"AtMostLines", {"at", "AT+CGMI", "48"}, kRuns},
+        StartCase{"AtOneLineOverTheBound", {"at", "AT+CGMI", "49"}, kExitUsage},
+        StartCase{"SendWithoutText", {"send", "5551230002"}, kExitUsage},
+        StartCase{"SendLongestText", {"send", "5551230002", kLongestText}, kRuns},
+        StartCase{
+            "SendOneCharacterTooMany", {"send", "5551230002", kLongestText + "a"}, kExitUsage},
+        StartCase{"SendExtensionCharacterCountsTwo",
+                  {"send", "5551230002", kLongestText.substr(1) + "["},
+                  kExitUsage},
+        StartCase{"SendHex7Longest", {"send-hex7", "5551230002", std::string(320, '4')}, kRuns},
+        StartCase{"SendHex7OneSeptetTooMany",
+                  {"send-hex7", "5551230002", std::string(322, '4')},
+                  kExitUsage},
+        StartCase{"InfoWithArgument", {"info", "extra"}, kExitUsage},
+        StartCase{"Ports", {"ports"}, kRuns},
+        StartCase{"PortsWithArgument", {"ports", "all"}, kExitUsage},
+        StartCase{"ClockValueWithoutSet", {"clock", "07/04/30,12:00:00"}, kExitUsage},
+        StartCase{"FlagOfAnotherCommand", {"delete", "3", "--hex"}, kExitUsage},
+        StartCase{"Help", {"--help"}, kExitDone},
+        StartCase{"CommandHelp", {"--port", "3", "list", "--help"}, kExitDone}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliArguments, HelpOnEveryLevel) {
     EXPECT_NE(ParseCliArguments(Words({"--help"})).help.find("Usage: telvara"), std::string::npos);
-    for (const char* command : {"info", "signal", "list", "read", "delete", "send", "send-hex7",
-                                "send-pdu", "clock", "watch", "at"}) {
+    for (const char* command : {"info", "ports", "signal", "list", "read", "delete", "send",
+                                "send-hex7", "send-pdu", "clock", "watch", "at"}) {
         const auto parse = ParseCliArguments(Words({command, "--help"}));
         EXPECT_FALSE(parse.request) << command;
         EXPECT_NE(parse.help.find(std::string("telvara ") + command), std::string::npos) << command;

@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
 
 #include "modem_sim_process.h"
 
@@ -64,6 +66,29 @@ TEST_F(Cli, Info) {
               "serial\t356938035643809\nnumber\t5551230001\n");
 }
 
+// Most SIMs hold no number of their own: AT+CNUM answers OK alone.
+TEST_F(Cli, InfoWithoutOwnNumber) {
+    sim = std::make_unique<ModemSim>(ModemSimOptions{}, 1);
+    ASSERT_TRUE(sim->Started()) << sim->Error();
+    const CliRun run = Telvara(*sim, {"info"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with("serial\t356938035643809\nnumber\t--\n")) << run.out;
+}
+
+// Every query that answered is printed; the one that did not is named.
+TEST_F(Cli, InfoWithAQueryUnanswered) {
+    ModemSimOptions options;
+    options.faults.silentAfter = 3;  // ATE0, AT+CGMI, AT+CGMM; then AT+CGMR goes unanswered
+    options.faults.silentFor = 1;
+    Start(options);
+    const CliRun run = Telvara(*sim, {"info"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              "manufacturer\tTelvara Wireless\nmodel\tTW-100\n"
+              "serial\t356938035643809\nnumber\t5551230001\n");
+    EXPECT_EQ(run.err, "telvara: the revision query failed: no answer\n");
+}
+
 TEST_F(Cli, SignalAndClock) {
     Start();
     EXPECT_EQ(Telvara(*sim, {"signal"}).out, "signal\t21\n");
@@ -88,7 +113,7 @@ TEST_F(Cli, ListReadAndDelete) {
     EXPECT_EQ(Telvara(*sim, {"delete", "3"}).out, "deleted\t3\n");
     const CliRun gone = Telvara(*sim, {"read", "3"});
     EXPECT_EQ(gone.status, 1);
-    EXPECT_NE(gone.err.find("no message at index 3"), std::string::npos);
+    EXPECT_EQ(gone.err, "telvara: no message read at index 3: refused (+CMS ERROR: 321)\n");
 }
 
 TEST_F(Cli, AtTransaction) {
@@ -142,6 +167,7 @@ struct ExitCase {
     const char* name;
     QStringList args;
     int status;
+    const char* told = "";  // on stderr
 };
 
 class CliExitStatus : public Cli, public ::testing::WithParamInterface<ExitCase> {};
@@ -157,12 +183,17 @@ TEST_P(CliExitStatus, ForEachOutcome) {
     if (run.status != 0) {
         EXPECT_FALSE(run.err.empty());
     }
+    EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliExitStatus,
-    ::testing::Values(ExitCase{"Done", {"signal"}, 0}, ExitCase{"Silent", {"signal"}, 1},
-                      ExitCase{"Refused", {"at", "AT+CSCS=\"EBCDIC\""}, 1},
+    ::testing::Values(ExitCase{"Done", {"signal"}, 0},
+                      ExitCase{"Silent", {"signal"}, 1, "signal quality query failed: no answer"},
+                      ExitCase{"Refused",
+                               {"at", "AT+CSCS=\"EBCDIC\""},
+                               1,
+                               "did not end in OK: refused (+CME ERROR: 4)"},
                       ExitCase{"EmptySlot", {"read", "200"}, 1},
                       ExitCase{"BadIndex", {"read", "x"}, 2},
                       ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
@@ -183,7 +214,43 @@ TEST(CliWithoutModem, PortThatCannotOpen) {
     process.start(TelvaraPath(), {"--port", "/nonexistent/modem", "info"});
     ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(process.exitCode(), 1);
-    EXPECT_NE(process.readAllStandardError().indexOf("cannot open"), -1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "telvara: cannot open COM1 (/nonexistent/modem): No such file or directory\n");
+}
+
+TEST(CliWithoutModem, PortsListsTheMachinesPortsAndOpensNone) {
+    QProcess process;
+    process.start(TelvaraPath(), {"--port", "/nonexistent/modem", "ports"});
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    for (const QByteArray& line : process.readAllStandardOutput().split('\n')) {
+        if (!line.isEmpty()) {
+            EXPECT_EQ(line.count('\t'), 6) << line.toStdString();
+        }
+    }
+}
+
+// The trace: every piece written and read, one line each.
+TEST_F(Cli, TraceOfTheDialogue) {
+    Start();
+    const std::string path = testing::TempDir() + "telvara-trace.txt";
+    std::remove(path.c_str());
+    EXPECT_EQ(Telvara(*sim, {"--trace", QString::fromStdString(path), "signal"}).status, 0);
+    std::ifstream file(path);
+    std::vector<std::string> shown;
+    for (std::string line; std::getline(file, line);) shown.push_back(line.substr(line.find(' ')));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{" > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CSQ\\r",
+                                        " < \\r\\n+CSQ: 21,99\\r\\n\\r\\nOK\\r\\n"}));
+    std::remove(path.c_str());
+}
+
+TEST_F(Cli, TraceThatCannotBeWrittenIsAUsageError) {
+    Start();
+    const CliRun run = Telvara(*sim, {"--trace", "/nonexistent/dir/trace.txt", "signal"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("/nonexistent/dir/trace.txt"), std::string::npos) << run.err;
+    EXPECT_TRUE(sim->ReceivedCommands().empty());  // the port never opened
 }
 
 TEST(CliWithoutModem, HelpExitsZero) {

@@ -9,6 +9,7 @@ struct CliRequest {
     int port = 1;
     std::string device;             // a device path given to --port (reached as COM<port>)
     std::optional<double> timeout;  // seconds; empty: the driver's deadlines
+    std::string traceFile;          // --trace: where the dialogue is traced
     std::string command;
     std::vector<std::string> args;  // positional arguments of the command
     bool hex = false;               // read --hex, list --hex

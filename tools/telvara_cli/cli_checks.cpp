@@ -1,12 +1,17 @@
 #include "cli_checks.h"
 
 #include "answer_cutting.h"
+#include "cli_output.h"
+#include "gsm_alphabet.h"
 #include "hex_text.h"
 #include "submission_checks.h"
 // (Qt after the driver's headers)
 #include "cp437.h"
 
 namespace {
+
+// TS 23.040 9.2.3.16: the user data of one message in the 7-bit alphabet.
+constexpr std::size_t kMostSeptets = 160;
 
 std::string CheckSend(const CliRequest& request) {
     const std::string& number = request.args[0];
@@ -24,8 +29,15 @@ std::string CheckSend(const CliRequest& request) {
         return "the text may not hold Ctrl-Z or ESC";
     if (request.command == "send-hex7" && (!IsHexText(body) || body.size() % 2 != 0))
         return "HEX must be an even number of hex digits";
+    if (request.command == "send-hex7" && body.size() / 2 > kMostSeptets)
+        return "HEX holds more than the 160 septets of one message";
     if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
         return "the text holds a character that code page 437 cannot carry";
+    // The modem sends a text-mode text in the 7-bit alphabet: one septet a character, two for
+    // one of its extension table (TS 23.038 6.2.1.1).
+    if (request.command == "send" && GsmSeptetsOfUtf8(body).size() > kMostSeptets)
+        return "the text is longer than one message holds (160 characters of the GSM "
+               "alphabet; each of [ ] { } \\ ^ ~ | counts two)";
     return {};
 }
 
@@ -50,4 +62,17 @@ std::string CheckCliArguments(const CliRequest& request) {
     if (c == "send" || c == "send-hex7" || c == "send-pdu")
         return CheckSend(request);
     return {};
+}
+
+CliStart StartCli(const std::vector<std::string>& args) {
+    const CliParse parse = ParseCliArguments(args);
+    if (!parse.help.empty())
+        return {std::nullopt, kExitDone, parse.help, {}};
+    const std::string error = parse.error.empty() ? CheckCliArguments(*parse.request) : parse.error;
+    if (!error.empty())
+        return {std::nullopt,
+                kExitUsage,
+                {},
+                "telvara: " + error + "\n(telvara --help tells the usage)"};
+    return {parse.request, kExitDone, {}, {}};
 }

@@ -25,6 +25,12 @@ bool TextMode(Telvara& mm) {
     return mm.SendATCommand("AT+CMGF=1", none, 0);
 }
 
+// Most SIMs hold no number of their own: AT+CNUM then answers OK alone (TS 27.007 7.1).
+bool NoNumberStored(Telvara& mm) {
+    std::string none;
+    return mm.SendATCommand("AT+CNUM", none, 0);
+}
+
 int Info(Telvara& mm, const CliRequest&, CliOutput& output) {
     using Query = bool (Telvara::*)(std::string&);
     const std::pair<const char*, Query> queries[] = {{"manufacturer", &Telvara::GetManufacturerID},
@@ -37,8 +43,10 @@ int Info(Telvara& mm, const CliRequest&, CliOutput& output) {
         std::string value;
         if ((mm.*query)(value)) {
             output.Item(name, value);
+        } else if (query == &Telvara::GetSubscriberNumber && NoNumberStored(mm)) {
+            output.Item(name, "--");
         } else {
-            status = output.Failed(std::string("no answer for the ") + name);
+            status = output.Failed(std::string("the ") + name + " query failed");
         }
     }
     return status;
@@ -47,7 +55,7 @@ int Info(Telvara& mm, const CliRequest&, CliOutput& output) {
 int Signal(Telvara& mm, const CliRequest&, CliOutput& output) {
     std::int16_t strength = 0;
     if (!mm.GetSignalQuality(strength))
-        return output.Failed("no signal quality");
+        return output.Failed("the signal quality query failed");
     output.Item("signal", std::to_string(strength));
     return kExitDone;
 }
@@ -58,7 +66,7 @@ std::string ShownText(const CliRequest& request, const std::string& msg) {
 
 int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
-        return output.Failed("the modem refused text mode or the character set");
+        return output.Failed("text mode or the character set failed");
     const auto quiet =
         request.timeout
             ? std::min(kListQuietTime,
@@ -68,18 +76,18 @@ int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
         output.Message(e.index, e.unread, e.number, e.timestamp, ShownText(request, e.msg));
     });
     if (end == ListingEnd::NotAsked)
-        return output.Failed("the listing could not be asked for");
-    return end == ListingEnd::Refused ? output.Failed("the modem refused the listing") : kExitDone;
+        return output.Error("the listing could not be asked for");
+    return end == ListingEnd::Refused ? output.Failed("the listing failed") : kExitDone;
 }
 
 int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
     const std::int16_t index = *IndexArgument(request.args.front());
     if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
-        return output.Failed("the modem refused text mode or the character set");
+        return output.Failed("text mode or the character set failed");
     bool unread = false;
     std::string number, timestamp, msg;
     if (!mm.ReadMessage(index, unread, number, timestamp, msg))
-        return output.Failed("no message at index " + std::to_string(index));
+        return output.Failed("no message read at index " + std::to_string(index));
     output.Message(index, unread, number, timestamp, ShownText(request, msg));
     return kExitDone;
 }
@@ -87,7 +95,7 @@ int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
 int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
     const std::int16_t index = *IndexArgument(request.args.front());
     if (!mm.DeleteMessage(index))
-        return output.Failed("the modem refused to delete " + std::to_string(index));
+        return output.Failed("deleting message " + std::to_string(index) + " failed");
     output.Item("deleted", std::to_string(index));
     return kExitDone;
 }
@@ -102,13 +110,13 @@ int Sent(bool sent, CliOutput& output) {
 int Send(Telvara& mm, const CliRequest& request, CliOutput& output) {
     const auto bytes = ToCp437(QString::fromStdString(request.args[1])).bytes;
     if (!mm.SetCharacterSet("PCCP437"))
-        return output.Failed("the modem refused PCCP437");
+        return output.Failed("the character set PCCP437 failed");
     return Sent(mm.SendMessage(request.args[0], *bytes), output);
 }
 
 int SendHex7(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!mm.SetCharacterSet("HEX"))
-        return output.Failed("the modem refused HEX");
+        return output.Failed("the character set HEX failed");
     return Sent(mm.SendMessage(request.args[0], request.args[1]), output);
 }
 
@@ -121,11 +129,11 @@ int Clock(Telvara& mm, const CliRequest& request, CliOutput& output) {
         const std::string time = request.args.empty() ? FormatModemClock(LocalNow()).toStdString()
                                                       : request.args.front();
         if (!mm.SetClock(time))
-            return output.Failed("the modem refused the time " + time);
+            return output.Failed("setting the clock to " + time + " failed");
     }
     std::string clock;
     if (!mm.GetClock(clock))
-        return output.Failed("no clock");
+        return output.Failed("the clock query failed");
     output.Item("clock", clock);
     return kExitDone;
 }

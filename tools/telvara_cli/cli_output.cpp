@@ -1,5 +1,7 @@
 #include "cli_output.h"
 
+#include "modem_hearing.h"
+
 std::string EscapedField(std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -34,6 +36,11 @@ void CliOutput::Message(std::int16_t index, bool unread, std::string_view number
 }
 
 int CliOutput::Failed(std::string_view why) {
+    const std::string outcome = hearing ? hearing->Outcome() : std::string();
+    return Error(outcome.empty() ? std::string(why) : std::string(why) + ": " + outcome);
+}
+
+int CliOutput::Error(std::string_view why) {
     err << "telvara: " << why << std::endl;
     return kExitModem;
 }

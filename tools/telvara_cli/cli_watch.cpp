@@ -81,7 +81,7 @@ ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds 
 
 int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
     if (!mm.SetNewMessageIndication(1))
-        return output.Failed("the modem refused AT+CNMI");
+        return output.Failed("AT+CNMI failed");
     InterruptWatch interrupt;
     auto& pump = ProgramEventPump();
     while (!interrupt.Interrupted()) {
@@ -94,7 +94,7 @@ int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
             },
             Clock::now() + kWatchPoll);
         if (!mm.PortOpen())
-            return output.Failed("the modem went away");
+            return output.Error("the modem went away");
         if (!taken)
             continue;
         bool unread = false;

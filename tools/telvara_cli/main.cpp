@@ -5,12 +5,16 @@
 #include "cli_arguments.h"
 #include "cli_checks.h"
 #include "cli_commands.h"
+#include "cli_ports.h"
+#include "modem_hearing.h"
+#include "port_open_failure.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QCoreApplication>
 
+#include "com_port_name.h"
 #include "qt_event_pump.h"
-#include "qt_serial_port_control.h"
+#include "serial_port_factory.h"
 
 namespace {
 
@@ -22,36 +26,61 @@ TelvaraDeadlines DeadlinesOf(const CliRequest& request) {
     return {step, step, step};
 }
 
-int Run(const CliRequest& request) {
+std::string OpenFailure(const ModemHearing& hearing, int port) {
+    const auto& error = hearing.OpenError();
+    if (!error)
+        return "cannot open COM" + std::to_string(port) + " (" + ComPortDevice(port) + ")";
+    return PortOpenFailureText(port, *error, DeviceGroup(error->Device()));
+}
+
+int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) {
     // A device path is reached as COMn through TELVARA_COMn.
     if (!request.device.empty())
         setenv(("TELVARA_COM" + std::to_string(request.port)).c_str(), request.device.c_str(), 1);
-    CliOutput output{std::cout, std::cerr};
-    Telvara mm(std::make_unique<QtSerialPortControl>(), ProgramEventPump());
+    auto hearing = std::make_shared<ModemHearing>();
+    CliOutput output{std::cout, std::cerr, hearing.get()};
+    Telvara mm(
+        std::make_unique<ObservedSerialPortControl>(QtSerialPorts(std::move(trace))(), hearing),
+        ProgramEventPump());
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
-        return output.Failed("cannot open COM" + std::to_string(request.port));
+        return output.Error(OpenFailure(*hearing, request.port));
     mm.SetEcho(false);
     const int status = RunCliCommand(mm, request, output);
     mm.Disconnect();
     return status;
 }
 
+// --trace FILE, else TELVARA_TRACE. A --trace that cannot be written is a usage error; an
+// unwritable TELVARA_TRACE is told and the dialogue goes untraced, as in every program.
+bool OpenTrace(const CliRequest& request, std::shared_ptr<DialogueTrace>& trace) {
+    const std::string path =
+        request.traceFile.empty() ? TraceFileFromEnvironment() : request.traceFile;
+    if (path.empty())
+        return true;
+    std::string error;
+    trace = DialogueTrace::Open(path, error);
+    if (!trace)
+        std::cerr << "telvara: " << error << std::endl;
+    return trace || request.traceFile.empty();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CliParse parse = ParseCliArguments(std::vector<std::string>(argv + 1, argv + argc));
-    if (!parse.help.empty()) {
-        std::cout << parse.help << std::endl;
-        return kExitDone;
-    }
-    std::string error = parse.error;
-    if (error.empty())
-        error = CheckCliArguments(*parse.request);
-    if (!error.empty()) {
-        std::cerr << "telvara: " << error << "\n(telvara --help tells the usage)" << std::endl;
-        return kExitUsage;
+    const CliStart start = StartCli(std::vector<std::string>(argv + 1, argv + argc));
+    if (!start.request) {
+        (start.status == kExitDone ? std::cout : std::cerr)
+            << (start.status == kExitDone ? start.out : start.err) << std::endl;
+        return start.status;
     }
     QCoreApplication app(argc, argv);
-    return Run(*parse.request);
+    if (start.request->command == "ports") {
+        CliOutput output{std::cout, std::cerr};
+        return ListPorts(output);
+    }
+    std::shared_ptr<DialogueTrace> trace;
+    if (!OpenTrace(*start.request, trace))
+        return kExitUsage;
+    return RunOnModem(*start.request, std::move(trace));
 }

@@ -1,0 +1,23 @@
+#include "port_open_failure.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+
+std::string PortOpenFailureText(int port, const PortOpenError& error, const std::string& group) {
+    std::string text =
+        "cannot open COM" + std::to_string(port) + " (" + error.Device() + "): " + error.Reason();
+    if (!error.PermissionDenied())
+        return text;
+    const std::string named = group.empty() ? "the group that owns it (usually dialout)" : group;
+    return text + "; to open " + error.Device() + " you must be in " + named +
+           ": sudo usermod -aG " + (group.empty() ? "dialout" : group) +
+           " $USER, then log in again";
+}
+
+std::string DeviceGroup(const std::string& device) {
+    struct stat status {};
+    if (stat(device.c_str(), &status) != 0)
+        return {};
+    const group* owner = getgrgid(status.st_gid);
+    return owner ? owner->gr_name : "";
+}
