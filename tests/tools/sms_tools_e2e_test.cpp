@@ -1,0 +1,161 @@
+// modem-sim standing in for a modem under the SMS tools that users already run: the command
+// sequences that a command-line SMS tool and an SMS gateway daemon send at their start, to
+// take in the stored messages, to send one to a second phone and to delete, played byte for
+// byte over the pty with the simulator as it starts (echo on, no settings beyond the device).
+// Each answer is what TS 27.007 / 27.005 give for it.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "modem_sim_process.h"
+#include "raw_modem_line.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Stored at start: a text in the 7-bit alphabet, and one in UCS2 from a named sender.
+const char kStored[] =
+    "index 1\nfrom +15551230004\ntime 07/04/30,14:05:09-20\ntext Hello\n\n"
+    "index 2\nstatus REC READ\nfrom Telvara\ntime 07/04/30,14:06:00+04\n"
+    "text \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n";
+
+// Their SMS-DELIVER PDUs (TS 23.040 9.2.2.1), after an empty SMSC address.
+const std::string kHelloPdu =
+    "00"
+    "04"
+    "0B915155210300F4"
+    "0000"
+    "7040034150900A"
+    "05C8329BFD06";
+const std::string kUcs2Pdu =
+    "00"
+    "04"
+    "0DD0D432DB1E968701"
+    "0008"
+    "70400341600040"
+    "0C041F04400438043204350442";
+
+struct Step {
+    std::string sent;    // a command line with its CR, or a PDU with its Ctrl-Z
+    std::string answer;  // after the echo of what was sent (Ctrl-Z is not echoed)
+};
+
+std::string Echo(const std::string& sent) {
+    return sent.ends_with('\x1A') ? sent.substr(0, sent.size() - 1) : sent;
+}
+
+Step Command(const std::string& line, const std::string& information) {
+    return {line + "\r", (information.empty() ? "" : "\r\n" + information + "\r\n") + "\r\nOK\r\n"};
+}
+
+void Replay(RawModemLine& line, const std::vector<Step>& steps) {
+    for (const Step& step : steps)
+        EXPECT_EQ(line.Exchange(step.sent), Echo(step.sent) + step.answer) << step.sent;
+}
+
+// AT+CMGS in PDU mode, as tools send it: an SMS-SUBMIT to 5551230002 with a relative validity
+// period and `count` septets `packed` (TS 23.038 6.1.2.1); `reference` is the modem's TP-MR.
+std::vector<Step> Send(const std::string& count, const std::string& packed, int reference) {
+    const std::string pdu = "0011000A8155153200200000AA" + count + packed;
+    const std::string length = std::to_string(pdu.size() / 2 - 1);
+    return {{"AT+CMGS=" + length + "\r", "\r\n> "},
+            {pdu + "\x1A", "\r\n+CMGS: " + std::to_string(reference) + "\r\n\r\nOK\r\n"}};
+}
+
+class OtherSmsTools : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ModemSimOptions first;
+        first.messages = kStored;
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first);
+        ASSERT_TRUE(net->Started()) << net->Error();
+        line = std::make_unique<RawModemLine>(net->First().LinkPath());
+        ASSERT_TRUE(line->Ok());
+    }
+
+    // The second phone has the message: its SMS-DELIVER from 5551230001, whatever the time.
+    void SecondPhoneReceived(const std::string& count, const std::string& packed) {
+        RawModemLine phone(net->Second().LinkPath());
+        ASSERT_TRUE(phone.Ok());
+        std::string storage;
+        for (auto end = std::chrono::steady_clock::now() + 5s;
+             storage.find("\"SM\",1,255") == std::string::npos &&
+             std::chrono::steady_clock::now() < end;
+             std::this_thread::sleep_for(10ms))
+            storage = phone.Exchange("AT+CPMS?\r");
+        ASSERT_NE(storage.find("\"SM\",1,255"), std::string::npos) << storage;
+        const std::string listed = phone.Exchange("AT+CMGF=0;+CMGL=4\r");
+        const std::string head = "AT+CMGF=0;+CMGL=4\r\r\n+CMGL: 1,0,\"\",";
+        const std::string sender =
+            "00"
+            "04"
+            "0A815515320010"
+            "0000";
+        ASSERT_TRUE(listed.starts_with(head)) << listed;
+        const std::size_t pdu = listed.find("\r\n", head.size()) + 2;
+        EXPECT_EQ(listed.substr(pdu, sender.size()), sender) << listed;
+        EXPECT_EQ(listed.substr(pdu + sender.size() + 14), count + packed + "\r\n\r\nOK\r\n");
+    }
+
+    std::unique_ptr<ModemSimNetwork> net;
+    std::unique_ptr<RawModemLine> line;
+};
+
+TEST_F(OtherSmsTools, ACommandLineToolIdentifiesReadsSendsAndDeletes) {
+    std::vector<Step> steps{
+        Command("AT+CFUN=1", ""),
+        Command("AT+CFUN?", "+CFUN: 1"),
+        Command("AT+CPIN?", "+CPIN: READY"),
+        Command("AT+CMEE=1", ""),
+        Command("AT+CPMS=?", "+CPMS: (\"SM\"),(\"SM\"),(\"SM\")"),
+        Command("AT+CPMS?", "+CPMS: \"SM\",2,255,\"SM\",2,255,\"SM\",2,255"),
+        Command("AT+CPMS=\"SM\",\"SM\",\"SM\"", "+CPMS: 2,255,2,255,2,255"),
+        Command("AT+CSCA?", "+CSCA: \"+15550000000\",145"),
+        Command("AT+CSDH?", "+CSDH: 0"),
+        Command("AT+CREG?", "+CREG: 0,1"),
+        Command("AT+COPS?", "+COPS: 0,0,\"Telvara Mobile\""),
+        Command("AT+CIMI", "001010123456789"),
+        Command("AT+GMI", "Telvara Wireless"),
+        Command("AT+GMM", "TW-100"),
+        Command("AT+GMR", "1.0.3"),
+        Command("AT+GSN", "356938035643809"),
+        Command("AT+CSQ=?", "+CSQ: (0-31,99),(0-7,99)"),
+        Command("AT+CSQ", "+CSQ: 21,99"),
+        Command("AT+CMGF=0", ""),
+        Command("AT+CMGL=4",
+                "+CMGL: 1,0,\"\",24\r\n" + kHelloPdu + "\r\n+CMGL: 2,1,\"\",32\r\n" + kUcs2Pdu),
+        Command("AT+CMGR=2", "+CMGR: 1,\"\",32\r\n" + kUcs2Pdu),
+    };
+    for (Step& step : Send("0E", "D3B29B0E12E7416110FDFD6603", 1)) steps.push_back(step);
+    steps.push_back(Command("AT+CMGD=1,0", ""));
+    steps.push_back(Command("AT+CPMS?", "+CPMS: \"SM\",1,255,\"SM\",1,255,\"SM\",1,255"));
+    steps.push_back(Command("AT+CMGL=4", "+CMGL: 2,1,\"\",32\r\n" + kUcs2Pdu));
+    Replay(*line, steps);
+    SecondPhoneReceived("0E", "D3B29B0E12E7416110FDFD6603");
+}
+
+TEST_F(OtherSmsTools, AGatewayDaemonStartsTakesInEachMessageAndSends) {
+    std::vector<Step> steps{
+        Command("AT+CMEE=1;+CREG=2", ""),
+        Command("AT+CPIN?", "+CPIN: READY"),
+        Command("AT+CSQ", "+CSQ: 21,99"),
+        Command("AT+CREG?", "+CREG: 2,1,\"2A3B\",\"0C4D\""),
+        Command("AT+CMGF=0", ""),
+        Command("AT+CGSN", "356938035643809"),
+        Command("AT+CIMI", "001010123456789"),
+        Command("AT+CPMS?", "+CPMS: \"SM\",2,255,\"SM\",2,255,\"SM\",2,255"),
+        // Each message read, then deleted; an index that holds none is an error.
+        Command("AT+CMGR=1", "+CMGR: 0,\"\",24\r\n" + kHelloPdu),
+        Command("AT+CMGD=1", ""),
+        Command("AT+CMGR=2", "+CMGR: 1,\"\",32\r\n" + kUcs2Pdu),
+        Command("AT+CMGD=2", ""),
+        {"AT+CMGR=3\r", "\r\n+CMS ERROR: 321\r\n"},
+        Command("AT+CPMS?", "+CPMS: \"SM\",0,255,\"SM\",0,255,\"SM\",0,255"),
+    };
+    for (Step& step : Send("0E", "C470B9FD7683E6E1FC1C844E03", 1)) steps.push_back(step);
+    Replay(*line, steps);
+    SecondPhoneReceived("0E", "C470B9FD7683E6E1FC1C844E03");
+}
+
+}  // namespace
