@@ -86,7 +86,8 @@ const char* SimUsage() {
 
 A simulated GSM modem on a pseudo-terminal. It makes LINK a symlink to the pty's slave and
 answers there in the AT text dialogue of 3GPP TS 27.007 / 27.005 until it is ended (SIGTERM or
-SIGINT). Point a COM port at it with TELVARA_COMn=LINK.
+SIGINT). Point a COM port at it with TELVARA_COMn=LINK; any other program that speaks AT can
+take LINK as its modem device. tools/README.md lists the commands it answers.
 
 Options:
   --number NUMBER     own number: AT+CNUM answers it; the network delivers to it
