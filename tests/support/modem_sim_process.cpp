@@ -141,12 +141,14 @@ bool ModemSim::WaitForLink(std::chrono::milliseconds deadline) {
 }
 
 void ModemSim::Stop() {
-    if (pid_ <= 0)
-        return;
-    kill(pid_, SIGTERM);
-    if (!Reap(pid_, kStopDeadline)) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    // Only a child of ours that still runs is signalled: kill() of 0 or -1 would reach the
+    // whole process group, the test runner with it. One that ended is reaped by the check.
+    if (pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0) {
+        kill(pid_, SIGTERM);
+        if (!Reap(pid_, kStopDeadline)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
     }
     pid_ = -1;
 }
