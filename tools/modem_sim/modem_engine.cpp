@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "error_values.h"
+#include "modem_error_codes.h"
 
 namespace {
 
@@ -16,6 +16,11 @@ constexpr const char* kCrLf = "\r\n";
 // V.25ter 5.7.1: an information text between CR LF pairs.
 std::string Framed(const std::string& text) {
     return kCrLf + text + kCrLf;
+}
+
+// The <err> of an error result: its number, or its words after AT+CMEE=2 (TS 27.007 9.1).
+std::string ErrorValue(ErrorFamily family, int code, bool verbose) {
+    return verbose ? MeaningOfErrorCode(family, code) : std::to_string(code);
 }
 
 std::string Joined(const Lines& lines) {
@@ -136,10 +141,12 @@ std::string ModemEngine::FinalText(const Result& result) const {
         case Result::Kind::CmeError:
             if (modem_.settings.cmee == 0)
                 return Framed("ERROR");
-            return Framed("+CME ERROR: " + CmeErrorValue(result.code, modem_.settings.cmee == 2));
+            return Framed("+CME ERROR: " +
+                          ErrorValue(ErrorFamily::Cme, result.code, modem_.settings.cmee == 2));
         case Result::Kind::CmsError:
             // TS 27.005 3.2.5: +CMS ERROR stands whatever AT+CMEE says; only its form follows.
-            return Framed("+CMS ERROR: " + CmsErrorValue(result.code, modem_.settings.cmee == 2));
+            return Framed("+CMS ERROR: " +
+                          ErrorValue(ErrorFamily::Cms, result.code, modem_.settings.cmee == 2));
         default:
             return Framed("ERROR");
     }

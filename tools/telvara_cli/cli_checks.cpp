@@ -2,8 +2,9 @@
 
 #include "answer_cutting.h"
 #include "cli_output.h"
-#include "gsm_alphabet.h"
 #include "hex_text.h"
+#include "sms_gsm_alphabet.h"
+#include "sms_utf8.h"
 #include "submission_checks.h"
 // (Qt after the driver's headers)
 #include "cp437.h"
@@ -12,6 +13,18 @@ namespace {
 
 // TS 23.040 9.2.3.16: the user data of one message in the 7-bit alphabet.
 constexpr std::size_t kMostSeptets = 160;
+
+// The septets of a text that the modem sends in text mode, in the 7-bit alphabet: two for a
+// character of the extension table (TS 23.038 6.2.1.1), one for any other ("?" stands for one
+// that the alphabet lacks).
+std::size_t TextModeSeptets(const std::string& text) {
+    const auto codePoints = sms::CodePointsOfUtf8(text);
+    if (!codePoints)
+        return text.size();
+    std::size_t septets = 0;
+    for (char32_t c : *codePoints) septets += std::max(1, sms::GsmFormOf(c).count);
+    return septets;
+}
 
 std::string CheckSend(const CliRequest& request) {
     const std::string& number = request.args[0];
@@ -33,9 +46,7 @@ std::string CheckSend(const CliRequest& request) {
         return "HEX holds more than the 160 septets of one message";
     if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
         return "the text holds a character that code page 437 cannot carry";
-    // The modem sends a text-mode text in the 7-bit alphabet: one septet a character, two for
-    // one of its extension table (TS 23.038 6.2.1.1).
-    if (request.command == "send" && GsmSeptetsOfUtf8(body).size() > kMostSeptets)
+    if (request.command == "send" && TextModeSeptets(body) > kMostSeptets)
         return "the text is longer than one message holds (160 characters of the GSM "
                "alphabet; each of [ ] { } \\ ^ ~ | counts two)";
     return {};
