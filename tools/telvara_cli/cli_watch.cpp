@@ -60,10 +60,10 @@ ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds 
     for (;;) {
         ListedEntry e;
         bool taken = false;
-        // The pump asks its condition once more on the way out: take at most once.
+        // Whatever the pump asks after the condition held, what was taken stays taken.
         pump.PumpUntil(
             [&] {
-                return taken ||
+                return taken || ended ||
                        (taken = mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp,
                                                      e.msg)) ||
                        (ended = mm.CheckListEnd(ok));
