@@ -242,6 +242,14 @@ TEST_F(Cli, TraceOfTheDialogue) {
     EXPECT_EQ(shown,
               (std::vector<std::string>{" > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CSQ\\r",
                                         " < \\r\\n+CSQ: 21,99\\r\\n\\r\\nOK\\r\\n"}));
+    // TELVARA_TRACE, which every program follows, appends to the same file.
+    setenv("TELVARA_TRACE", path.c_str(), 1);
+    EXPECT_EQ(Telvara(*sim, {"signal"}).status, 0);
+    unsetenv("TELVARA_TRACE");
+    std::ifstream again(path);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(again, line);) ++lines;
+    EXPECT_EQ(lines, 2 * shown.size());
     std::remove(path.c_str());
 }
 
