@@ -3,7 +3,7 @@
 bool ScriptedSerialPort::DeliverNext() {
     if (pending_.empty())
         return false;
-    const std::string piece = pending_.front();
+    const std::string piece = pending_.front().text;
     pending_.pop_front();
     Deliver(piece);
     return true;
@@ -11,6 +11,12 @@ bool ScriptedSerialPort::DeliverNext() {
 
 void ScriptedSerialPort::Written(const std::string& text) {
     written += text;
-    if (const auto answer = answers_.find(text); answer != answers_.end())
-        for (const auto& piece : answer->second) pending_.push_back(piece);
+    const auto answer = answers_.find(text);
+    if (answer == answers_.end())
+        return;
+    auto delay = answer->second.delay;
+    for (const auto& piece : answer->second.pieces) {
+        pending_.push_back({piece, delay});
+        delay = {};
+    }
 }

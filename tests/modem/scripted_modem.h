@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <map>
 #include <string>
@@ -14,12 +15,21 @@ class ScriptedSerialPort : public FakeSerialPort {
 public:
     // When exactly `written` is output, `pieces` arrive, one receive event each.
     void Answer(const std::string& written, std::vector<std::string> pieces) {
-        answers_[written] = std::move(pieces);
+        AnswerAfter(written, std::chrono::milliseconds(0), std::move(pieces));
+    }
+    // The same, with the first piece `delay` after the wait for it began (a slow network).
+    void AnswerAfter(const std::string& written, std::chrono::milliseconds delay,
+                     std::vector<std::string> pieces) {
+        answers_[written] = {delay, std::move(pieces)};
     }
     // Pieces that arrive on their own, after what is already on the way.
-    void Arrive(const std::string& piece) { pending_.push_back(piece); }
+    void Arrive(const std::string& piece) { pending_.push_back({piece, {}}); }
     // Delivers the next piece as a receive event; false when nothing is on the way.
     bool DeliverNext();
+    // How long after the start of a wait the next piece comes; zero when none is on the way.
+    std::chrono::milliseconds NextDelay() const {
+        return pending_.empty() ? std::chrono::milliseconds(0) : pending_.front().delay;
+    }
 
     std::string written;  // everything output so far
 
@@ -27,13 +37,22 @@ protected:
     void Written(const std::string& text) override;
 
 private:
-    std::map<std::string, std::vector<std::string>> answers_;
-    std::deque<std::string> pending_;
+    struct Piece {
+        std::string text;
+        std::chrono::milliseconds delay;
+    };
+    struct Script {
+        std::chrono::milliseconds delay;
+        std::vector<std::string> pieces;
+    };
+    std::map<std::string, Script> answers_;
+    std::deque<Piece> pending_;
 };
 
 // Pumps by delivering the script. Time is virtual: once nothing more is on the way, the
-// deadline of the wait counts as passed. `betweenEvents` runs before each delivery, as a
-// timer tick or a click would run nested inside a wait.
+// deadline of the wait counts as passed, and a piece that comes later than the deadline of
+// the wait does not come within it. `betweenEvents` runs before each delivery, as a timer
+// tick or a click would run nested inside a wait.
 class ScriptedPump : public EventPump {
 public:
     explicit ScriptedPump(ScriptedSerialPort& port) : port_(port) {}
@@ -42,12 +61,12 @@ public:
         while (port_.DeliverNext()) {
         }
     }
-    bool PumpUntil(const std::function<bool()>& done, Clock::time_point) override {
+    bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) override {
         while (!done()) {
             // A copy, so that the handler may replace or clear itself.
             if (auto handler = betweenEvents)
                 handler();
-            if (!port_.DeliverNext())
+            if (port_.NextDelay() > deadline - Clock::now() || !port_.DeliverNext())
                 return done();
         }
         return true;

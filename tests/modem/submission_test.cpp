@@ -89,6 +89,20 @@ TEST_F(Submission, PduDialogueSwitchesBackToText) {
               "AT+CMGF=1\r");
 }
 
+// The network's report often takes longer than a command's answer may (15 s and more): a
+// message that went out is no failure, or the user sends it twice.
+TEST_F(Submission, ReportLaterThanACommandsAnswerStillSucceeds) {
+    ModeSwitchesSucceed();
+    const auto late = driver->Deadlines().command + std::chrono::seconds(5);
+    ASSERT_LT(late, driver->Deadlines().report);
+    Answer("AT+CMGS=5551234567", {"\r\n> "});
+    Answer("AT+CMGS=13", {"\r\n> "});
+    port->AnswerAfter("Hi\x1A", late, {"\r\n+CMGS: 4\r\n\r\nOK\r\n"});
+    port->AnswerAfter("0001030A91551532547600F5014E\x1A", late, {"\r\n+CMGS: 5\r\n\r\nOK\r\n"});
+    EXPECT_TRUE(driver->SendMessage("5551234567", "Hi"));
+    EXPECT_TRUE(driver->SendMessageTPDU("5551234567", "4E"));
+}
+
 struct FailedSend {
     const char* name;
     std::vector<std::string> afterCommand;
@@ -167,6 +181,7 @@ TEST_P(RefusesInput, WritingNothing) {
 
 const RefusedInput kRefusedInputs[] = {
     {"CommandInNumber", "5551234567\rAT+CMGD=1", "Hi", false},
+    {"CommandAfterSemicolonInNumber", "5551234567;+CMGD=1,4", "Hi", false},
     {"QuotedNumber", "\"5551234567\"", "Hi", false},
     {"EmptyNumber", "", "Hi", false},
     {"CtrlZInText", "5551234567",
