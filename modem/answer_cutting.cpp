@@ -2,9 +2,9 @@
 
 #include <charconv>
 
-namespace {
+#include "line_framing.h"
 
-constexpr std::string_view kCrLf = "\r\n";
+namespace {
 
 std::string_view TrimBlanks(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-constexpr std::string_view kCrLf = "\r\n";
-constexpr std::string_view kPrompt = "> ";
-}  // namespace
+#include "line_framing.h"
 
 void ReceiveRouter::Route(std::string_view input) {
     receiveBuffer_.append(input);

@@ -77,44 +77,44 @@ protected:
     EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump,
                    Admission admission);
 
-    // Takes Busy for one exchange and gives it back on every path.
-    class BusyHold {
+    // One exchange with the modem: the port check, Busy held for its length, what earlier
+    // answers left cleared, the command line written, and each wait bounded by the deadline
+    // of its step.
+    class Exchange {
     public:
-        explicit BusyHold(EarlierTelvara& driver);
-        ~BusyHold();
-        BusyHold(const BusyHold&) = delete;
-        BusyHold& operator=(const BusyHold&) = delete;
-        bool Admitted() const { return admitted_; }
+        Exchange(EarlierTelvara& driver, const std::string& command,
+                 std::chrono::milliseconds step);
+        ~Exchange();
+        Exchange(const Exchange&) = delete;
+        Exchange& operator=(const Exchange&) = delete;
+
+        // The command went out: the port was open, Busy admitted it, the control took it.
+        bool Started() const { return started_; }
+        // A later step of the dialogue (the prompt, the report) with its own deadline.
+        void NextStep(std::chrono::milliseconds step);
+        // Writes text to the port; false when the control refused it.
+        bool Write(const std::string& text);
+        // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
+        bool WaitFor(const std::function<bool()>& arrived);
+        // Takes the next line of ResponseQueue as soon as it is there.
+        bool TakeLine(std::string& line);
+        // Takes lines up to and including the next final result, or until the deadline.
+        void SkipToFinalResult();
 
     private:
         EarlierTelvara& driver_;
         bool admitted_ = false;
+        bool started_ = false;
+        EventPump::Clock::time_point deadline_;
     };
 
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
 
-    // One command and its answer: `lines` information lines, then the line in the final
-    // position. False when the port is closed, Busy refuses, or the answer did not come.
-    bool RunTransaction(const std::string& command, std::int16_t lines, std::string& response,
-                        std::string& finalLine);
-
-    // Clears what earlier answers left in ResponseQueue and writes the command line.
-    bool BeginExchange(const std::string& text);
-    // Takes lines up to and including the next final result, or until the deadline.
-    void SkipToFinalResult(EventPump::Clock::time_point deadline);
-    // Writes text to the port; false when the control refused it.
-    bool Write(const std::string& text);
-    // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
-    bool WaitFor(const std::function<bool()>& arrived, EventPump::Clock::time_point deadline);
-    // Takes the next line of ResponseQueue as soon as it is there.
-    bool TakeResponseLine(EventPump::Clock::time_point deadline, std::string& line);
-    EventPump::Clock::time_point DeadlineIn(std::chrono::milliseconds step) const;
-
     // The send dialogue of AT+CMGS after its command: prompt, body and Ctrl-Z, report, "OK".
     bool RunSendDialogue(const std::string& sendCommand, const std::string& body);
     // True once the "> " prompt came; false on a final result instead, or at the deadline.
-    bool AwaitPrompt(EventPump::Clock::time_point deadline);
+    bool AwaitPrompt(Exchange& exchange);
     // A query answered by one information line; the rule cuts the value out of it.
     bool QueryLine(const std::string& command, std::string& line);
     using CutRule = std::string (*)(std::string_view line);

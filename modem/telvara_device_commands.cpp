@@ -1,5 +1,6 @@
 #include "answer_cutting.h"
 #include "final_result.h"
+#include "line_framing.h"
 #include "telvara.h"
 
 namespace {
@@ -11,7 +12,7 @@ std::string Quoted(const std::string& text) {
 bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
     std::string response;
     // Only the prompt "> " lacks a CR LF; it is no answer to a query.
-    if (!SendATCommand(command, response, 1) || response.find("\r\n") == std::string::npos)
+    if (!SendATCommand(command, response, 1) || response.find(kCrLf) == std::string::npos)
         return false;
     line = response;
     return true;

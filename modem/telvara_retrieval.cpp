@@ -1,32 +1,28 @@
 #include "answer_cutting.h"
 #include "final_result.h"
+#include "line_framing.h"
 #include "telvara.h"
 
 bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
                                  std::string& timestamp, std::string& msg) {
-    if (!PortOpen())
-        return false;
-    BusyHold hold(*this);
-    if (!hold.Admitted() || !BeginExchange("AT+CMGR=" + std::to_string(index) + "\r"))
-        return false;
-    const auto deadline = DeadlineIn(deadlines_.command);
+    Exchange exchange(*this, "AT+CMGR=" + std::to_string(index), deadlines_.command);
     // An index that holds no message draws a final result where the header belongs.
     std::string header;
-    if (!TakeResponseLine(deadline, header))
+    if (!exchange.Started() || !exchange.TakeLine(header))
         return false;
     auto fields = CutReadHeader(header);
     if (!fields)
         return false;
     // The line after the header is the text, whatever it says ("OK" is a message too); an empty
     // text is a blank line, which only the router has seen.
-    if (!WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); }, deadline))
+    if (!exchange.WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); }))
         return false;
-    std::string body = "\r\n";
+    std::string body(kCrLf);
     if (!router_.EmptyReadBody())
         body = ResponseQueue.Remove();
     std::string result;
     auto text = BodyText(body);
-    if (!TakeResponseLine(deadline, result) || !IsOkResult(result) || !text)
+    if (!exchange.TakeLine(result) || !IsOkResult(result) || !text)
         return false;
     unread = fields->unread;
     number = std::move(fields->number);
@@ -46,12 +42,10 @@ bool EarlierTelvara::CheckMessages(std::int16_t& index) {
 }
 
 bool EarlierTelvara::ListMessages() {
-    if (!PortOpen())
-        return false;
-    BusyHold hold(*this);
+    Exchange exchange(*this, "AT+CMGL=\"ALL\"", deadlines_.command);
     // The answer is taken from ListQueue by CheckListMessages; its closing "OK" stays in
     // ResponseQueue until the next transaction clears it.
-    return hold.Admitted() && Write("AT+CMGL=\"ALL\"\r");
+    return exchange.Started();
 }
 
 bool EarlierTelvara::CheckListMessages(std::int16_t& index, bool& unread, std::string& number,

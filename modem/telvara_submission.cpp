@@ -1,11 +1,8 @@
 #include "final_result.h"
+#include "line_framing.h"
 #include "submission_checks.h"
 #include "submit_pdu.h"
 #include "telvara.h"
-
-namespace {
-constexpr std::string_view kPrompt = "> ";
-}  // namespace
 
 bool EarlierTelvara::SendMessage(const std::string& phonenumber, const std::string& msg) {
     if (!PortOpen() || !IsDialString(phonenumber) || !IsSendableText(msg))
@@ -13,8 +10,7 @@ bool EarlierTelvara::SendMessage(const std::string& phonenumber, const std::stri
     std::string none;
     if (!SendATCommand("AT+CMGF=1", none, 0))
         return false;
-    BusyHold hold(*this);
-    return hold.Admitted() && RunSendDialogue("AT+CMGS=" + phonenumber + "\r", msg + kCtrlZ);
+    return RunSendDialogue("AT+CMGS=" + phonenumber, msg + kCtrlZ);
 }
 
 bool EarlierTelvara::SendMessageTPDU(const std::string& phonenumber, const std::string& msg) {
@@ -24,22 +20,17 @@ bool EarlierTelvara::SendMessageTPDU(const std::string& phonenumber, const std::
     if (!SendATCommand("AT+CMGF=0", none, 0))
         return false;
     const std::string pdu = BuildSubmitPdu(phonenumber, msg);
-    bool sent = false;
-    {
-        BusyHold hold(*this);
-        sent =
-            hold.Admitted() &&
-            RunSendDialogue("AT+CMGS=" + std::to_string(SubmitPduLength(pdu)) + "\r", pdu + kCtrlZ);
-    }
+    const bool sent =
+        RunSendDialogue("AT+CMGS=" + std::to_string(SubmitPduLength(pdu)), pdu + kCtrlZ);
     SendATCommand("AT+CMGF=1", none, 0);  // back to text mode, whatever the send did
     return sent;
 }
 
-bool EarlierTelvara::AwaitPrompt(EventPump::Clock::time_point deadline) {
+bool EarlierTelvara::AwaitPrompt(Exchange& exchange) {
     // A status line of the modem's own, or noise, may come before the prompt: the modem is
     // still going to prompt, so only a final result refuses the send.
     std::string line;
-    while (TakeResponseLine(deadline, line)) {
+    while (exchange.TakeLine(line)) {
         if (line == kPrompt)
             return true;
         if (IsFinalResult(line))
@@ -47,20 +38,23 @@ bool EarlierTelvara::AwaitPrompt(EventPump::Clock::time_point deadline) {
     }
     // The prompt may still come: ESC cancels the text entry (TS 27.005 3.5.1), so the next
     // command is not taken for message text.
-    Write(std::string(1, kEscape));
+    exchange.Write(std::string(1, kEscape));
     return false;
 }
 
 bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::string& body) {
-    if (!BeginExchange(sendCommand) || !AwaitPrompt(DeadlineIn(deadlines_.prompt)) || !Write(body))
+    Exchange exchange(*this, sendCommand, deadlines_.prompt);
+    if (!exchange.Started() || !AwaitPrompt(exchange))
         return false;
-    const auto deadline = DeadlineIn(deadlines_.report);
+    exchange.NextStep(deadlines_.report);
+    if (!exchange.Write(body))
+        return false;
     std::string report;
     std::string finalLine;
     // A refused message draws a single error line instead of the report.
-    if (!TakeResponseLine(deadline, report) || IsFinalResult(report))
+    if (!exchange.TakeLine(report) || IsFinalResult(report))
         return false;
-    if (!TakeResponseLine(deadline, finalLine))
+    if (!exchange.TakeLine(finalLine))
         return false;
     return IsOkResult(finalLine) && report.find("+CMGS:") != std::string::npos;
 }
