@@ -19,6 +19,8 @@ public:
     std::int16_t Count() const;
     bool IsEmpty() const { return Head == Tail; }
     bool IsFull() const;
+    // How many more strings it takes before it is full.
+    std::int16_t Room() const { return static_cast<std::int16_t>(SlotCount - 1 - Count()); }
 
 private:
     std::vector<std::string> Items;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "event_pump.h"
+#include "final_result.h"
 #include "queue.h"
 #include "receive_router.h"
 #include "serial_port_control.h"
@@ -79,7 +80,8 @@ protected:
 
     // One exchange with the modem: the port check, Busy held for its length, what earlier
     // answers left cleared, the command line written, and each wait bounded by the deadline
-    // of its step.
+    // of its step. Whatever of its answer is still due when it ends is forgotten, unless it
+    // hands the answer over to be taken later (a listing).
     class Exchange {
     public:
         Exchange(EarlierTelvara& driver, const std::string& command,
@@ -98,13 +100,20 @@ protected:
         bool WaitFor(const std::function<bool()>& arrived);
         // Takes the next line of ResponseQueue as soon as it is there.
         bool TakeLine(std::string& line);
-        // Takes lines up to and including the next final result, or until the deadline.
-        void SkipToFinalResult();
+        // Takes lines up to the first that begins with `prefix`, passing over the others; false
+        // when a final result comes first.
+        bool TakeLineWith(std::string_view prefix, std::string& line);
+        // Takes lines up to and including the next final result: what it says, or NotFinal
+        // at the deadline.
+        FinalResult TakeFinalResult();
+        // The rest of the answer comes after the exchange and is taken from the queues.
+        void HandOverAnswer() { handedOver_ = true; }
 
     private:
         EarlierTelvara& driver_;
         bool admitted_ = false;
         bool started_ = false;
+        bool handedOver_ = false;
         EventPump::Clock::time_point deadline_;
     };
 
@@ -117,6 +126,8 @@ protected:
     bool AwaitPrompt(Exchange& exchange);
     // A query answered by one information line; the rule cuts the value out of it.
     bool QueryLine(const std::string& command, std::string& line);
+    // A query whose information line begins with `prefix`; lines before it are passed over.
+    bool QueryPrefixedLine(const std::string& command, std::string_view prefix, std::string& line);
     using CutRule = std::string (*)(std::string_view line);
     bool QueryValue(const std::string& command, CutRule cut, std::string& value);
 

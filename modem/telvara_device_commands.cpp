@@ -18,6 +18,18 @@ bool EarlierTelvara::QueryLine(const std::string& command, std::string& line) {
     return true;
 }
 
+bool EarlierTelvara::QueryPrefixedLine(const std::string& command, std::string_view prefix,
+                                       std::string& line) {
+    Exchange exchange(*this, command, deadlines_.command);
+    std::string taken;
+    std::string result;
+    if (!exchange.Started() || !exchange.TakeLineWith(prefix, taken) ||
+        !exchange.TakeLine(result) || !IsOkResult(result))
+        return false;
+    line = std::move(taken);
+    return true;
+}
+
 bool EarlierTelvara::QueryValue(const std::string& command, CutRule cut, std::string& value) {
     std::string line;
     if (!QueryLine(command, line))
@@ -32,7 +44,11 @@ bool EarlierTelvara::DeleteMessage(std::int16_t index) {
 }
 
 bool EarlierTelvara::GetClock(std::string& clock) {
-    return QueryValue("AT+CCLK?", ClockValue, clock);
+    std::string line;
+    if (!QueryPrefixedLine("AT+CCLK?", "+CCLK:", line))
+        return false;
+    clock = ClockValue(line);
+    return true;
 }
 
 bool EarlierTelvara::GetManufacturerID(std::string& manufacturer) {
@@ -53,7 +69,7 @@ bool EarlierTelvara::GetSerialNumber(std::string& serial) {
 
 bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
     std::string line;
-    if (!QueryLine("AT+CNUM", line))
+    if (!QueryPrefixedLine("AT+CNUM", "+CNUM:", line))
         return false;
     auto number = SubscriberNumber(line);
     if (!number)
@@ -73,10 +89,10 @@ bool EarlierTelvara::SetClock(const std::string& clock) {
 }
 
 bool Telvara::GetSignalQuality(std::int16_t& strength) {
-    std::string response;
-    if (!SendATCommand("AT+CSQ", response, 1))
+    std::string line;
+    if (!QueryPrefixedLine("AT+CSQ", "+CSQ:", line))
         return false;
-    const auto value = SignalStrength(response);
+    const auto value = SignalStrength(line);
     if (!value)
         return false;
     strength = *value;

@@ -1,5 +1,22 @@
-#include "final_result.h"
+#include <cctype>
+
 #include "telvara.h"
+
+namespace {
+
+// The prefix of a command's information lines: its name, as "+CSQ:" for AT+CSQ or "+CPIN:"
+// for AT+CPIN? (TS 27.007 4.1); none for a basic command such as ATE0.
+std::string AnswerPrefix(std::string_view command) {
+    const bool extended = command.size() > 2 && (command[2] == '+' || command[2] == '^');
+    if (!extended || std::toupper(static_cast<unsigned char>(command[0])) != 'A' ||
+        std::toupper(static_cast<unsigned char>(command[1])) != 'T')
+        return {};
+    std::string prefix(command.substr(2, command.find_first_of("=?;") - 2));
+    for (char& c : prefix) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return prefix + ":";
+}
+
+}  // namespace
 
 EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& command,
                                    std::chrono::milliseconds step)
@@ -12,14 +29,17 @@ EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& co
     ++driver_.inFlight_;
     // Lines left over from earlier answers, or unsolicited, answer nothing of this command.
     driver_.ResponseQueue.Clear();
-    driver_.router_.ForgetEmptyReadBody();
+    driver_.router_.BeginAnswer(AnswerPrefix(command));
     NextStep(step);
     started_ = Write(command + "\r");
 }
 
 EarlierTelvara::Exchange::~Exchange() {
-    if (admitted_)
-        --driver_.inFlight_;
+    if (!admitted_)
+        return;
+    if (!handedOver_)
+        driver_.router_.EndAnswer();
+    --driver_.inFlight_;
 }
 
 void EarlierTelvara::Exchange::NextStep(std::chrono::milliseconds step) {
@@ -49,8 +69,25 @@ bool EarlierTelvara::Exchange::TakeLine(std::string& line) {
     return true;
 }
 
-void EarlierTelvara::Exchange::SkipToFinalResult() {
-    std::string line;
-    while (TakeLine(line) && !IsFinalResult(line)) {
+bool EarlierTelvara::Exchange::TakeLineWith(std::string_view prefix, std::string& line) {
+    std::string taken;
+    while (TakeLine(taken)) {
+        if (taken.starts_with(prefix)) {
+            line = std::move(taken);
+            return true;
+        }
+        if (IsFinalResult(taken))
+            return false;
     }
+    return false;
+}
+
+FinalResult EarlierTelvara::Exchange::TakeFinalResult() {
+    std::string line;
+    while (TakeLine(line)) {
+        const FinalResult result = ClassifyFinalResult(line);
+        if (result != FinalResult::NotFinal)
+            return result;
+    }
+    return FinalResult::NotFinal;
 }

@@ -84,7 +84,7 @@ bool EarlierTelvara::SendATCommand(const std::string& command, std::string& resp
     // to come; taken now, it cannot stand in for the answer to the next command.
     const bool echoed = (lines > 0 ? taken : finalLine).starts_with(command + "\r");
     if (ended && echoed && !IsFinalResult(finalLine))
-        exchange.SkipToFinalResult();
+        exchange.TakeFinalResult();
     return ended && IsOkResult(finalLine);
 }
 

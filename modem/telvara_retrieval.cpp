@@ -1,28 +1,22 @@
 #include "answer_cutting.h"
 #include "final_result.h"
-#include "line_framing.h"
 #include "telvara.h"
 
 bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
                                  std::string& timestamp, std::string& msg) {
     Exchange exchange(*this, "AT+CMGR=" + std::to_string(index), deadlines_.command);
-    // An index that holds no message draws a final result where the header belongs.
+    // An index that holds no message draws a final result where the header belongs. The text
+    // follows its header whole, whatever it says ("OK" is a message too).
     std::string header;
-    if (!exchange.Started() || !exchange.TakeLine(header))
+    std::string body;
+    std::string result;
+    if (!exchange.Started() || !exchange.TakeLineWith("+CMGR:", header))
         return false;
     auto fields = CutReadHeader(header);
-    if (!fields)
+    if (!fields || !exchange.TakeLine(body) || !exchange.TakeLine(result) || !IsOkResult(result))
         return false;
-    // The line after the header is the text, whatever it says ("OK" is a message too); an empty
-    // text is a blank line, which only the router has seen.
-    if (!exchange.WaitFor([this] { return router_.EmptyReadBody() || !ResponseQueue.IsEmpty(); }))
-        return false;
-    std::string body(kCrLf);
-    if (!router_.EmptyReadBody())
-        body = ResponseQueue.Remove();
-    std::string result;
     auto text = BodyText(body);
-    if (!exchange.TakeLine(result) || !IsOkResult(result) || !text)
+    if (!text)
         return false;
     unread = fields->unread;
     number = std::move(fields->number);
@@ -43,9 +37,15 @@ bool EarlierTelvara::CheckMessages(std::int16_t& index) {
 
 bool EarlierTelvara::ListMessages() {
     Exchange exchange(*this, "AT+CMGL=\"ALL\"", deadlines_.command);
+    if (!exchange.Started())
+        return false;
+    // Whatever an earlier listing left (one cut off by a hang-up, one too long for the queue)
+    // is no part of this one.
+    ListQueue.Clear();
     // The answer is taken from ListQueue by CheckListMessages; its closing "OK" stays in
     // ResponseQueue until the next transaction clears it.
-    return exchange.Started();
+    exchange.HandOverAnswer();
+    return true;
 }
 
 bool EarlierTelvara::CheckListMessages(std::int16_t& index, bool& unread, std::string& number,

@@ -49,12 +49,9 @@ bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::
     exchange.NextStep(deadlines_.report);
     if (!exchange.Write(body))
         return false;
+    // The report is the first "+CMGS:" line, then the final result; status lines of the
+    // modem's own may come before or between them while the network takes its time. A refused
+    // message draws a final error result instead, which ends the send at once.
     std::string report;
-    std::string finalLine;
-    // A refused message draws a single error line instead of the report.
-    if (!exchange.TakeLine(report) || IsFinalResult(report))
-        return false;
-    if (!exchange.TakeLine(finalLine))
-        return false;
-    return IsOkResult(finalLine) && report.find("+CMGS:") != std::string::npos;
+    return exchange.TakeLineWith("+CMGS:", report) && exchange.TakeFinalResult() == FinalResult::Ok;
 }

@@ -100,31 +100,20 @@ TEST_F(Faults, GarbageLinesFailTheCommandAtOnce) {
     EXPECT_TRUE(ModelQuery());
 }
 
-TEST_F(Faults, BurstOfUnsolicitedLinesFailsTheCommand) {
+// The modem's own status lines where an answer belongs answer nothing, however many come:
+// more than the response queue holds, too.
+class StatusLineBurst : public Faults, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StatusLineBurst, AnswersNothing) {
     ModemSimFaults faults;
     faults.burstAt = 2;
-    faults.burstLines = 20;
+    faults.burstLines = GetParam();
     Start(faults);
-    EXPECT_TRUE(FailsInTime([&] { return ModelQuery(); }, milliseconds(0)));
-    // Twenty lines and the answer's two, less the two that the query took.
-    ASSERT_TRUE(PumpUntil([&] { return mm->Waiting() >= 20; }, milliseconds(3000)));
+    EXPECT_TRUE(ModelQuery());
     EXPECT_TRUE(ModelQuery());
 }
 
-// A burst longer than the response queue: the queue drops lines, nothing breaks.
-TEST_F(Faults, BurstOverflowingTheQueue) {
-    ModemSimFaults faults;
-    faults.burstAt = 2;
-    faults.burstLines = 200;
-    Start(faults);
-    EXPECT_FALSE(ModelQuery());
-    // The queue holds 49 lines and drops the rest, so the end of the burst cannot be waited
-    // for there: a slow reader may still be taking it in. Each query clears what came before
-    // it; once the burst is over, a query works.
-    int queries = 1;
-    while (!ModelQuery() && queries < 10) ++queries;
-    EXPECT_LT(queries, 10);
-}
+INSTANTIATE_TEST_SUITE_P(Lines, StatusLineBurst, ::testing::Values(20, 200));
 
 TEST_F(Faults, HangUpInTheMiddleOfAnAnswer) {
     ModemSimFaults faults;

@@ -102,23 +102,22 @@ INSTANTIATE_TEST_SUITE_P(Transfer, SenderFaults,
                          ::testing::Values(PictureCase{Fault::Silent, 2},
                                            PictureCase{Fault::HangUp, 0}),
                          CaseName);
-// A burst where the prompt belongs overflows the queue of answers and takes the prompt with it:
-// the transfer is cancelled with ESC, so later commands never go into a message text.
-INSTANTIATE_TEST_SUITE_P(BurstBeforeThePrompt, SenderFaults,
-                         ::testing::Values(PictureCase{Fault::Burst, 0}), CaseName);
 
-// Garbage lines where the prompt belongs are no refusal: the prompt follows them.
-class GarbageBeforeThePrompt : public SenderFaults {};
+// Garbage lines, or a burst of the modem's own status lines (more than a queue holds), where
+// the prompt belongs are no refusal: the prompt follows them.
+class LinesBeforeThePrompt : public SenderFaults {};
 
-TEST_P(GarbageBeforeThePrompt, ThePictureGoesOut) {
+TEST_P(LinesBeforeThePrompt, ThePictureGoesOut) {
     form->uxTransferButton->click();
     EXPECT_EQ(form->uxStatusBar->text(), "Picture sent to 5551230002");
     EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
     ExpectConnected(*form);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transfer, GarbageBeforeThePrompt,
-                         ::testing::Values(PictureCase{Fault::Garbage, 0}), CaseName);
+INSTANTIATE_TEST_SUITE_P(Transfer, LinesBeforeThePrompt,
+                         ::testing::Values(PictureCase{Fault::Garbage, 0},
+                                           PictureCase{Fault::Burst, 0}),
+                         CaseName);
 
 // Brisca Receive. Before it starts, new-message indications are switched on (ATE0 and
 // AT+CNMI, as a user would with a terminal); the window's Connect sends ATE0; an announced
@@ -191,9 +190,25 @@ INSTANTIATE_TEST_SUITE_P(SilentForGood, ReceiverGivesUp,
 
 INSTANTIATE_TEST_SUITE_P(Read, ReceiverFaults,
                          ::testing::Values(PictureCase{Fault::Silent, 1},
-                                           PictureCase{Fault::Garbage, 0},
-                                           PictureCase{Fault::Burst, 0},
                                            PictureCase{Fault::HangUp, 0}),
+                         CaseName);
+
+// Garbage lines, or a burst of the modem's own status lines, before the read's answer are
+// passed over: the announced picture is read at once.
+class LinesBeforeTheAnswer : public ReceiverFaults {};
+
+TEST_P(LinesBeforeTheAnswer, ThePictureIsWritten) {
+    const std::string picture = SmallBitmap();
+    ASSERT_TRUE(Phone().SendData(HexTextOfBytes(picture)));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }));
+    EXPECT_EQ(BoxTexts(), QStringList{"Message Recieved"});
+    EXPECT_EQ(ReadFile(kReceivedFile), picture);
+    ExpectConnected(*form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Read, LinesBeforeTheAnswer,
+                         ::testing::Values(PictureCase{Fault::Garbage, 0},
+                                           PictureCase{Fault::Burst, 0}),
                          CaseName);
 
 }  // namespace

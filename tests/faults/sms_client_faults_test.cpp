@@ -142,7 +142,9 @@ const SmsOperation kSends[] = {
     // AT+CSCS, AT+CMGR, AT+CMGF=1, AT+CMGS of the reply (faulted).
     {"AutoReply", 4, 1, AutoReply, nullptr},
 };
-constexpr Fault kAllFaults[] = {Fault::Silent, Fault::Garbage, Fault::Burst, Fault::HangUp};
+// Faults that spoil an answer. A burst of the modem's own status lines answers nothing and
+// spoils none; it is tried below where a send or a refresh waits.
+constexpr Fault kSpoilingFaults[] = {Fault::Silent, Fault::Garbage, Fault::HangUp};
 
 TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
     // A message from the other phone arrives while the operation is under way.
@@ -197,25 +199,25 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<Fault, SmsOperati
 }
 
 INSTANTIATE_TEST_SUITE_P(FaultByOperation, SmsClientFaults,
-                         ::testing::Combine(::testing::ValuesIn(kAllFaults),
+                         ::testing::Combine(::testing::ValuesIn(kSpoilingFaults),
                                             ::testing::ValuesIn(kQueries)),
                          CaseName);
 INSTANTIATE_TEST_SUITE_P(FaultDuringSend, SmsClientFaults,
                          ::testing::Combine(::testing::Values(Fault::Silent, Fault::HangUp),
                                             ::testing::ValuesIn(kSends)),
                          CaseName);
-// A burst where the prompt belongs overflows the queue of answers and takes the prompt with it:
-// the send is cancelled with ESC, so later commands never go into a message text.
-INSTANTIATE_TEST_SUITE_P(BurstBeforeThePrompt, SmsClientFaults,
+// A burst of status lines where the listing or the reply's prompt belongs: the message that
+// arrives meanwhile is still read.
+INSTANTIATE_TEST_SUITE_P(Burst, SmsClientFaults,
                          ::testing::Combine(::testing::Values(Fault::Burst),
-                                            ::testing::ValuesIn(kSends)),
+                                            ::testing::Values(kQueries[0], kSends[1])),
                          CaseName);
 
-// Garbage lines where the prompt belongs are no refusal: the prompt follows them and the
-// message goes out.
-class GarbageBeforeThePrompt : public SmsClientFaults {};
+// Garbage lines, or a burst of the modem's own status lines (more than a queue holds), where
+// the prompt belongs are no refusal: the prompt follows them and the message goes out.
+class LinesBeforeThePrompt : public SmsClientFaults {};
 
-TEST_P(GarbageBeforeThePrompt, TheMessageGoesOut) {
+TEST_P(LinesBeforeThePrompt, TheMessageGoesOut) {
     bool accepted = false;
     onModal = [&](QDialog& dialog) {
         auto& create = dynamic_cast<CreateMessageForm&>(dialog);
@@ -231,9 +233,24 @@ TEST_P(GarbageBeforeThePrompt, TheMessageGoesOut) {
     ExpectConnectedState();
 }
 
-INSTANTIATE_TEST_SUITE_P(CreateSend, GarbageBeforeThePrompt,
-                         ::testing::Combine(::testing::Values(Fault::Garbage),
+INSTANTIATE_TEST_SUITE_P(CreateSend, LinesBeforeThePrompt,
+                         ::testing::Combine(::testing::Values(Fault::Garbage, Fault::Burst),
                                             ::testing::Values(kSends[0])),
+                         CaseName);
+
+// The burst where the model's answer belongs: Info shows the identity all the same.
+class StatusLineBurst : public SmsClientFaults {};
+
+TEST_P(StatusLineBurst, InfoShowsTheIdentity) {
+    form->uxInfoMenuItem_Click();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("\r\nModel ID: TW-100\r\n")) << boxes[0].text.toStdString();
+    ExpectConnectedState();
+}
+
+INSTANTIATE_TEST_SUITE_P(Info, StatusLineBurst,
+                         ::testing::Combine(::testing::Values(Fault::Burst),
+                                            ::testing::Values(kQueries[1])),
                          CaseName);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "line_framing.h"
 #include "receive_router.h"
 
 namespace {
@@ -22,6 +23,7 @@ struct RouterCase {
     Lines indications;
     Lines listing;
     std::string leftInBuffer;
+    std::string answerPrefix = {};  // of the command in flight
 };
 
 class ReceiveRouterTable : public ::testing::TestWithParam<RouterCase> {};
@@ -30,6 +32,7 @@ TEST_P(ReceiveRouterTable, SortsLinesIntoTheirQueues) {
     const auto& c = GetParam();
     Queue responses(50), indications(50), listing(50);
     ReceiveRouter router(responses, indications, listing);
+    router.BeginAnswer(c.answerPrefix);
     for (const auto& piece : c.pieces) router.Route(piece);
     EXPECT_EQ(Drain(responses), c.responses);
     EXPECT_EQ(Drain(indications), c.indications);
@@ -57,14 +60,14 @@ const RouterCase kRouterCases[] = {
     {"PromptInsideALineIsText", {"a > b\r\n"}, {"a > b\r\n"}, {}, {}, ""},
     {"LineBeginningWithPromptLosesIt", {"> hello\r\n"}, {"> ", "hello\r\n"}, {}, {}, ""},
     {"ListedBodyBeginningWithPromptIsKept",
-     {"+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\n> quoted\r\n"},
-     {},
+     {"+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\n> quoted\r\n", "\r\nOK\r\n"},
+     {"OK\r\n"},
      {},
      {"+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\n", "> quoted\r\n"},
      ""},
     {"ReadBodyBeginningWithPromptIsKept",
-     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> ", "quoted\r\n"},
-     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> quoted\r\n"},
+     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> ", "quoted\r\n", "\r\nOK\r\n"},
+     {"+CMGR: \"REC READ\",\"1\",,\"t\"\r\n", "> quoted\r\n", "OK\r\n"},
      {},
      {},
      ""},
@@ -76,24 +79,6 @@ const RouterCase kRouterCases[] = {
      {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "Hi\r\n",
       "+CMGL: 2,\"REC READ\",\"+2\",,\"t\"\r\n", "\r\n"},
      ""},
-    {"RingInsideListingKeepsTheBodyExpected",
-     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "RING\r\n", "+CMTI: \"SM\",4\r\n", "Body\r\n"},
-     {},
-     {"+CMTI: \"SM\",4\r\n"},
-     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "Body\r\n"},
-     ""},
-    {"SecondLineOfAListedBodyIsAResponse",
-     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\nline one\r\nline two\r\n"},
-     {"line two\r\n"},
-     {},
-     {"+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n", "line one\r\n"},
-     ""},
-    {"HeaderAsBodyIsTakenAsHeader",
-     {"+CMGL: 1,\"a\"\r\n+CMGL: 2,\"b\"\r\nx\r\n"},
-     {},
-     {},
-     {"+CMGL: 1,\"a\"\r\n", "+CMGL: 2,\"b\"\r\n", "x\r\n"},
-     ""},
     {"IncompleteLineWaits", {"\r\nPart"}, {}, {}, {}, "Part"},
     {"IncompleteLineIsCompletedLater", {"Pa", "rt\r", "\n"}, {"Part\r\n"}, {}, {}, ""},
     {"LoneCrAndLfAreText", {"a\rb\nc\r\n"}, {"a\rb\nc\r\n"}, {}, {}, ""},
@@ -103,6 +88,96 @@ const RouterCase kRouterCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Routes, ReceiveRouterTable, ::testing::ValuesIn(kRouterCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const std::string kHeader1 = "+CMGL: 1,\"REC READ\",\"+1\",,\"t\"\r\n";
+const std::string kHeader2 = "+CMGL: 2,\"REC READ\",\"+2\",,\"t\"\r\n";
+const std::string kReadHeader = "+CMGR: \"REC READ\",\"+1\",,\"t\"\r\n";
+
+// What modems in the field send besides the clean dialogue: codes of their own at any moment,
+// and message texts that look like protocol lines or run over several lines.
+const RouterCase kFieldCases[] = {
+    {"UnsolicitedCodesAnswerNothing",
+     {"\r\n^RSSI:15\r\n\r\n+CREG: 1, E006B, ABE0016\r\n\r\n+CTZV: +4,0\r\n\r\nDST: 0\r\n",
+      "\r\nRDY\r\n\r\n+CPIN: READY\r\n\r\nSMS Ready\r\n\r\n+CIEV: 10,\"20801\",\"Orange F\"\r\n",
+      "\r\n*PSUTTZ: 2020,12,16,18,3,45,\"+4\",0\r\n\r\nOK\r\n"},
+     {"OK\r\n"},
+     {},
+     {},
+     ""},
+    {"BannersAreWholeLines", {"\r\nRDY Wireless\r\n"}, {"RDY Wireless\r\n"}, {}, {}, ""},
+    {"CommandsOwnInformationLineIsItsAnswer",
+     {"\r\n+CREG: 0,1\r\n\r\n+CIEV: 2,3\r\n\r\nOK\r\n", "\r\n+CREG: 1\r\n"},
+     {"+CREG: 0,1\r\n", "OK\r\n"},
+     {},
+     {},
+     "",
+     "+CREG:"},
+    {"DataOfAnUnstoredMessageGoesWithIt",
+     {"\r\n+CMT: \"+1555\",,\"t\"\r\nOK, see you\r\n\r\nOK\r\n"},
+     {"OK\r\n"},
+     {},
+     {},
+     ""},
+    {"ListedTextsThatLookLikeProtocolLines",
+     {kHeader1 + "RING at nine\r\n" + kHeader2 + "+CMTI: \"SM\",9\r\n" + kHeader1 + kHeader2 +
+      kHeader2 + "NO CARRIER\r\n\r\nOK\r\n"},
+     {"OK\r\n"},
+     {},
+     {kHeader1, "RING at nine\r\n", kHeader2, "+CMTI: \"SM\",9\r\n", kHeader1, kHeader2, kHeader2,
+      "NO CARRIER\r\n"},
+     ""},
+    {"ReadTextThatLooksLikeAnIndication",
+     {"\r\n" + kReadHeader + "+CMTI: \"SM\",9\r\n\r\nOK\r\n"},
+     {kReadHeader, "+CMTI: \"SM\",9\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+    {"ReadTextOverSeveralLines",
+     {"\r\n" + kReadHeader + "one\r\nOK\r\n\r\nthree\r\n", "\r\nOK\r\n"},
+     {kReadHeader, "one\r\nOK\r\n\r\nthree\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+    {"ListedTextOverSeveralLines",
+     {kHeader1 + "one\r\ntwo\r\n" + kHeader2 + "\r\n\r\nOK\r\n"},
+     {"OK\r\n"},
+     {},
+     {kHeader1, "one\r\ntwo\r\n", kHeader2, "\r\n"},
+     ""},
+    {"EmptyReadText",
+     {"\r\n" + kReadHeader, "\r\n", "\r\nOK\r\n"},
+     {kReadHeader, "\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+    {"IndicationBetweenListedMessages",
+     {kHeader1 + "Hi\r\n", "\r\n+CMTI: \"SM\",3\r\n", kHeader2 + "Bye\r\n\r\nOK\r\n"},
+     {"OK\r\n"},
+     {"+CMTI: \"SM\",3\r\n"},
+     {kHeader1, "Hi\r\n", kHeader2, "Bye\r\n"},
+     ""},
+    {"StatusLineBetweenReadHeaderAndText",
+     {"\r\n" + kReadHeader, "\r\n+CREG: 1\r\n", "RING me\r\n\r\nOK\r\n"},
+     {kReadHeader, "RING me\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+    {"StatusLineBetweenLinesOfAText",
+     {"\r\n" + kReadHeader + "one\r\n", "\r\n^RSSI:15\r\n", "two\r\n\r\nOK\r\n"},
+     {kReadHeader, "one\r\ntwo\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+    {"StatusLineRightAfterTheFinalResult",
+     {"\r\n" + kReadHeader + "Hi\r\n\r\nOK\r\n\r\n+CREG: 1\r\n"},
+     {kReadHeader, "Hi\r\n", "OK\r\n"},
+     {},
+     {},
+     ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Field, ReceiveRouterTable, ::testing::ValuesIn(kFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ReceiveRouter, LineByteByByteEqualsLineWhole) {
@@ -118,18 +193,39 @@ TEST(ReceiveRouter, LineByteByByteEqualsLineWhole) {
     EXPECT_EQ(Drain(byteL), Drain(wholeL));
 }
 
-TEST(ReceiveRouter, BlankLineAfterReadHeaderMarksAnEmptyBody) {
+// A modem that babbles without CR LF: the unended line is held up to its bound, then dropped up
+// to its CR LF, and what follows is routed as ever.
+TEST(ReceiveRouter, UnendedLineIsDroppedPastItsBound) {
     Queue responses(50), indications(50), listing(50);
     ReceiveRouter router(responses, indications, listing);
-    router.Route("\r\nOK\r\n\r\n");
-    EXPECT_FALSE(router.EmptyReadBody());
+    const std::string babble(4096, 'x');
+    for (int i = 0; i < 100; ++i) {
+        router.Route(babble);
+        ASSERT_LE(router.ReceiveBuffer().size(), kMostLineBytes);
+    }
+    router.Route("\r");
+    router.Route("\n\r\nOK\r\n");
+    EXPECT_EQ(Drain(responses), Lines{"OK\r\n"});
+}
+
+TEST(ReceiveRouter, LineUpToItsBoundIsKept) {
+    Queue responses(50), indications(50), listing(50);
+    ReceiveRouter router(responses, indications, listing);
+    const std::string line(kMostLineBytes - kCrLf.size(), 'x');
+    for (std::size_t at = 0; at < line.size(); at += 4096) router.Route(line.substr(at, 4096));
+    router.Route(kCrLf);
+    EXPECT_EQ(Drain(responses), Lines{line + "\r\n"});
+}
+
+// Lines after a read header with no end in sight: the text is not kept beyond the bound.
+TEST(ReceiveRouter, TextBeyondItsBoundIsDropped) {
+    Queue responses(50), indications(50), listing(50);
+    ReceiveRouter router(responses, indications, listing);
     router.Route("\r\n+CMGR: \"REC READ\",\"+1\",,\"t\"\r\n");
-    EXPECT_FALSE(router.EmptyReadBody());
-    router.Route("\r\n\r\nOK\r\n");
-    EXPECT_TRUE(router.EmptyReadBody());
-    router.ForgetEmptyReadBody();
-    router.Route("+CMGR: \"REC READ\",\"+1\",,\"t\"\r\nOK\r\n\r\nOK\r\n");
-    EXPECT_FALSE(router.EmptyReadBody());
+    const std::string line(1000, 'x');
+    for (int i = 0; i < 100; ++i) router.Route(line + "\r\n");
+    router.Route("\r\nOK\r\n");
+    EXPECT_EQ(Drain(responses), (Lines{"+CMGR: \"REC READ\",\"+1\",,\"t\"\r\n", "OK\r\n"}));
 }
 
 TEST(ReceiveRouter, FullQueueLosesLinesSilently) {

@@ -59,7 +59,7 @@ const ReadCase kReadCases[] = {
     {"EmptyBodyBlankArrivesLater", {"\r\n" + kReadHeader, "\r\n", "\r\nOK\r\n"}, true, ""},
     {"EmptySlotBareOk", {"\r\nOK\r\n"}, false, ""},
     {"EmptySlotCmsError", {"\r\n+CMS ERROR: 321\r\n"}, false, ""},
-    {"BodyOverTwoLines", {"\r\n" + kReadHeader + "one\r\ntwo\r\n\r\nOK\r\n"}, false, ""},
+    {"BodyOverTwoLines", {"\r\n" + kReadHeader + "one\r\ntwo\r\n\r\nOK\r\n"}, true, "one\r\ntwo"},
     {"MalformedHeader", {"\r\n+CMGR: \"REC READ\"\r\nHi\r\n\r\nOK\r\n"}, false, ""},
     {"NoFinalResult", {"\r\n" + kReadHeader + "Hi\r\n"}, false, ""},
     {"Silence", {}, false, ""},
@@ -120,7 +120,7 @@ TEST_F(Retrieval, PairWithoutHeaderIsDropped) {
     driver->ListMessages();
     port->Arrive(
         "+CMGL: x,\"REC READ\",\"1\",,\"t\"\r\nbody\r\n+CMGL: 2,\"REC "
-        "READ\",\"1\",,\"t\"\r\nok\r\n");
+        "READ\",\"1\",,\"t\"\r\nok\r\n\r\nOK\r\n");
     pump->DoEvents();
     Message m;
     EXPECT_FALSE(NextListed(m));
@@ -144,6 +144,49 @@ TEST_F(Retrieval, FullStorageListsWithoutLoss) {
     }
     EXPECT_FALSE(NextListed(m));
 }
+
+std::string Listing(int from, int to) {
+    std::string listing;
+    for (int i = from; i <= to; ++i)
+        listing += "\r\n+CMGL: " + std::to_string(i) + ",\"REC READ\",\"1\",,\"t\"\r\nm" +
+                   std::to_string(i) + "\r\n";
+    return listing;
+}
+
+struct CutListing {
+    const char* name;
+    std::string arrived;  // what came of the listing before it was given up
+};
+
+class ListingAfterACutOne : public Retrieval, public ::testing::WithParamInterface<CutListing> {};
+
+// Whatever a listing that was given up left behind, the next listing gives exactly the
+// messages it lists.
+TEST_P(ListingAfterACutOne, GivesExactlyItsMessages) {
+    driver->ListMessages();
+    port->Arrive(GetParam().arrived);
+    pump->DoEvents();
+    driver->ListMessages();
+    port->Arrive(Listing(1, 3) + "\r\nOK\r\n");
+    pump->DoEvents();
+    Message m;
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(NextListed(m)) << i;
+        EXPECT_EQ(m.index, i);
+        EXPECT_EQ(m.msg, "m" + std::to_string(i));
+    }
+    EXPECT_FALSE(NextListed(m));
+}
+
+const CutListing kCutListings[] = {
+    {"CutAfterAHeader", Listing(1, 2) + "\r\n+CMGL: 3,\"REC READ\",\"1\",,\"t\"\r\n"},
+    {"CutInsideAText", Listing(1, 1) + "\r\n+CMGL: 9,\"REC READ\",\"1\",,\"t\"\r\nhalf a te"},
+    {"LongerThanTheQueue", Listing(1, 300)},
+    {"GarbageAfterAHeader", "\r\n+CMGL: 5,\"REC READ\",\"1\",,\"t\"\r\n\x01\xff\r\n~~~\r\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ListingAfterACutOne, ::testing::ValuesIn(kCutListings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Retrieval, ListingRefusedWhenClosedOrBusy) {
     driver->Disconnect();

@@ -103,6 +103,36 @@ TEST_F(Submission, ReportLaterThanACommandsAnswerStillSucceeds) {
     EXPECT_TRUE(driver->SendMessageTPDU("5551234567", "4E"));
 }
 
+// What comes after Ctrl-Z besides the report and its "OK": the modem's own status lines and
+// lines it does not explain, before the report or between it and the final result.
+struct GoodSend {
+    const char* name;
+    std::vector<std::string> afterText;
+};
+
+class SendSucceeds : public Submission, public ::testing::WithParamInterface<GoodSend> {};
+
+TEST_P(SendSucceeds, TextAndPdu) {
+    ModeSwitchesSucceed();
+    Answer("AT+CMGS=5551234567", {"\r\n> "});
+    Answer("AT+CMGS=13", {"\r\n> "});
+    port->Answer("Hi\x1A", GetParam().afterText);
+    port->Answer("0001030A91551532547600F5014E\x1A", GetParam().afterText);
+    EXPECT_TRUE(driver->SendMessage("5551234567", "Hi"));
+    EXPECT_TRUE(driver->SendMessageTPDU("5551234567", "4E"));
+    EXPECT_FALSE(driver->Busy());
+}
+
+const GoodSend kGoodSends[] = {
+    {"StatusLineBeforeTheReport", {"\r\n+CREG: 1\r\n", "\r\n+CMGS: 12\r\n\r\nOK\r\n"}},
+    {"StatusLineBeforeOk", {"\r\n+CMGS: 12\r\n", "\r\n^RSSI:15\r\n", "\r\nOK\r\n"}},
+    {"NoiseAroundTheReport", {"\r\n#~noise~#\r\n\r\n+CMGS: 12\r\n\r\n#~noise~#\r\n\r\nOK\r\n"}},
+    {"NoBlankAfterTheColon", {"\r\n+CMGS:12\r\n\r\nOK\r\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, SendSucceeds, ::testing::ValuesIn(kGoodSends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct FailedSend {
     const char* name;
     std::vector<std::string> afterCommand;

@@ -44,6 +44,7 @@ const FailingAnswer kFailingAnswers[] = {
     {"OkAloneWhereALineBelongs", {"\r\nOK\r\n"}, 1, ""},
     {"NoAnswerAtAll", {}, 0, ""},
     {"AnswerStopsHalfway", {"\r\npartial"}, 1, ""},
+    {"LineWithoutEnd", {"\r\n" + std::string(100 * 1024, 'x'), "\r\nOK\r\n"}, 1, ""},
     {"ExtraInformationLineInFinalPosition", {"\r\none\r\n\r\ntwo\r\n\r\nOK\r\n"}, 1, "one\r\n"},
     {"FinalLineInOtherCase", {"\r\nok\r\n"}, 0, ""},
 };
