@@ -22,9 +22,27 @@ std::optional<std::string_view> TakeField(std::string_view& rest) {
     return field;
 }
 
+// A quoted field without the blanks that some modems put around it ("+CMGR: "REC UNREAD",
+// "+18001235555",...); any other field as it stands.
+std::string_view SpacedQuotedField(std::string_view field) {
+    const auto trimmed = TrimBlanks(field);
+    const bool quoted = trimmed.size() >= 2 && trimmed.front() == '"' && trimmed.back() == '"';
+    return quoted ? trimmed : field;
+}
+
+// What follows `prefix` at the start of a line and the blank after its colon, which some
+// modems leave out ("+CSQ:99,99").
+std::string_view AfterPrefix(std::string_view line, std::string_view prefix) {
+    line.remove_prefix(prefix.size());
+    if (line.starts_with(' '))
+        line.remove_prefix(1);
+    return line;
+}
+
 // A quoted field without its quotes. An absent field (left out between two commas) is empty;
 // a field of one character cannot hold its quotes.
 std::optional<std::string> Unquoted(std::string_view field) {
+    field = SpacedQuotedField(field);
     if (field.empty())
         return std::string();
     if (field.size() < 2)
@@ -48,7 +66,7 @@ std::optional<MessageFields> CutFields(std::string_view rest) {
     auto timestamp = Unquoted(rest);
     if (!unquotedNumber || !timestamp)
         return std::nullopt;
-    return MessageFields{*status != "\"REC READ\"", std::move(*unquotedNumber),
+    return MessageFields{SpacedQuotedField(*status) != "\"REC READ\"", std::move(*unquotedNumber),
                          std::move(*timestamp)};
 }
 
@@ -71,7 +89,10 @@ std::string TrimmedLine(std::string_view line) {
 }
 
 std::string ClockValue(std::string_view line) {
-    const std::string value = TrimmedLine(line);
+    std::string value = TrimmedLine(line);
+    // The cut below counts on the blank after the colon.
+    if (value.starts_with("+CCLK:") && !value.starts_with("+CCLK: "))
+        value.insert(6, 1, ' ');
     // "+CCLK: " and the opening quote are 8 characters; the closing quote is the last.
     if (value.size() > 9)
         return value.substr(8, value.size() - 9);
@@ -81,7 +102,7 @@ std::string ClockValue(std::string_view line) {
 std::optional<std::int16_t> SignalStrength(std::string_view response) {
     if (!response.starts_with("+CSQ:"))
         return std::nullopt;
-    std::string_view rest = response.substr(std::min<std::size_t>(6, response.size()));
+    std::string_view rest = AfterPrefix(response, "+CSQ:");
     const auto rssi = TakeField(rest);
     return rssi ? ParseInt16(*rssi) : std::nullopt;
 }
@@ -92,22 +113,25 @@ std::optional<std::string> SubscriberNumber(std::string_view line) {
     const auto quoteComma = rest.find("\",");
     rest.remove_prefix(quoteComma == std::string_view::npos ? std::min<std::size_t>(1, rest.size())
                                                             : quoteComma + 2);
-    const auto field = TakeField(rest);
-    if (!field || field->size() < 2)
+    auto field = TakeField(rest);
+    if (!field)
+        return std::nullopt;
+    field = SpacedQuotedField(*field);
+    if (field->size() < 2)
         return std::nullopt;
     return std::string(field->substr(1, field->size() - 2));
 }
 
 std::optional<MessageFields> CutReadHeader(std::string_view header) {
-    if (!header.starts_with("+CMGR:") || header.size() < 7)
+    if (!header.starts_with("+CMGR:"))
         return std::nullopt;
-    return CutFields(header.substr(7));
+    return CutFields(AfterPrefix(header, "+CMGR:"));
 }
 
 std::optional<ListedMessageHeader> CutListHeader(std::string_view header) {
-    if (!header.starts_with("+CMGL:") || header.size() < 7)
+    if (!header.starts_with("+CMGL:"))
         return std::nullopt;
-    std::string_view rest = header.substr(7);
+    std::string_view rest = AfterPrefix(header, "+CMGL:");
     const auto indexField = TakeField(rest);
     const auto index = indexField ? ParseInt16(*indexField) : std::nullopt;
     if (!index)

@@ -14,6 +14,7 @@ TEST(RuleC, ClockWithoutPrefixAndQuotes) {
     EXPECT_EQ(ClockValue("+CCLK: \"07/04/30,12:34:56+00\"\r\n"), "07/04/30,12:34:56+00");
     EXPECT_EQ(ClockValue("+CCLK: \"\"\r\n"), "+CCLK: \"\"");  // nine characters: unchanged
     EXPECT_EQ(ClockValue("short\r\n"), "short");
+    EXPECT_EQ(ClockValue("+CCLK:\"07/04/30,12:34:56+00\"\r\n"), "07/04/30,12:34:56+00");
 }
 
 struct SignalCase {
@@ -37,6 +38,9 @@ const SignalCase kSignalCases[] = {
     {"NotANumber", "+CSQ: xx,99\r\n", std::nullopt},
     {"TooLarge", "+CSQ: 99999,99\r\n", std::nullopt},
     {"PrefixOnly", "+CSQ:", std::nullopt},
+    {"NoBlankAfterTheColon", "+CSQ:99,99\r\n", 99},
+    {"NoBlankFifteen", "+CSQ:15,99\r\n", 15},
+    {"BlankAfterTheComma", "+CSQ: 12, 99\r\n", 12},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, RuleS, ::testing::ValuesIn(kSignalCases),
@@ -61,6 +65,8 @@ const NumberCase kNumberCases[] = {
     {"NoTypeField", "+CNUM: \"Me\",\"5551234567\"\r\n", std::nullopt},
     {"Garbage", "x\r\n", std::nullopt},
     {"Empty", "\r\n", std::nullopt},
+    {"NoBlankAfterTheColon", "+CNUM:\"\",\"5551234567\",129\r\n", "5551234567"},
+    {"BlanksAfterTheCommas", "+CNUM: \"Me\", \"+15551234567\", 145\r\n", "+15551234567"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, RuleN, ::testing::ValuesIn(kNumberCases),
@@ -136,6 +142,46 @@ const HeaderCase kHeaderCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, ReadHeader, ::testing::ValuesIn(kHeaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct SpacingCase {
+    const char* name;
+    const char* header;  // a listing header; the read header is the same without its index
+    std::int16_t index;
+    bool unread;
+};
+
+class HeaderSpacing : public ::testing::TestWithParam<SpacingCase> {};
+
+// Blanks after the colon and after the commas, or none: the same values.
+TEST_P(HeaderSpacing, KeepsTheValues) {
+    const auto& c = GetParam();
+    const auto listed = CutListHeader(c.header);
+    ASSERT_TRUE(listed);
+    EXPECT_EQ(listed->index, c.index);
+    const std::string header(c.header);
+    const std::string read = "+CMGR:" + header.substr(header.find(',') + 1);
+    const auto fields = CutReadHeader(read);
+    ASSERT_TRUE(fields) << read;
+    for (const auto& f : {listed->fields, *fields}) {
+        EXPECT_EQ(f.unread, c.unread);
+        EXPECT_EQ(f.number, "+18001235555");
+        EXPECT_EQ(f.timestamp, "07/04/30,14:05:09-20");
+    }
+}
+
+const SpacingCase kSpacingCases[] = {
+    {"AsTheStandardWritesIt",
+     "+CMGL: 12,\"REC READ\",\"+18001235555\",,\"07/04/30,14:05:09-20\"\r\n", 12, false},
+    {"NoBlankAfterTheColon", "+CMGL:12,\"REC READ\",\"+18001235555\",,\"07/04/30,14:05:09-20\"\r\n",
+     12, false},
+    {"BlanksAfterTheCommas",
+     "+CMGL: 12, \"REC UNREAD\", \"+18001235555\", \"\", \"07/04/30,14:05:09-20\"\r\n", 12, true},
+    {"NeitherBlank", "+CMGL:7,\"REC READ\",\"+18001235555\",\"\",\"07/04/30,14:05:09-20\"\r\n", 7,
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Headers, HeaderSpacing, ::testing::ValuesIn(kSpacingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListHeaderMalformed, IsRefused) {

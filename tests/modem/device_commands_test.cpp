@@ -69,6 +69,25 @@ TEST_F(DeviceCommands, SubscriberAndSignal) {
     EXPECT_EQ(strength, 15);
 }
 
+// Answers among lines that answer nothing (the modem's own codes, lines it does not explain),
+// without the blanks of the standard's layout.
+TEST_F(DeviceCommands, AnswersAmongOtherLines) {
+    Answer("AT+CGMI", {"\r\n^RSSI:15\r\n", "\r\nACME\r\n\r\nOK\r\n"});
+    Answer("AT+CSQ", {"\r\n+CREG: 1, E006B, ABE0016\r\n\r\n#~?\r\n\r\n+CSQ:15,99\r\n\r\nOK\r\n"});
+    Answer("AT+CCLK?", {"\r\n~~~\r\n\r\n+CCLK:\"07/04/30,12:34:56+00\"\r\n\r\nOK\r\n"});
+    Answer("AT+CNUM", {"\r\nnoise\r\n", "\r\n+CNUM: \"\", \"5551234567\", 129\r\n\r\nOK\r\n"});
+    std::string manufacturer, clock, number;
+    std::int16_t strength = 0;
+    EXPECT_TRUE(driver->GetManufacturerID(manufacturer));
+    EXPECT_TRUE(driver->GetSignalQuality(strength));
+    EXPECT_TRUE(driver->GetClock(clock));
+    EXPECT_TRUE(driver->GetSubscriberNumber(number));
+    EXPECT_EQ(manufacturer, "ACME");
+    EXPECT_EQ(strength, 15);
+    EXPECT_EQ(clock, "07/04/30,12:34:56+00");
+    EXPECT_EQ(number, "5551234567");
+}
+
 TEST_F(DeviceCommands, SetEchoOffWhileEchoIsOnTakesTheModemsOkToo) {
     Answer("ATE0", {"ATE0\r\r\n", "OK\r\n"});
     Answer("AT+CNMI=2,1,0,0,0", {"\r\nERROR\r\n"});
