@@ -5,6 +5,8 @@ namespace {
 constexpr std::int16_t kQueueSlots = 50;
 // A full storage of 255 messages lists as 510 lines: header and body each.
 constexpr std::int16_t kListQueueSlots = 512;
+// A burst of new messages as large as a full storage loses no indication.
+constexpr std::int16_t kIndicationQueueSlots = 257;
 }  // namespace
 
 EarlierTelvara::EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)
@@ -22,7 +24,7 @@ EarlierTelvara::EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, Ev
     SerialPort->RThreshold(1);
     SerialPort->InputMode(0);
     ResponseQueue.Initialize(kQueueSlots);
-    IndicationQueue.Initialize(kQueueSlots);
+    IndicationQueue.Initialize(kIndicationQueueSlots);
     ListQueue.Initialize(kListQueueSlots);
     SerialPort->OnComm([this] { SerialPort_OnComm(); });
 }

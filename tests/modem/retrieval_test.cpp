@@ -112,6 +112,19 @@ TEST_F(Retrieval, CheckMessagesTakesOneIndicationAtATime) {
     EXPECT_FALSE(driver->CheckMessages(index));  // none waiting
 }
 
+TEST_F(Retrieval, BurstOfIndicationsAsLargeAsAFullStorageLosesNone) {
+    std::string burst;
+    for (int i = 1; i <= 256; ++i) burst += "\r\n+CMTI: \"SM\"," + std::to_string(i) + "\r\n";
+    port->Arrive(burst);
+    pump->DoEvents();
+    std::int16_t index = 0;
+    for (int i = 1; i <= 256; ++i) {
+        ASSERT_TRUE(driver->CheckMessages(index)) << i;
+        EXPECT_EQ(index, i);
+    }
+    EXPECT_FALSE(driver->CheckMessages(index));
+}
+
 TEST_F(Retrieval, ListingIsSentAndTakenMessageByMessage) {
     EXPECT_TRUE(driver->ListMessages());
     EXPECT_EQ(port->written, "AT+CMGL=\"ALL\"\r");
