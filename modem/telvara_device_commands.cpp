@@ -1,4 +1,5 @@
 #include "answer_cutting.h"
+#include "command_text_checks.h"
 #include "final_result.h"
 #include "line_framing.h"
 #include "telvara.h"
@@ -80,12 +81,13 @@ bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
 
 bool EarlierTelvara::SetCharacterSet(const std::string& characterset) {
     std::string none;
-    return SendATCommand("AT+CSCS=" + Quoted(characterset), none, 0);
+    return IsCharacterSetName(characterset) &&
+           SendATCommand("AT+CSCS=" + Quoted(characterset), none, 0);
 }
 
 bool EarlierTelvara::SetClock(const std::string& clock) {
     std::string none;
-    return SendATCommand("AT+CCLK=" + Quoted(clock), none, 0);
+    return IsModemClock(clock) && SendATCommand("AT+CCLK=" + Quoted(clock), none, 0);
 }
 
 bool Telvara::GetSignalQuality(std::int16_t& strength) {

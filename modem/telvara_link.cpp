@@ -1,3 +1,4 @@
+#include "command_text_checks.h"
 #include "final_result.h"
 #include "telvara.h"
 
@@ -66,6 +67,8 @@ bool EarlierTelvara::PortOpen() const {
 
 bool EarlierTelvara::SendATCommand(const std::string& command, std::string& response,
                                    std::int16_t lines) {
+    if (!IsOneCommandLine(command))
+        return false;
     Exchange exchange(*this, command, deadlines_.command);
     if (!exchange.Started())
         return false;

@@ -18,6 +18,44 @@ TEST_F(DeviceCommands, CommandsAsWritten) {
         "AT+CMGD=12\rAT+CSCS=\"PCCP437\"\rAT+CCLK=\"07/04/30,14:05:09\"\rAT+CNMI=2,1,0,0,0\r");
 }
 
+struct ClockCase {
+    const char* clock;
+    bool taken;
+};
+
+class ClockText : public DeviceCommands, public ::testing::WithParamInterface<ClockCase> {};
+
+// Only a clock goes between the quotes of AT+CCLK=; anything else is refused unwritten.
+TEST_P(ClockText, IsTakenOrRefusedUnwritten) {
+    const std::string command = std::string("AT+CCLK=\"") + GetParam().clock + "\"";
+    Answer(command, {"\r\nOK\r\n"});
+    EXPECT_EQ(driver->SetClock(GetParam().clock), GetParam().taken);
+    EXPECT_EQ(port->written, GetParam().taken ? command + "\r" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ClockText,
+    ::testing::Values(ClockCase{"07/04/30,14:05:09", true}, ClockCase{"07/04/30,14:05:09+04", true},
+                      ClockCase{"07/04/30,14:05:09-08", true},
+                      ClockCase{"24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00",
+                                false},
+                      ClockCase{"07/04/30,14:05:09\r\nAT+CMGD=1,4", false},
+                      ClockCase{"07/04/30,14:05", false}, ClockCase{"07/04/30 14:05:09", false},
+                      ClockCase{"07/04/30,14:05:09+4", false},
+                      ClockCase{"07/04/30,14:05:09Z", false}, ClockCase{"", false}));
+
+TEST_F(DeviceCommands, CallerTextThatWouldMakeAnotherCommandIsRefused) {
+    std::string response = "kept";
+    EXPECT_FALSE(driver->SetCharacterSet("GSM\";+CMGD=1,4;+CSCS=\"GSM"));
+    EXPECT_FALSE(driver->SetCharacterSet(""));
+    EXPECT_FALSE(driver->SendATCommand("AT+CGMI\rAT+CMGD=1,4", response, 1));
+    EXPECT_FALSE(driver->SendATCommand("AT\nAT+CMGD=1,4", response, 0));
+    EXPECT_EQ(response, "kept");
+    EXPECT_EQ(port->written, "");
+    Answer("AT+CSCS=\"8859-1\"", {"\r\nOK\r\n"});
+    EXPECT_TRUE(driver->SetCharacterSet("8859-1"));
+}
+
 TEST_F(DeviceCommands, UnknownCharacterSetFails) {
     Answer("AT+CSCS=\"KLINGON\"", {"\r\n+CME ERROR: 4\r\n"});
     EXPECT_FALSE(driver->SetCharacterSet("KLINGON"));

@@ -107,6 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"Ports", {"ports"}, kRuns},
         StartCase{"PortsWithArgument", {"ports", "all"}, kExitUsage},
         StartCase{"ClockValueWithoutSet", {"clock", "07/04/30,12:00:00"}, kExitUsage},
+        StartCase{"ClockSet", {"clock", "--set", "07/04/30,12:00:00+04"}, kRuns},
+        StartCase{"ClockNotAClock", {"clock", "--set", "yesterday"}, kExitUsage},
+        StartCase{
+            "CommandInClock",
+            {"clock", "--set", "24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00"},
+            kExitUsage},
         StartCase{"FlagOfAnotherCommand", {"delete", "3", "--hex"}, kExitUsage},
         StartCase{"Help", {"--help"}, kExitDone},
         StartCase{"CommandHelp", {"--port", "3", "list", "--help"}, kExitDone}),

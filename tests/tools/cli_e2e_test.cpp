@@ -96,7 +96,7 @@ TEST_F(Cli, SignalAndClock) {
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.out.substr(0, 21), "clock\t07/04/30,12:34:");
     EXPECT_EQ(Telvara(*sim, {"clock", "--set"}).status, 0);  // from the computer's clock
-    EXPECT_EQ(Telvara(*sim, {"clock", "--set", "yesterday"}).status, 1);
+    EXPECT_EQ(Telvara(*sim, {"clock", "--set", "yesterday"}).status, 2);
 }
 
 TEST_F(Cli, ListReadAndDelete) {
@@ -184,6 +184,10 @@ TEST_P(CliExitStatus, ForEachOutcome) {
         EXPECT_FALSE(run.err.empty());
     }
     EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
+    if (run.status == 2) {
+        EXPECT_TRUE(sim->ReceivedCommands().empty())
+            << "a usage error is found before the port opens";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -206,7 +210,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
                       ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},
                       ExitCase{"NotCp437", {"send", "5551230002", "\xE2\x82\xAC"}, 2},
-                      ExitCase{"Unknown", {"fly"}, 2}),
+                      ExitCase{"Unknown", {"fly"}, 2},
+                      ExitCase{"CommandInClock",
+                               {"clock", "--set",
+                                "24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00"},
+                               2,
+                               "the clock must be yy/MM/dd,hh:mm:ss"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliWithoutModem, PortThatCannotOpen) {

@@ -2,6 +2,7 @@
 
 #include "answer_cutting.h"
 #include "cli_output.h"
+#include "command_text_checks.h"
 #include "hex_text.h"
 #include "sms_gsm_alphabet.h"
 #include "sms_utf8.h"
@@ -72,6 +73,8 @@ std::string CheckCliArguments(const CliRequest& request) {
     }
     if (c == "send" || c == "send-hex7" || c == "send-pdu")
         return CheckSend(request);
+    if (c == "clock" && request.set && !request.args.empty() && !IsModemClock(request.args[0]))
+        return "the clock must be yy/MM/dd,hh:mm:ss, optionally with a zone such as +04";
     return {};
 }
 
