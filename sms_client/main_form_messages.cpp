@@ -120,11 +120,13 @@ void MainForm::CheckMessagesTimer_Tick() {
     if (!MM->CheckMessages(m.index))
         return;
     MM->SetCharacterSet("PCCP437");
-    MM->ReadMessage(m.index, m.unread, m.number, m.timestamp, m.text);
+    const bool read = MM->ReadMessage(m.index, m.unread, m.number, m.timestamp, m.text);
     const QString text = FromCp437(m.text);
     UpdateMessageListItem(m.index, m.unread, FormatPhoneNumber(FromCp437(m.number)),
                           FromCp437(m.timestamp), text);
-    if (uxAutoReply->isChecked())
+    // Only a message that was new when it was read is answered: a modem may repeat an
+    // indication, anyone may forge one, and each reply costs the user money.
+    if (uxAutoReply->isChecked() && read && m.unread)
         SendAutoReply(m.number, text);
 }
 

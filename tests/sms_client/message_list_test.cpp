@@ -77,6 +77,32 @@ INSTANTIATE_TEST_SUITE_P(Senders, AutoReplyTest,
                                                          "Your code", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A modem may repeat an indication and anyone may forge one: only a message that was unread
+// when the poll read it is answered, so each new message gets one reply.
+TEST_F(MainFormTest, AutoReplyAnswersEachNewMessageOnce) {
+    ConnectListing();
+    form->uxAutoReply->setChecked(true);
+    port->answers["AT+CMGR=4"] =
+        ReadAnswer("REC UNREAD", "5559876543", "07/04/30,14:05:00-20", "New one");
+    port->answers["AT+CMGR=5"] =
+        ReadAnswer("REC READ", "5551112222", "07/04/30,13:00:00-20", "Read before");
+    port->answers["AT+CMGR=9"] = "\r\n+CMS ERROR: 321\r\n";
+    int reads = 0;
+    port->onWritten = [&](const std::string& line) {
+        // Reading it made it read.
+        if (line == "AT+CMGR=4" && ++reads == 2)
+            port->answers[line] =
+                ReadAnswer("REC READ", "5559876543", "07/04/30,14:05:00-20", "New one");
+    };
+    for (const char* index : {"4", "4", "5", "4", "9"})
+        port->Arrive(std::string("\r\n+CMTI: \"SM\",") + index + "\r\n");
+    ASSERT_TRUE(WaitUntil([&] { return port->Count("AT+CMGR=9") == 1 && !form->MM->Busy(); }));
+    EXPECT_EQ(port->Count("AT+CMGR=4"), 3);
+    EXPECT_EQ(port->Count("AT+CMGS=5559876543"), 1);
+    EXPECT_EQ(port->Count("AT+CMGS=5551112222"), 0);
+    EXPECT_EQ(Rows(), 3);
+}
+
 TEST_F(MainFormTest, DeleteRemovesTheSelectedMessageAndSelectsNoOther) {
     ConnectListing(kTwoMessages);
     Select(0);
