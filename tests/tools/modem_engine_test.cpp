@@ -30,10 +30,9 @@ struct DialogueCase {
 
 class Dialogue : public ::testing::TestWithParam<DialogueCase> {};
 
-std::string Played(const char* profileName, std::string_view in,
-                   std::vector<std::pair<std::string, StoredMessage>>* sent = nullptr,
-                   const char* stored = kStored) {
-    const Profile profile = *LoadProfile(profileName).profile;
+std::string PlayedBy(const Profile& profile, std::string_view in,
+                     std::vector<std::pair<std::string, StoredMessage>>* sent = nullptr,
+                     const char* stored = kStored) {
     MessageStore store;
     std::string error;
     EXPECT_TRUE(StoreFiledMessages(ParseMessageFile(stored).messages, store, error)) << error;
@@ -50,6 +49,12 @@ std::string Played(const char* profileName, std::string_view in,
     for (const auto& reply : replies)
         for (const auto& part : reply.parts) out += part;
     return out;
+}
+
+std::string Played(const char* profileName, std::string_view in,
+                   std::vector<std::pair<std::string, StoredMessage>>* sent = nullptr,
+                   const char* stored = kStored) {
+    return PlayedBy(*LoadProfile(profileName).profile, in, sent, stored);
 }
 
 TEST_P(Dialogue, AnswersAsAModemDoes) {
@@ -283,6 +288,59 @@ INSTANTIATE_TEST_SUITE_P(
                      kCodings}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What modems in the field add to the dialogue, each a profile key.
+class FieldDialogue : public ::testing::TestWithParam<DialogueCase> {};
+
+TEST_P(FieldDialogue, PlaysTheProfile) {
+    const auto parsed = ParseProfile(GetParam().profile);
+    ASSERT_TRUE(parsed.profile) << parsed.error;
+    Profile profile = *parsed.profile;
+    profile.answers["+CSQ"] = {"+CSQ: 21,99"};
+    EXPECT_EQ(PlayedBy(profile, GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FieldDialogue,
+    ::testing::Values(
+        DialogueCase{"OwnLineBeforeTheAnswer", "unsolicited-at before-answer ^RSSI:15\n", "AT\r",
+                     "\r\n^RSSI:15\r\n\r\nOK\r\n"},
+        DialogueCase{"OwnLineRightAfterTheAnswer", "unsolicited-at after-answer +CREG: 1\n", "AT\r",
+                     "\r\nOK\r\n\r\n+CREG: 1\r\n"},
+        DialogueCase{"OwnLineBetweenReadHeaderAndText",
+                     "unsolicited-at after-read-header +CTZV: +4,0\n", "AT+CMGR=1\r",
+                     "\r\n+CMGR: \"REC UNREAD\",\"+15551230001\",\"\",\"07/04/30,14:05:09-20\"\r\n"
+                     "\r\n+CTZV: +4,0\r\nHello\r\n\r\nOK\r\n"},
+        DialogueCase{
+            "OwnLineBetweenListedMessages", "unsolicited-at between-listed +CMTI: \"SM\",3\n",
+            "AT+CMGL=\"REC READ\"\r",
+            "\r\n+CMGL: 2,\"REC READ\",\"Telvara\",\"Mum\",\"07/04/30,14:06:00-20\"\r\nOK\r\n"
+            "\r\n+CMTI: \"SM\",3\r\n"
+            "+CMGL: 4,\"REC READ\",\"5551230003\",\"\",\"07/04/30,14:07:00-20\"\r\n00FF\r\n"
+            "\r\nOK\r\n"},
+        DialogueCase{"OwnLinesAroundTheSend",
+                     "unsolicited-at before-prompt +CREG: 1\nunsolicited-at before-report ^A\n"
+                     "unsolicited-at after-report ^B\n",
+                     "AT+CMGS=5551230002\rHi\x1A",
+                     "\r\n+CREG: 1\r\n\r\n> \r\n^A\r\n\r\n+CMGS: 1\r\n\r\n^B\r\n\r\nOK\r\n"},
+        DialogueCase{"NoBlankAfterTheColon", "colon-blank off\n",
+                     "AT+CSQ\rAT+CMGL=\"REC UNREAD\"\r",
+                     "\r\n+CSQ:21,99\r\n\r\nOK\r\n"
+                     "\r\n+CMGL:1,\"REC UNREAD\",\"+15551230001\",\"\",\"07/04/30,14:05:09-20\"\r\n"
+                     "Hello\r\n\r\nOK\r\n"},
+        DialogueCase{"BlankAfterEachCommaButNotInTheText", "comma-blank on\n",
+                     "AT+CSQ\rAT+CMGR=2\r",
+                     "\r\n+CSQ: 21, 99\r\n\r\nOK\r\n"
+                     "\r\n+CMGR: \"REC READ\", \"Telvara\", \"Mum\", \"07/04/30,14:06:00-20\"\r\n"
+                     "OK\r\n\r\nOK\r\n"},
+        DialogueCase{"BannerOnceAfterAnAnswer", "banner RDY\nbanner SMS Ready\nbanner-after 2\n",
+                     "AT\rAT\r", "\r\nOK\r\n\r\nRDY\r\n\r\nSMS Ready\r\n\r\nOK\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FieldProfile, UnknownPlaceIsRefused) {
+    EXPECT_FALSE(ParseProfile("unsolicited-at nowhere +CREG: 1\n").profile);
+    EXPECT_FALSE(ParseProfile("unsolicited-at before-answer\n").profile);
+}
+
 TEST(DialogueSending, TextGoesToTheNetworkInTheCharacterSet) {
     std::vector<std::pair<std::string, StoredMessage>> sent;
     Played("standard", "AT+CSCS=\"HEX\"\rAT+CMGS=5551230002\r48656C6C6F\x1A", &sent);
@@ -347,6 +405,16 @@ TEST(DialogueIndications, CmtiOnlyWhenAskedAndNotDuringText) {
     engine.Receive("\x1B", replies);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].parts.front(), "\r\n+CMTI: \"SM\",2\r\n");
+}
+
+TEST(DialogueIndications, ProfileCanRepeatAnIndication) {
+    Profile profile = *ParseProfile("indications on\nindication-repeat 3\n").profile;
+    MessageStore store;
+    ModemEngine engine(profile, store, "", nullptr);
+    Replies replies;
+    EXPECT_TRUE(engine.Deliver({}, replies));
+    ASSERT_EQ(replies.size(), 3u);
+    for (const auto& reply : replies) EXPECT_EQ(reply.parts.front(), "\r\n+CMTI: \"SM\",1\r\n");
 }
 
 TEST(DialogueIndications, ProfileCanAnnounceFromTheStart) {

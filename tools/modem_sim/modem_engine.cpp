@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "answer_shaping.h"
 #include "modem_error_codes.h"
 
 namespace {
@@ -53,6 +54,8 @@ void ModemEngine::Receive(std::string_view bytes, Replies& replies) {
 }
 
 void ModemEngine::TakeByte(char c, Replies& replies) {
+    if (line_.empty() && c != kCr && c != kLf && c != kBackspace)
+        PlayOwnLines(Place::BeforeEcho, replies);
     if (modem_.settings.echo)
         echo_ += c;
     if (c == kCr) {
@@ -84,7 +87,11 @@ void ModemEngine::TakeTextByte(char c, Replies& replies) {
         }
         Lines lines;
         const Result result = FinishSubmission(modem_, text, lines);
-        Answer((lines.empty() ? "" : Framed(Joined(lines))) + FinalText(result), replies);
+        std::string answer = OwnLinesAt(modem_.profile, Place::BeforeReport);
+        for (const auto& line : lines)
+            answer += Framed(Spaced(modem_.profile, line)) +
+                      OwnLinesAt(modem_.profile, Place::AfterReport);
+        Answer(answer + FinalText(result), replies);
         return;
     }
     if (modem_.settings.echo)
@@ -103,10 +110,12 @@ void ModemEngine::RunCommandLine(const std::string& line, Replies& replies) {
     std::string text;
     const Result result = commands ? RunCommands(*commands, text) : Error();
     if (result.kind != Result::Kind::Prompt) {
+        PlayOwnLines(Place::BeforeAnswer, replies);
         Answer(text + FinalText(result), replies);
         return;
     }
     textEntry_ = true;
+    text += OwnLinesAt(modem_.profile, Place::BeforePrompt);
     Reply prompt{Reply::Kind::Prompt, {text + kCrLf + "> "}, commandCount_};
     // Some makes write the prompt in two pieces; the computer must join them.
     if (modem_.profile.splitPrompt)
@@ -126,6 +135,7 @@ Result ModemEngine::RunCommands(const std::vector<AtCommand>& commands, std::str
         } else {
             result = Error();
         }
+        ShapeAnswerLines(modem_.profile, command.name, lines);
         if (!lines.empty())
             text += Framed(Joined(lines));
         if (result.kind != Result::Kind::Ok)
@@ -157,16 +167,27 @@ void ModemEngine::Answer(std::string text, Replies& replies) {
     AfterAnswer(replies);
 }
 
-// Between answers the modem may speak unasked: indications held back, and its own status.
+// Between answers the modem may speak unasked: indications held back, its start-up banner,
+// and its own status.
 void ModemEngine::AfterAnswer(Replies& replies) {
+    PlayOwnLines(Place::AfterAnswer, replies);
     FlushDeferred(replies);
     const Profile& profile = modem_.profile;
     ++answerCount_;
+    if (answerCount_ == profile.bannerAfter)
+        for (const auto& line : profile.banner)
+            replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
     if (profile.unsolicitedEvery == 0 || profile.unsolicited.empty() ||
         answerCount_ % profile.unsolicitedEvery != 0)
         return;
     const std::string& line = profile.unsolicited[nextUnsolicited_++ % profile.unsolicited.size()];
     replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
+}
+
+void ModemEngine::PlayOwnLines(Place place, Replies& replies) {
+    std::string lines = OwnLinesAt(modem_.profile, place);
+    if (!lines.empty())
+        replies.push_back({Reply::Kind::Unsolicited, {std::move(lines)}});
 }
 
 void ModemEngine::FlushDeferred(Replies& replies) {
@@ -188,11 +209,15 @@ bool ModemEngine::Deliver(const StoredMessage& message, Replies& replies) {
     const ModemSettings& settings = modem_.settings;
     if (settings.indicationMode == 0 || settings.indicationMt != 1)
         return true;
-    std::string indication = Framed("+CMTI: \"SM\"," + std::to_string(index));
-    if (textEntry_) {
-        deferred_.push_back(std::move(indication));
-    } else {
-        replies.push_back({Reply::Kind::Unsolicited, {std::move(indication)}});
+    const std::string indication =
+        Framed(Spaced(modem_.profile, "+CMTI: \"SM\"," + std::to_string(index)));
+    // Some modems announce one message more than once.
+    for (int i = 0; i < modem_.profile.indicationRepeat; ++i) {
+        if (textEntry_) {
+            deferred_.push_back(indication);
+        } else {
+            replies.push_back({Reply::Kind::Unsolicited, {indication}});
+        }
     }
     return true;
 }

@@ -47,6 +47,7 @@ private:
     void AfterAnswer(Replies& replies);
     void FlushEcho(Replies& replies);
     void FlushDeferred(Replies& replies);
+    void PlayOwnLines(Place place, Replies& replies);
     std::string FinalText(const Result& result) const;
 
     Modem modem_;

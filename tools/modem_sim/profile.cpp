@@ -4,6 +4,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <utility>
 
 #include "submission_checks.h"
 
@@ -93,6 +94,26 @@ KeyReader Number(int Profile::*field) {
     };
 }
 
+constexpr std::pair<const char*, Place> kPlaces[] = {
+    {"before-echo", Place::BeforeEcho},       {"before-answer", Place::BeforeAnswer},
+    {"after-answer", Place::AfterAnswer},     {"after-read-header", Place::AfterReadHeader},
+    {"between-listed", Place::BetweenListed}, {"before-prompt", Place::BeforePrompt},
+    {"before-report", Place::BeforeReport},   {"after-report", Place::AfterReport},
+};
+
+bool ReadUnsolicitedAt(Profile& p, const std::string& v) {
+    const std::size_t space = v.find(' ');
+    if (space == std::string::npos || space + 1 == v.size())
+        return false;
+    for (const auto& [name, place] : kPlaces) {
+        if (v.compare(0, space, name) == 0) {
+            p.unsolicitedAt[place].push_back(v.substr(space + 1));
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ReadAnswer(Profile& p, const std::string& v) {
     const std::size_t space = v.find(' ');
     if (space == std::string::npos)
@@ -123,6 +144,13 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"unsolicited",
          [](Profile& p, const std::string& v) { return p.unsolicited.push_back(v), !v.empty(); }},
         {"unsolicited-every", Number(&Profile::unsolicitedEvery)},
+        {"unsolicited-at", ReadUnsolicitedAt},
+        {"colon-blank", Flag(&Profile::colonBlank, "on", "off")},
+        {"comma-blank", Flag(&Profile::commaBlank, "on", "off")},
+        {"indication-repeat", Number(&Profile::indicationRepeat)},
+        {"banner",
+         [](Profile& p, const std::string& v) { return p.banner.push_back(v), !v.empty(); }},
+        {"banner-after", Number(&Profile::bannerAfter)},
     };
     return table;
 }

@@ -24,6 +24,34 @@
 //                             "answer +CGMI Telvara"; repeat for more lines
 //   unsolicited LINE          a status line of the modem's own ...
 //   unsolicited-every N       ... one sent after every N-th answer (0: never)
+//   unsolicited-at PLACE LINE a line of the modem's own at PLACE, every time the dialogue
+//                             passes it: before-echo (as a command line begins),
+//                             before-answer, after-answer (in the same write), after-read-header
+//                             (between a +CMGR: header and its text), between-listed (between
+//                             two +CMGL: entries), before-prompt, before-report (between
+//                             Ctrl-Z and +CMGS:), after-report (between +CMGS: and OK)
+//   colon-blank on|off        the blank after the colon of an information line ("+CSQ: 21,99"
+//                             or "+CSQ:21,99"; default on)
+//   comma-blank on|off        a blank after each comma between fields ("+CSQ: 21, 99"; off)
+//   indication-repeat N       each +CMTI sent N times (default 1)
+//   banner LINE               a start-up line ("RDY", "SMS Ready"), repeat for more ...
+//   banner-after N            ... all of them sent once, after the N-th answer (default 1)
+//
+// Message texts are the message file's: a text may begin like a protocol line or hold line
+// breaks ("text RING\r\nsecond line").
+
+// The places in the dialogue where `unsolicited-at` plays its lines.
+enum class Place {
+    BeforeEcho,
+    BeforeAnswer,
+    AfterAnswer,
+    AfterReadHeader,
+    BetweenListed,
+    BeforePrompt,
+    BeforeReport,
+    AfterReport,
+};
+
 struct Profile {
     bool echo = true;
     bool indications = false;
@@ -37,6 +65,12 @@ struct Profile {
     std::map<std::string, std::vector<std::string>> answers;  // by upper-case command
     std::vector<std::string> unsolicited;
     int unsolicitedEvery = 0;
+    std::map<Place, std::vector<std::string>> unsolicitedAt;
+    bool colonBlank = true;
+    bool commaBlank = false;
+    int indicationRepeat = 1;
+    std::vector<std::string> banner;
+    int bannerAfter = 1;
 };
 
 struct ProfileResult {
