@@ -87,7 +87,12 @@ ModemSim::ModemSim(const ModemSimOptions& options, int comPort,
         std::ofstream(messagesFile, std::ios::binary) << options.messages;
     }
     AddOption(args, "--messages", messagesFile);
-    AddOption(args, "--profile", options.profile);
+    std::string profile = options.profile;
+    if (!options.profileText.empty()) {
+        profile = tempDir_ + "/modem.profile";
+        std::ofstream(profile, std::ios::binary) << options.profileText;
+    }
+    AddOption(args, "--profile", profile);
     AddFaults(args, options.faults);
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     if (!Launch(args) || !WaitForLink(startDeadline))

@@ -42,6 +42,7 @@ struct ModemSimOptions {
     std::string messagesFile;  // stored messages at start (modem-sim's message format)
     std::string messages;      // or their text, written to a file in the temp dir
     std::string profile;       // built-in profile name or profile file; empty: "standard"
+    std::string profileText;   // or a profile's text, written to a file in the temp dir
     ModemSimFaults faults;
     std::vector<std::string> extraArgs;  // further modem-sim options, passed as they stand
 };
