@@ -169,4 +169,71 @@ TEST_F(SimulatedModemTest, ClockIsSetFromTheComputerAndShownByInfo) {
     EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::None);
 }
 
+// The modem hangs up halfway through the first listing (Connect sends ATE0, AT+CNMI, AT+CSCS,
+// then AT+CMGL). After Disconnect and Connect the list holds exactly the stored messages, and
+// so does every refresh after that.
+TEST(SimulatedModemHangUp, ListingAfterReconnectingHoldsExactlyTheStoredMessages) {
+    ProgramEventPump().ResetQuitForTesting();
+    MessageBoxRecorder boxes;
+    ModemSimOptions options;
+    options.messagesFile =
+        std::string(std::getenv("TELVARA_SOURCE_DIR")) + "/tools/modem_sim/samples/inbox.txt";
+    options.faults.hangupAt = 4;
+    ModemSim sim(options, 1);
+    ASSERT_TRUE(sim.Started()) << sim.Error();
+    MainForm form;
+    form.ListMessagesTimeout = 400;
+    form.MM->SetDeadlines({3s, 3s, 10s});
+    form.uxConnectButton_Click();
+    ASSERT_TRUE(sim.WaitForNote("hung up", 5s));
+    const auto texts = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < form.uxMessageList->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* row = form.uxMessageList->topLevelItem(i);
+            shown.push_back((row->text(0) + " " + row->text(4)).toStdString());
+        }
+        return shown;
+    };
+    const std::vector<std::string> listed{"1 Hello from the simulated network",
+                                          "2 Dinner at eight, don't be late",
+                                          "3 Your balance is 12.50", "4 OK"};
+    form.uxDisconnectButton_Click();
+    form.uxConnectButton_Click();
+    EXPECT_EQ(texts(), listed);
+    form.uxRefreshButton_Click();
+    EXPECT_EQ(texts(), listed);
+}
+
+// The modem announces each new message three times; Auto-Reply answers it once.
+TEST(SimulatedModemRepeats, AutoReplyAnswersARepeatedIndicationOnce) {
+    ProgramEventPump().ResetQuitForTesting();
+    MessageBoxRecorder boxes;
+    ModemSimOptions own = WithMessages(kStored);
+    own.profileText = "indication-repeat 3\n";
+    ModemSimNetwork network{kOwnNumber, kOtherNumber, 1, 2, own};
+    ASSERT_TRUE(network.Started()) << network.Error();
+    MainForm form;
+    form.ListMessagesTimeout = 400;
+    form.MM->SetDeadlines({3s, 3s, 10s});
+    form.uxConnectButton_Click();
+    form.uxAutoReply->setChecked(true);
+    auto other =
+        std::make_unique<Telvara>(std::make_unique<QtSerialPortControl>(), ProgramEventPump());
+    other->SetDeadlines({3s, 3s, 10s});
+    ASSERT_TRUE(other->Connect(2));
+    other->SetEcho(false);
+    ASSERT_TRUE(other->SetCharacterSet("PCCP437"));
+    ASSERT_TRUE(other->SendMessage(kOwnNumber, "Once, please"));
+    const auto commands = [&](const std::string& line) {
+        const auto all = network.First().ReceivedCommands();
+        return std::count(all.begin(), all.end(), line);
+    };
+    ASSERT_TRUE(WaitUntil([&] { return commands("AT+CMGR=4") == 3 && !form.MM->Busy(); }, 10s));
+    EXPECT_EQ(commands(std::string("AT+CMGS=") + kOtherNumber), 1);
+    std::string number, timestamp, text;
+    bool unread = false;
+    EXPECT_TRUE(WaitUntil([&] { return other->ReadMessage(1, unread, number, timestamp, text); }));
+    EXPECT_FALSE(other->ReadMessage(2, unread, number, timestamp, text)) << "a second reply";
+}
+
 }  // namespace
