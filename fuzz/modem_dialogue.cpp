@@ -1,17 +1,41 @@
 // The driver against a modem that answers anything: the receive router and its queues fed in
-// random pieces, with the operations that take lines out of them in between.
+// random pieces, with the operations that take lines out of them in between. Afterwards a
+// reconnect and a clean listing must list exactly its messages.
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "final_result.h"
 #include "fuzz_input.h"
 #include "scripted_modem.h"
 #include "telvara.h"
+#include "unsolicited_result.h"
 
 namespace {
 
 void Check(bool holds) {
     if (!holds)
         std::abort();
+}
+
+// A text is taken whole: past its first line it holds no line that only the modem sends (an
+// unsolicited code, a final result after a blank line, in a listing the next header).
+void CheckText(const std::string& msg, bool listed) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = msg.find("\r\n", start);
+        lines.push_back(msg.substr(start, end - start) + "\r\n");
+        if (end == std::string::npos)
+            break;
+        start = end + 2;
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        Check(ClassifyUnsolicited(lines[i]) == Unsolicited::None);
+        Check(lines[i - 1] != "\r\n" || !IsFinalResult(lines[i]));
+        Check(!listed || !lines[i].starts_with("+CMGL:"));
+    }
 }
 
 void ArriveSomePieces(FuzzInput& input, ScriptedSerialPort& port) {
@@ -31,7 +55,7 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
         case 1:
             if (driver.ReadMessage(static_cast<std::int16_t>(input.IntInRange(-2, 300)), unread,
                                    number, timestamp, msg))
-                Check(msg.find("\r\n") == std::string::npos);
+                CheckText(msg, false);
             break;
         case 2:
             driver.CheckMessages(index);
@@ -41,7 +65,7 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
             break;
         case 4:
             if (driver.CheckListMessages(index, unread, number, timestamp, msg))
-                Check(msg.find("\r\n") == std::string::npos);
+                CheckText(msg, true);
             break;
         case 5:
             driver.GetSignalQuality(strength);
@@ -59,6 +83,51 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
             driver.SendMessageTPDU("5551234567", "48656C6C6F");
             break;
     }
+}
+
+// Texts of a clean listing: the first line of a text is text, whatever it looks like.
+const char* const kListedTexts[] = {"Hello",
+                                    "RING",
+                                    "NO CARRIER",
+                                    "+CMTI: \"SM\",9",
+                                    "+CMGL: 1,\"REC READ\",\"1\",,\"t\"",
+                                    "OK",
+                                    "> x",
+                                    "",
+                                    "^RSSI:15",
+                                    "two\r\nlines",
+                                    "blank\r\n\r\nbetween",
+                                    "ERROR"};
+
+// Whatever came before: a reconnect and a clean listing of `texts` give exactly those.
+void CheckCleanListing(ScriptedSerialPort& port, ScriptedPump& pump, Telvara& driver,
+                       const std::vector<const char*>& texts) {
+    driver.Disconnect();
+    pump.DoEvents();  // what was still on the way meets a closed port
+    driver.Connect(1);
+    Check(driver.ListMessages());
+    std::string listing;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        listing += "\r\n+CMGL: " + std::to_string(i + 1) +
+                   ",\"REC READ\",\"+1555\",,\"07/04/30,14:05:09-20\"\r\n" + texts[i] + "\r\n";
+    port.Arrive(listing + "\r\nOK\r\n");
+    pump.DoEvents();
+    std::string number, timestamp, msg;
+    std::int16_t index = 0;
+    bool unread = true;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        Check(driver.CheckListMessages(index, unread, number, timestamp, msg));
+        Check(index == static_cast<std::int16_t>(i + 1) && msg == texts[i] && !unread);
+    }
+    Check(!driver.CheckListMessages(index, unread, number, timestamp, msg));
+}
+
+// The listing to check, chosen from the input without taking from it.
+std::vector<const char*> ListedTexts(const std::uint8_t* data, std::size_t size) {
+    std::vector<const char*> texts(size % 8);
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = kListedTexts[(data[i] + i) % std::size(kListedTexts)];
+    return texts;
 }
 
 }  // namespace
@@ -80,5 +149,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         RunOperation(input, driver);
         Check(!driver.Busy());
     }
+    CheckCleanListing(*port, pump, driver, ListedTexts(data, size));
     return 0;
 }
