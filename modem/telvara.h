@@ -96,8 +96,6 @@ protected:
         void NextStep(std::chrono::milliseconds step);
         // Writes text to the port; false when the control refused it.
         bool Write(const std::string& text);
-        // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
-        bool WaitFor(const std::function<bool()>& arrived);
         // Takes the next line of ResponseQueue as soon as it is there.
         bool TakeLine(std::string& line);
         // Takes lines up to the first that begins with `prefix`, passing over the others; false
@@ -110,6 +108,9 @@ protected:
         void HandOverAnswer() { handedOver_ = true; }
 
     private:
+        // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
+        bool WaitFor(const std::function<bool()>& arrived);
+
         EarlierTelvara& driver_;
         bool admitted_ = false;
         bool started_ = false;
