@@ -175,9 +175,10 @@ TEST_F(SimulatedModemTest, ClockIsSetFromTheComputerAndShownByInfo) {
 TEST(SimulatedModemHangUp, ListingAfterReconnectingHoldsExactlyTheStoredMessages) {
     ProgramEventPump().ResetQuitForTesting();
     MessageBoxRecorder boxes;
+    const char* sources = std::getenv("TELVARA_SOURCE_DIR");
+    ASSERT_NE(sources, nullptr) << "the test runner sets TELVARA_SOURCE_DIR";
     ModemSimOptions options;
-    options.messagesFile =
-        std::string(std::getenv("TELVARA_SOURCE_DIR")) + "/tools/modem_sim/samples/inbox.txt";
+    options.messagesFile = std::string(sources) + "/tools/modem_sim/samples/inbox.txt";
     options.faults.hangupAt = 4;
     ModemSim sim(options, 1);
     ASSERT_TRUE(sim.Started()) << sim.Error();
