@@ -51,6 +51,11 @@ void ReceiveRouter::BeginAnswer(std::string prefix) {
     answer_ = {std::move(prefix), std::nullopt};
 }
 
+void ReceiveRouter::FinishListedText() {
+    if (answer_.text && answer_.text->GetKind() == MessageText::Kind::Listed)
+        FinishText();
+}
+
 void ReceiveRouter::Reset() {
     receiveBuffer_.clear();
     scannedUpTo_ = 0;

@@ -26,6 +26,9 @@ public:
     void BeginAnswer(std::string prefix);
     // The answer is no longer waited for: whatever still comes of it routes line by line.
     void EndAnswer() { answer_ = {}; }
+    // The listing is no longer waited for: a listed text still being taken is whole as it
+    // stands and goes into the listing queue.
+    void FinishListedText();
     // Forgets a line cut off when the last connection ended, and what it was expected to be:
     // nothing of it belongs to what the next connection brings.
     void Reset();

@@ -62,6 +62,10 @@ public:
     // `ok` tells whether it was "OK". Only between ListMessages and the end of the listing:
     // it takes what the listing left in ResponseQueue.
     bool CheckListEnd(bool& ok);
+    // The caller stops waiting for the listing (its quiet time passed): a listed text still
+    // being taken is whole as it stands, and CheckListMessages hands it over. Only a final
+    // result or the next header ends a text otherwise, and some modems send no final result.
+    void EndListing() { router_.FinishListedText(); }
     bool CheckMessages(std::int16_t& index);
     bool ReadMessage(std::int16_t index, bool& unread, std::string& number, std::string& timestamp,
                      std::string& msg);

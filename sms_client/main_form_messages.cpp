@@ -89,15 +89,19 @@ void MainForm::WaitForListToEnd() {
 }
 
 void MainForm::CheckListMessagesTimer_Tick() {
+    // A monotonic clock: the quiet time ends across midnight too.
+    const auto quietTime = std::chrono::milliseconds(ListMessagesTimeout);
+    const auto quiet = [&] { return EventPump::Clock::now() > ListActivityTime + quietTime; };
+    // Without a final result the last listed text has no end but the quiet time.
+    if (quiet())
+        MM->EndListing();
     ModemMessage m;
     if (MM->CheckListMessages(m.index, m.unread, m.number, m.timestamp, m.text)) {
         ListActivityTime = EventPump::Clock::now();
         UpdateMessageListItem(m.index, m.unread, FormatPhoneNumber(FromCp437(m.number)),
                               FromCp437(m.timestamp), FromCp437(m.text));
     }
-    // A monotonic clock: the quiet time ends across midnight too.
-    const auto quietTime = std::chrono::milliseconds(ListMessagesTimeout);
-    if (EventPump::Clock::now() > ListActivityTime + quietTime)
+    if (quiet())
         CheckListMessagesTimer.stop();
 }
 

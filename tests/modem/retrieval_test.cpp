@@ -149,6 +149,32 @@ TEST_F(Retrieval, ListingIsSentAndTakenMessageByMessage) {
     EXPECT_FALSE(NextListed(m));
 }
 
+std::string Listing(int from, int to) {
+    std::string listing;
+    for (int i = from; i <= to; ++i)
+        listing += "\r\n+CMGL: " + std::to_string(i) + ",\"REC READ\",\"1\",,\"t\"\r\nm" +
+                   std::to_string(i) + "\r\n";
+    return listing;
+}
+
+// Some modems end a listing with no final result: its last text has no end until the taker
+// stops waiting.
+TEST_F(Retrieval, LastTextOfAListingWithoutFinalResultComesWhenTheListingEnds) {
+    driver->ListMessages();
+    port->Arrive(Listing(1, 2));
+    pump->DoEvents();
+    Message m;
+    ASSERT_TRUE(NextListed(m));
+    EXPECT_EQ(m.index, 1);
+    EXPECT_FALSE(NextListed(m));
+    driver->EndListing();
+    ASSERT_TRUE(NextListed(m));
+    EXPECT_EQ(m.index, 2);
+    EXPECT_EQ(m.msg, "m2");
+    driver->EndListing();
+    EXPECT_FALSE(NextListed(m));
+}
+
 TEST_F(Retrieval, PairWithoutHeaderIsDropped) {
     driver->ListMessages();
     port->Arrive(
@@ -176,14 +202,6 @@ TEST_F(Retrieval, FullStorageListsWithoutLoss) {
         EXPECT_EQ(m.msg, "m" + std::to_string(i));
     }
     EXPECT_FALSE(NextListed(m));
-}
-
-std::string Listing(int from, int to) {
-    std::string listing;
-    for (int i = from; i <= to; ++i)
-        listing += "\r\n+CMGL: " + std::to_string(i) + ",\"REC READ\",\"1\",,\"t\"\r\nm" +
-                   std::to_string(i) + "\r\n";
-    return listing;
 }
 
 struct CutListing {

@@ -162,6 +162,16 @@ TEST_F(MainFormTest, EachListedMessageRestartsTheQuietTime) {
     EXPECT_EQ(Row(5)[4], "Message 6");
 }
 
+// A modem that ends its listing with no final result: the last text is whole once the quiet
+// time has passed.
+TEST_F(MainFormTest, ListingWithoutFinalResultKeepsItsLastMessage) {
+    port->answers["AT+CMGL=\"ALL\""] = kTwoMessages;
+    form->uxConnectButton_Click();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(1)[4], QString::fromUtf8("Grüße, Maä"));
+    EXPECT_FALSE(form->CheckListMessagesTimer.isActive());
+}
+
 TEST_F(MainFormTest, RefreshEndsAfterItsQuietTimeAcrossMidnight) {
     // The local clock stands a moment before midnight; the quiet time is not measured on it.
     const QDateTime lateNight(QDate(2026, 12, 31), QTime(23, 59, 59, 900));

@@ -74,6 +74,10 @@ ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds 
         } else if (ended) {
             return ok ? ListingEnd::Ok : ListingEnd::Refused;
         } else {
+            // Without a final result the last text has no end but the quiet time.
+            mm.EndListing();
+            if (mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp, e.msg))
+                each(e);
             return ListingEnd::Quiet;
         }
     }
