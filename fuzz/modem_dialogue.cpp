@@ -48,7 +48,7 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
     std::int16_t index = 0;
     std::int16_t strength = 0;
     bool unread = false;
-    switch (input.IntInRange(0, 9)) {
+    switch (input.IntInRange(0, 11)) {
         case 0:
             driver.SendATCommand("AT", text, static_cast<std::int16_t>(input.IntInRange(0, 3)));
             break;
@@ -81,6 +81,12 @@ void RunOperation(FuzzInput& input, Telvara& driver) {
             break;
         case 9:
             driver.SendMessageTPDU("5551234567", "48656C6C6F");
+            break;
+        case 10:
+            driver.EndListing();
+            break;
+        case 11:
+            driver.CheckListEnd(unread);
             break;
     }
 }
