@@ -5,6 +5,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("BriscaSend"));
+    // Matches the menu entry, so a Wayland desktop finds its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.telvara.BriscaSend"));
     BriscaSend::MainForm form;
     form.show();
     return app.exec();

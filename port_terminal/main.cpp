@@ -5,6 +5,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Sertalk"));
+    // Matches the menu entry, so a Wayland desktop finds its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.telvara.Sertalk"));
     Form1 form;
     form.show();
     return app.exec();

@@ -11,6 +11,8 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
+    // Matches the menu entry, so a Wayland desktop finds its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.telvara.TelvaraDemo"));
     const QStringList args = QApplication::arguments();
     if (args.size() == 3 && args[1] == QLatin1String("--screenshots"))
         return SaveScreenshots(args[2]);
