@@ -76,6 +76,14 @@ public:
     const TelvaraDeadlines& Deadlines() const { return deadlines_; }
     void SetDeadlines(const TelvaraDeadlines& deadlines) { deadlines_ = deadlines; }
 
+    // How the last exchange with the modem ended, for a caller that tells the user why an
+    // operation failed, or whether a message may be sent again.
+    struct ExchangeEnd {
+        std::string finalResult;  // "+CMS ERROR: 330" CR LF; empty when none came in time
+        std::string sendReport;   // "+CMGS: 12" CR LF of a send; empty when none came
+    };
+    const ExchangeEnd& LastExchangeEnd() const { return lastEnd_; }
+
 protected:
     // Whether a transaction may start while another is in flight.
     enum class Admission { Unguarded, OneAtATime };
@@ -145,6 +153,7 @@ protected:
     ReceiveRouter router_;
     TelvaraDeadlines deadlines_;
     int inFlight_ = 0;
+    ExchangeEnd lastEnd_;
 };
 
 // The full form of the driver (the SMS client): one transaction at a time through Busy.

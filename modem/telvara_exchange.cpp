@@ -21,6 +21,7 @@ std::string AnswerPrefix(std::string_view command) {
 EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& command,
                                    std::chrono::milliseconds step)
     : driver_(driver) {
+    driver_.lastEnd_ = {};
     if (!driver_.PortOpen())
         return;
     admitted_ = driver_.admission_ == Admission::Unguarded || driver_.inFlight_ == 0;
@@ -66,6 +67,8 @@ bool EarlierTelvara::Exchange::TakeLine(std::string& line) {
     if (!WaitFor([this] { return !driver_.ResponseQueue.IsEmpty(); }))
         return false;
     line = driver_.ResponseQueue.Remove();
+    if (IsFinalResult(line))
+        driver_.lastEnd_.finalResult = line;
     return true;
 }
 

@@ -22,7 +22,9 @@ bool EarlierTelvara::SendMessageTPDU(const std::string& phonenumber, const std::
     const std::string pdu = BuildSubmitPdu(phonenumber, msg);
     const bool sent =
         RunSendDialogue("AT+CMGS=" + std::to_string(SubmitPduLength(pdu)), pdu + kCtrlZ);
-    SendATCommand("AT+CMGF=1", none, 0);  // back to text mode, whatever the send did
+    const ExchangeEnd sendEnd = lastEnd_;  // the send's answer, not the mode's
+    SendATCommand("AT+CMGF=1", none, 0);   // back to text mode, whatever the send did
+    lastEnd_ = sendEnd;
     return sent;
 }
 
@@ -53,5 +55,8 @@ bool EarlierTelvara::RunSendDialogue(const std::string& sendCommand, const std::
     // modem's own may come before or between them while the network takes its time. A refused
     // message draws a final error result instead, which ends the send at once.
     std::string report;
-    return exchange.TakeLineWith("+CMGS:", report) && exchange.TakeFinalResult() == FinalResult::Ok;
+    if (!exchange.TakeLineWith("+CMGS:", report))
+        return false;
+    lastEnd_.sendReport = report;
+    return exchange.TakeFinalResult() == FinalResult::Ok;
 }
