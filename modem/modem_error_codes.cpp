@@ -155,6 +155,33 @@ constexpr std::array kErrorRows{
     ErrorRow{Cme, 150, "invalid mobile class"},
 };
 
+struct TemporaryRange {
+    ErrorFamily family;
+    int first;
+    int last;
+};
+
+// The causes that pass with time: the network's congestion and timeouts, a SIM still busy
+// after power-up, and TS 27.005's unknown error (500) with the codes reserved beside it, which
+// modems give for weak signal. A message refused with any other cause is refused again.
+constexpr std::array kTemporaryCauses{
+    TemporaryRange{Cms, 38, 38},    // network out of order
+    TemporaryRange{Cms, 41, 42},    // temporary failure, congestion
+    TemporaryRange{Cms, 47, 47},    // resources unavailable
+    TemporaryRange{Cms, 192, 192},  // SC busy
+    TemporaryRange{Cms, 314, 314},  // (U)SIM busy
+    TemporaryRange{Cms, 331, 332},  // no network service, network timeout
+    TemporaryRange{Cms, 500, 511},  // unknown error and the reserved codes up to the makers'
+    TemporaryRange{Cme, 14, 14},    // SIM busy
+    TemporaryRange{Cme, 30, 31},    // no network service, network timeout
+};
+
+bool IsTemporaryCause(ErrorFamily family, int code) {
+    return std::any_of(kTemporaryCauses.begin(), kTemporaryCauses.end(), [&](const auto& range) {
+        return range.family == family && code >= range.first && code <= range.last;
+    });
+}
+
 constexpr std::string_view kCmsPrefix = "+CMS ERROR:";
 constexpr std::string_view kCmePrefix = "+CME ERROR:";
 
@@ -215,6 +242,7 @@ ModemError ErrorOf(ErrorFamily family, std::string_view rest) {
     } else {
         error.meaning = rest.empty() ? "no code given" : std::string(rest);
     }
+    error.temporary = error.code && IsTemporaryCause(family, *error.code);
     return error;
 }
 

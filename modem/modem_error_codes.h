@@ -15,6 +15,8 @@ struct ModemError {
     std::optional<int> code;  // none for a plain ERROR, a missing code or words the table lacks
     std::string meaning;      // "SMSC address unknown"; the modem's own words when not listed
     std::string_view hint;    // what the user can do, for the common ones; else empty
+    bool temporary = false;   // a cause that passes (network timeout, SIM busy, the 500s):
+                              // the same command may succeed when tried again later
 
     // "+CMS ERROR: 330 (SMSC address unknown)"; "ERROR" for a plain one.
     std::string Describe() const;

@@ -83,6 +83,17 @@ TEST(ErrorLines, DescribedWithCodeAndMeaning) {
     EXPECT_EQ(ParseModemError("ERROR")->Describe(), "ERROR");
 }
 
+TEST(ErrorLines, TemporaryCausesAreThoseThatPass) {
+    for (const char* line :
+         {"+CMS ERROR: 332", "+CMS ERROR: network timeout", "+CMS ERROR: 314", "+CMS ERROR: 500",
+          "+CMS ERROR: 511", "+CMS ERROR: 42", "+CME ERROR: 14", "+CME ERROR: SIM busy"})
+        EXPECT_TRUE(ParseModemError(line)->temporary) << line;
+    for (const char* line :
+         {"+CMS ERROR: 330", "+CMS ERROR: 304", "+CMS ERROR: 322", "+CMS ERROR: 512",
+          "+CMS ERROR: 1", "+CME ERROR: 11", "+CME ERROR: 332", "+CME ERROR:", "ERROR"})
+        EXPECT_FALSE(ParseModemError(line)->temporary) << line;
+}
+
 TEST(ErrorCodes, MeaningByNumber) {
     EXPECT_EQ(MeaningOfErrorCode(ErrorFamily::Cms, 321), "invalid memory index");
     EXPECT_EQ(MeaningOfErrorCode(ErrorFamily::Cme, 321), "unknown code");
