@@ -141,7 +141,8 @@ void ReceiveRouter::RouteAlone(std::string_view line) {
     }
     responses_.Add(std::string(line));
     if (IsFinalResult(line))
-        answer_ = {};
+        answer_ =
+            answer_.pastFinalResult ? DueAnswer{answer_.prefix, std::nullopt, true} : DueAnswer{};
     else if (line.starts_with("+CMGR:"))
         answer_.text.emplace(MessageText::Kind::Read, std::string());
 }

@@ -26,6 +26,9 @@ public:
     void BeginAnswer(std::string prefix);
     // The answer is no longer waited for: whatever still comes of it routes line by line.
     void EndAnswer() { answer_ = {}; }
+    // Lines with the answer's prefix are its own after its final result too, until EndAnswer:
+    // the network's answer to a USSD code follows the OK of its command.
+    void KeepAnswerPastFinalResult() { answer_.pastFinalResult = true; }
     // The listing is no longer waited for: a listed text still being taken is whole as it
     // stands and goes into the listing queue.
     void FinishListedText();
@@ -41,6 +44,7 @@ private:
     struct DueAnswer {
         std::string prefix;
         std::optional<MessageText> text;  // the text of a message, being taken
+        bool pastFinalResult = false;
     };
 
     void RouteLine(std::string_view line);

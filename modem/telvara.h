@@ -164,4 +164,9 @@ public:
     bool GetSignalQuality(std::int16_t& strength);
     bool SetEcho(bool echo);
     bool SetNewMessageIndication(std::int16_t nmi);
+
+    // USSD (TS 27.007 7.15): sends the code and takes the network's "+CUSD:" answer line,
+    // which comes before or after the OK; the wait after the OK is the report's deadline.
+    // False when the code is not digits, * and #, the modem refused, or no answer came.
+    bool SendUssd(const std::string& code, std::string& answer);
 };

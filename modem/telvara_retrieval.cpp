@@ -74,6 +74,7 @@ bool EarlierTelvara::CheckListEnd(bool& ok) {
         const std::string line = ResponseQueue.Remove();
         if (IsFinalResult(line)) {
             ok = IsOkResult(line);
+            lastEnd_.finalResult = line;
             return true;
         }
     }

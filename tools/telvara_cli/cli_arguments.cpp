@@ -1,75 +1,113 @@
 #include "cli_arguments.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <map>
 
+#include "message_storage.h"
+
 namespace {
 
 constexpr double kMostTimeoutSeconds = 3600;
+constexpr int kMostRetries = 10;
+
+using Options = std::vector<std::string_view>;
 
 struct CommandSpec {
     std::size_t leastArgs;
-    std::size_t mostArgs;
-    const char* flag;  // the one flag the command takes, or null
+    std::size_t mostArgs;  // with --set, for the commands that take it; else none
+    Options options;       // the options the command takes, from kOptionRules
     const char* usage;
 };
+
+const Options kStorageOption{"--storage"};
+const Options kSendOptions{"--retries", "--retry-pause"};
 
 const std::map<std::string, CommandSpec>& Commands() {
     static const std::map<std::string, CommandSpec> table{
         {"info",
-         {0, 0, nullptr,
+         {0, 0, {},
           "telvara info\n  Manufacturer, model, revision, serial number "
           "and own number, one per line;\n  the number is -- when the SIM holds "
           "none. A query that fails is named on stderr\n  and makes the exit "
           "status 1; the others are printed all the same."}},
         {"ports",
-         {0, 0, nullptr,
+         {0, 0, {},
           "telvara ports\n  The serial ports of this machine, one per line: "
           "device, description,\n  manufacturer, USB vendor id, USB product id, "
           "serial number, and the COMn\n  that opens it (-- for a value not known)."
           " Opens no port."}},
         {"signal",
-         {0, 0, nullptr,
+         {0, 0, {},
           "telvara signal\n  The received signal strength "
           "indication (0 to 31, 99: not known)."}},
         {"list",
-         {0, 0, "--hex",
-          "telvara list [--hex]\n  Every stored message, one per line: "
+         {0, 0, {"--hex", "--storage"},
+          "telvara list [--hex] [--storage SM|ME|MT|SR]\n  Every stored message, one per line: "
           "index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
-          "  says OK). --hex: the texts as hex digits."}},
+          "  says OK). --hex: the texts as hex digits. A full storage for new messages\n"
+          "  is told on stderr."}},
         {"read",
-         {1, 1, "--hex",
-          "telvara read INDEX [--hex]\n  One stored message: index, read "
-          "or unread, number, time stamp, text.\n  --hex: the text as "
+         {1, 1, {"--hex", "--storage"},
+          "telvara read INDEX [--hex] [--storage SM|ME|MT|SR]\n  One stored message: index, "
+          "read or unread, number, time stamp, text.\n  --hex: the text as "
           "hex digits."}},
-        {"delete", {1, 1, nullptr, "telvara delete INDEX\n  Deletes the stored message."}},
+        {"delete",
+         {1, 1, {"--storage"},
+          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message."}},
+        {"storage",
+         {0, 0, {},
+          "telvara storage\n  Each message storage the modem has, one per line: name, "
+          "messages stored,\n  messages it holds, and what it is used for now (read: "
+          "listed, read and\n  deleted; write: sent from; receive: new messages go there; "
+          "-- for none).\n  SM is the SIM, ME the modem's own memory, MT both, SR status "
+          "reports."}},
         {"send",
-         {2, 2, nullptr,
-          "telvara send NUMBER TEXT\n  Sends TEXT as a text message to "
-          "NUMBER (digits, optionally \"+\" first);\n  TEXT holds at most 160 "
-          "characters of the GSM alphabet (each of [ ] { } \\ ^ ~ | counts two)."}},
+         {2, 2, kSendOptions,
+          "telvara send NUMBER TEXT [--retries N] [--retry-pause SECONDS]\n  Sends TEXT as a "
+          "text message to NUMBER (digits, optionally \"+\" first);\n  TEXT holds at most 160 "
+          "characters of the GSM alphabet (each of [ ] { } \\ ^ ~ | counts two).\n"
+          "  --retries: try again up to N times (0 to 10, default 0) when the modem refused\n"
+          "  the message with a cause that passes (network timeout, SIM busy, +CMS ERROR:\n"
+          "  500) before it gave a reference; never once it gave one. Each try is told on\n"
+          "  stderr. --retry-pause: seconds before the first try again (default 5), doubling\n"
+          "  after each try up to 300."}},
         {"send-hex7",
-         {2, 2, nullptr,
-          "telvara send-hex7 NUMBER HEX\n  Sends a text given as "
-          "hex digits of the GSM 7-bit alphabet (at most 160 septets)."}},
+         {2, 2, kSendOptions,
+          "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
+          "given as hex digits of the GSM 7-bit alphabet (at most 160 septets);\n  --retries "
+          "and --retry-pause as for send."}},
         {"send-pdu",
-         {2, 2, nullptr,
-          "telvara send-pdu NUMBER HEX\n  Sends HEX (at most 140 "
-          "octets) as 8-bit data in PDU mode to a ten-digit "
-          "NUMBER."}},
+         {2, 2, kSendOptions,
+          "telvara send-pdu NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends HEX (at "
+          "most 140 octets) as 8-bit data in PDU mode to a ten-digit\n  NUMBER; --retries and "
+          "--retry-pause as for send."}},
+        {"smsc",
+         {1, 1, {"--set"},
+          "telvara smsc\n  The number of the service centre that messages go through (-- "
+          "when none is\n  set: the modem then refuses every send).\ntelvara smsc --set "
+          "NUMBER\n  Sets it: \"+\" and the digits, or the digits of a national number."}},
         {"clock",
-         {0, 1, "--set",
+         {0, 1, {"--set"},
           "telvara clock\n  The modem's clock.\ntelvara clock --set "
           "[yy/MM/dd,hh:mm:ss]\n  Sets it, from the computer's clock "
           "when no time is given."}},
+        {"ussd",
+         {1, 1, {},
+          "telvara ussd CODE\n  Sends a USSD code of digits, * and # (such as *100# for the "
+          "balance of a\n  prepaid SIM) and prints the network's answer; --timeout bounds "
+          "the wait for it\n  (default 60 s). A network that asks for a reply gets none: "
+          "the session is ended."}},
         {"watch",
-         {0, 0, nullptr,
-          "telvara watch\n  Prints each new message as it arrives, "
-          "until interrupted (Ctrl-C)."}},
+         {0, 0, {"--storage"},
+          "telvara watch [--storage SM|ME|MT|SR]\n  Prints each new message as it arrives, "
+          "until interrupted (Ctrl-C); a full\n  storage for new messages is told on stderr. "
+          "--storage: new messages are\n  stored there and read from there."}},
         {"at",
-         {1, 2, nullptr,
+         {1, 2, {},
           "telvara at COMMAND [LINES]\n  Runs one command transaction: "
           "COMMAND (e.g. AT+CGMI) and LINES expected\n  information lines "
           "(default 0); prints the lines taken."}},
@@ -112,26 +150,91 @@ CliParse UsageError(const std::string& error) {
     return {std::nullopt, {}, error};
 }
 
-// The command's own arguments, its flag and --help among them.
+bool SetStorage(CliRequest& request, const std::string& value) {
+    std::string name = value;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (!IsStorageName(name))
+        return false;
+    request.storage = name;
+    return true;
+}
+
+bool SetRetries(CliRequest& request, const std::string& value) {
+    int retries = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), retries);
+    if (ec != std::errc() || end != value.data() + value.size() || retries < 0 ||
+        retries > kMostRetries)
+        return false;
+    request.retries = retries;
+    return true;
+}
+
+bool SetRetryPause(CliRequest& request, const std::string& value) {
+    CliRequest parsed;
+    if (!SetTimeout(parsed, value))
+        return false;
+    request.retryPause = *parsed.timeout;
+    return true;
+}
+
+struct OptionRule {
+    std::string_view name;
+    bool (*apply)(CliRequest&, const std::string& value);  // null: a flag without a value
+};
+
+// Every option of a command, once; a command names those it takes.
+constexpr OptionRule kOptionRules[] = {
+    {"--hex", nullptr},
+    {"--set", nullptr},
+    {"--storage", SetStorage},
+    {"--retries", SetRetries},
+    {"--retry-pause", SetRetryPause},
+};
+
+const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
+    if (std::find(spec.options.begin(), spec.options.end(), name) == spec.options.end())
+        return nullptr;
+    for (const auto& rule : kOptionRules)
+        if (rule.name == name)
+            return &rule;
+    return nullptr;
+}
+
+void SetFlag(CliRequest& request, std::string_view name) {
+    (name == "--set" ? request.set : request.hex) = true;
+}
+
+// The command's own arguments, its options and --help among them.
 CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, std::size_t i) {
     const auto entry = Commands().find(request.command);
     if (entry == Commands().end())
         return UsageError("unknown command \"" + request.command + "\"");
+    const CommandSpec& spec = entry->second;
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h")
-            return {std::nullopt, entry->second.usage, {}};
-        if (entry->second.flag && args[i] == entry->second.flag) {
-            (request.command == "clock" ? request.set : request.hex) = true;
+            return {std::nullopt, spec.usage, {}};
+        const OptionRule* rule = RuleOf(spec, args[i]);
+        if (rule && !rule->apply) {
+            SetFlag(request, rule->name);
+        } else if (rule) {
+            if (i + 1 >= args.size())
+                return UsageError(args[i] + " needs a value");
+            if (!rule->apply(request, args[i + 1]))
+                return UsageError("bad value for " + args[i] + ": " + args[i + 1]);
+            ++i;
         } else if (args[i].starts_with("--")) {
             return UsageError("unknown option " + args[i] + " for " + request.command);
         } else {
             request.args.push_back(args[i]);
         }
     }
-    const std::size_t most =
-        request.command == "clock" && !request.set ? 0 : entry->second.mostArgs;
-    if (request.args.size() < entry->second.leastArgs || request.args.size() > most)
-        return UsageError("wrong number of arguments\n" + std::string(entry->second.usage));
+    // A command that takes --set takes its arguments only with it.
+    const bool setsOnly = RuleOf(spec, "--set") && !request.set;
+    const std::size_t least = setsOnly ? 0 : spec.leastArgs;
+    const std::size_t most = setsOnly ? 0 : spec.mostArgs;
+    if (request.args.size() < least || request.args.size() > most)
+        return UsageError("wrong number of arguments\n" + std::string(spec.usage));
     return {request, {}, {}};
 }
 

@@ -13,7 +13,10 @@ struct CliRequest {
     std::string command;
     std::vector<std::string> args;  // positional arguments of the command
     bool hex = false;               // read --hex, list --hex
-    bool set = false;               // clock --set
+    bool set = false;               // clock --set, smsc --set
+    std::string storage;            // --storage of list, read, delete, watch: SM, ME, MT, SR
+    int retries = 0;                // --retries of the sends
+    double retryPause = 5;          // --retry-pause: seconds before the first try again
 };
 
 struct CliParse {

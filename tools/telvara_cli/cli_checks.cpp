@@ -4,9 +4,11 @@
 #include "cli_output.h"
 #include "command_text_checks.h"
 #include "hex_text.h"
+#include "sms_address.h"
 #include "sms_gsm_alphabet.h"
 #include "sms_utf8.h"
 #include "submission_checks.h"
+#include "ussd.h"
 // (Qt after the driver's headers)
 #include "cp437.h"
 
@@ -75,6 +77,13 @@ std::string CheckCliArguments(const CliRequest& request) {
         return CheckSend(request);
     if (c == "clock" && request.set && !request.args.empty() && !IsModemClock(request.args[0]))
         return "the clock must be yy/MM/dd,hh:mm:ss, optionally with a zone such as +04";
+    if (c == "ussd" && !IsUssdCode(request.args.front()))
+        return "CODE must be digits, * and # (at most 160), such as *100#";
+    if (c == "smsc" && request.set) {
+        const auto centre = sms::AddressOfText(request.args.front());
+        if (!centre)
+            return "NUMBER: " + centre.error;
+    }
     return {};
 }
 

@@ -1,10 +1,16 @@
 #include "cli_commands.h"
 
 #include <charconv>
+#include <functional>
 #include <map>
 
 #include "answer_cutting.h"
 #include "cli_checks.h"
+#include "cli_errors.h"
+#include "cli_send_retry.h"
+#include "cli_smsc.h"
+#include "cli_storage.h"
+#include "cli_ussd.h"
 #include "cli_watch.h"
 #include "clock.h"
 #include "cp437.h"
@@ -77,7 +83,10 @@ int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
     });
     if (end == ListingEnd::NotAsked)
         return output.Error("the listing could not be asked for");
-    return end == ListingEnd::Refused ? output.Failed("the listing failed") : kExitDone;
+    if (end == ListingEnd::Refused)
+        return output.Failed("the listing failed");
+    WarnWhenReceivingStorageFull(mm, output);
+    return kExitDone;
 }
 
 int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
@@ -100,28 +109,49 @@ int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
     return kExitDone;
 }
 
-int Sent(bool sent, CliOutput& output) {
-    if (!sent)
-        return output.Failed("the message was not sent");
-    output.Item("sent", "OK");
-    return kExitDone;
+void Pause(std::chrono::milliseconds pause) {
+    ProgramEventPump().PumpUntil([] { return false; }, EventPump::Clock::now() + pause);
+}
+
+// One send, tried again as --retries allows; "sent OK" once it went.
+int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
+         const std::function<bool()>& send) {
+    const RetryPlan plan{request.retries, std::chrono::milliseconds(
+                                              static_cast<long>(request.retryPause * 1000))};
+    const SendTry last = SendWithRetries(
+        plan, output, [&] { return SendTry{send(), mm.LastExchangeEnd()}; }, Pause);
+    if (last.sent) {
+        output.Item("sent", "OK");
+        return kExitDone;
+    }
+    const FailureCause cause = output.LastCause();
+    if (!last.end.sendReport.empty())
+        return output.Failed("the modem gave a reference (" + TrimmedLine(last.end.sendReport) +
+                                 ") but did not end the send with OK, so the message may have "
+                                 "gone out",
+                             cause);
+    return output.Failed(cause.Refused() ? "the network refused the message"
+                                         : "the message was not sent",
+                         cause);
 }
 
 int Send(Telvara& mm, const CliRequest& request, CliOutput& output) {
     const auto bytes = ToCp437(QString::fromStdString(request.args[1])).bytes;
     if (!mm.SetCharacterSet("PCCP437"))
         return output.Failed("the character set PCCP437 failed");
-    return Sent(mm.SendMessage(request.args[0], *bytes), output);
+    return Sent(mm, request, output, [&] { return mm.SendMessage(request.args[0], *bytes); });
 }
 
 int SendHex7(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!mm.SetCharacterSet("HEX"))
         return output.Failed("the character set HEX failed");
-    return Sent(mm.SendMessage(request.args[0], request.args[1]), output);
+    return Sent(mm, request, output,
+                [&] { return mm.SendMessage(request.args[0], request.args[1]); });
 }
 
 int SendPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    return Sent(mm.SendMessageTPDU(request.args[0], request.args[1]), output);
+    return Sent(mm, request, output,
+                [&] { return mm.SendMessageTPDU(request.args[0], request.args[1]); });
 }
 
 int Clock(Telvara& mm, const CliRequest& request, CliOutput& output) {
@@ -161,12 +191,18 @@ const std::map<std::string, Command>& CommandTable() {
                                                       {"send-pdu", SendPdu},
                                                       {"clock", Clock},
                                                       {"watch", Watch},
-                                                      {"at", At}};
+                                                      {"at", At},
+                                                      {"storage", ShowStorages},
+                                                      {"smsc", ServiceCentre},
+                                                      {"ussd", Ussd}};
     return table;
 }
 
 }  // namespace
 
 int RunCliCommand(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    return CommandTable().at(request.command)(mm, request, output);
+    const Command command = CommandTable().at(request.command);
+    // --storage: watch reads new messages where they are stored.
+    return OnChosenStorage(mm, request, output, request.command == "watch",
+                           [&] { return command(mm, request, output); });
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "cli_storage.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QSocketNotifier>
@@ -86,6 +87,7 @@ ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds 
 int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
     if (!mm.SetNewMessageIndication(1))
         return output.Failed("AT+CNMI failed");
+    WarnWhenReceivingStorageFull(mm, output);
     InterruptWatch interrupt;
     auto& pump = ProgramEventPump();
     while (!interrupt.Interrupted()) {
@@ -106,6 +108,7 @@ int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
         if (mm.SetCharacterSet("PCCP437") &&
             mm.ReadMessage(index, unread, number, timestamp, msg)) {
             output.Message(index, unread, number, timestamp, FromCp437(msg).toStdString());
+            WarnWhenReceivingStorageFull(mm, output);
         } else {
             output.Failed("cannot read the new message " + std::to_string(index));
         }

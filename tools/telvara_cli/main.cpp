@@ -26,6 +26,13 @@ TelvaraDeadlines DeadlinesOf(const CliRequest& request) {
     return {step, step, step};
 }
 
+// Error results with their code (AT+CMEE=1, TS 27.007 9.1), so that a failure can say which
+// it was; a modem that cannot is used as it is.
+void NumericErrors(Telvara& mm) {
+    std::string none;
+    mm.SendATCommand("AT+CMEE=1", none, 0);
+}
+
 std::string OpenFailure(const ModemHearing& hearing, int port) {
     const auto& error = hearing.OpenError();
     if (!error)
@@ -42,10 +49,12 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     Telvara mm(
         std::make_unique<ObservedSerialPortControl>(QtSerialPorts(std::move(trace))(), hearing),
         ProgramEventPump());
+    output.modem = &mm;
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
         return output.Error(OpenFailure(*hearing, request.port));
     mm.SetEcho(false);
+    NumericErrors(mm);
     const int status = RunCliCommand(mm, request, output);
     mm.Disconnect();
     return status;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "cli_output.h"
+#include "telvara.h"
+
+// Sending again (send --retries N), never twice: only when the modem refused the message before
+// it gave a reference (a final error before any "+CMGS:"), with a cause that passes (network
+// timeout, SIM busy, the 500s). Once a reference came the message may have gone out.
+
+struct SendTry {
+    bool sent = false;
+    EarlierTelvara::ExchangeEnd end;  // how the send ended
+};
+
+enum class AfterTry { Sent, TryAgain, GiveUp };
+AfterTry JudgeTry(const SendTry& attempt);
+
+struct RetryPlan {
+    int retries = 0;
+    std::chrono::milliseconds firstPause{5000};  // doubles after each try
+};
+
+// Tries until the message is sent, a try may not be repeated, or the plan's tries are used up;
+// each try and each pause is told on stderr. The last try's outcome.
+SendTry SendWithRetries(const RetryPlan& plan, CliOutput& output,
+                        const std::function<SendTry()>& attempt,
+                        const std::function<void(std::chrono::milliseconds)>& pause);
