@@ -78,7 +78,8 @@ TEST_F(Cli, InfoWithoutOwnNumber) {
 // Every query that answered is printed; the one that did not is named.
 TEST_F(Cli, InfoWithAQueryUnanswered) {
     ModemSimOptions options;
-    options.faults.silentAfter = 3;  // ATE0, AT+CGMI, AT+CGMM; then AT+CGMR goes unanswered
+    options.faults.silentAfter =
+        4;  // ATE0, AT+CMEE=1, AT+CGMI, AT+CGMM; then AT+CGMR goes unanswered
     options.faults.silentFor = 1;
     Start(options);
     const CliRun run = Telvara(*sim, {"info"});
@@ -113,7 +114,8 @@ TEST_F(Cli, ListReadAndDelete) {
     EXPECT_EQ(Telvara(*sim, {"delete", "3"}).out, "deleted\t3\n");
     const CliRun gone = Telvara(*sim, {"read", "3"});
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err, "telvara: no message read at index 3: refused (+CMS ERROR: 321)\n");
+    EXPECT_EQ(gone.err,
+              "telvara: no message read at index 3: +CMS ERROR: 321 (invalid memory index)\n");
 }
 
 TEST_F(Cli, AtTransaction) {
@@ -149,8 +151,9 @@ TEST_F(Cli, WatchPrintsArrivalsUntilInterrupted) {
     watch.start(TelvaraPath(),
                 {"--port", QString::fromStdString(net.Second().LinkPath()), "watch"});
     ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
-    // Watch has asked for indications once the simulator has seen its AT+CNMI.
-    ASSERT_TRUE(net.Second().WaitForCommands(2, std::chrono::milliseconds(kRunDeadlineMs)));
+    // Watch has asked for indications once the simulator has seen its AT+CNMI (after ATE0 and
+    // AT+CMEE=1).
+    ASSERT_TRUE(net.Second().WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
     EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
     std::string out;
     while (out.find('\n') == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{"Refused",
                                {"at", "AT+CSCS=\"EBCDIC\""},
                                1,
-                               "did not end in OK: refused (+CME ERROR: 4)"},
+                               "did not end in OK: +CME ERROR: 4 (operation not supported)"},
                       ExitCase{"EmptySlot", {"read", "200"}, 1},
                       ExitCase{"BadIndex", {"read", "x"}, 2},
                       ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
@@ -249,7 +252,8 @@ TEST_F(Cli, TraceOfTheDialogue) {
     std::vector<std::string> shown;
     for (std::string line; std::getline(file, line);) shown.push_back(line.substr(line.find(' ')));
     EXPECT_EQ(shown,
-              (std::vector<std::string>{" > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CSQ\\r",
+              (std::vector<std::string>{" > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CMEE=1\\r",
+                                        " < \\r\\nOK\\r\\n", " > AT+CSQ\\r",
                                         " < \\r\\n+CSQ: 21,99\\r\\n\\r\\nOK\\r\\n"}));
     // TELVARA_TRACE, which every program follows, appends to the same file.
     setenv("TELVARA_TRACE", path.c_str(), 1);

@@ -27,6 +27,9 @@ Result GprsNetworkRegistration(Modem&, const AtCommand&, Lines&);
 Result OperatorSelection(Modem&, const AtCommand&, Lines&);
 Result SignalQuality(Modem&, const AtCommand&, Lines&);
 
+// ussd_commands.cpp: TS 27.007 7.15
+Result UnstructuredData(Modem&, const AtCommand&, Lines&);
+
 // identity_commands.cpp: TS 27.007 5, V.25ter 6.1
 Result Identity(Modem&, const AtCommand&, Lines&);
 Result SubscriberIdentity(Modem&, const AtCommand&, Lines&);

@@ -128,6 +128,7 @@ Handler HandlerOf(const std::string& name) {
         {"+CGREG", GprsNetworkRegistration},
         {"+COPS", OperatorSelection},
         {"+CSQ", SignalQuality},
+        {"+CUSD", UnstructuredData},
         {"+CGMI", Identity},
         {"+CGMM", Identity},
         {"+CGMR", Identity},

@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     if (options.exitWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent))
         return 1;
     const auto profile = LoadProfile(options.profile);
-    MessageStore store;
+    MessageStore store(profile.profile ? profile.profile->storages : std::vector<StorageSize>{});
     std::string error = profile.error;
     if (!profile.profile || !LoadMessages(options.messagesFile, store, error)) {
         std::fprintf(stderr, "modem-sim: %s\n", error.c_str());

@@ -74,6 +74,8 @@ const std::map<std::string, KeyReader>& KeyTable() {
              return IsStatus(v);
          }},
         {"from", [](FiledMessage& m, const std::string& v) { return m.message.address = v, true; }},
+        {"storage",
+         [](FiledMessage& m, const std::string& v) { return m.storage = v, !v.empty(); }},
         {"alpha", [](FiledMessage& m, const std::string& v) { return m.message.alpha = v, true; }},
         {"time",
          [](FiledMessage& m, const std::string& v) { return m.message.timestamp = v, true; }},
@@ -144,15 +146,22 @@ std::string FormatMessageBlock(const StoredMessage& message) {
 
 bool StoreFiledMessages(const std::vector<FiledMessage>& messages, MessageStore& store,
                         std::string& error) {
+    const std::string first = store.Chosen(MessageStore::Read);
     for (const auto& filed : messages) {
+        if (!store.Choose(MessageStore::Read, filed.storage.empty() ? first : filed.storage)) {
+            error = "no storage " + filed.storage + " in the profile";
+            return false;
+        }
         const bool stored = filed.index > 0 ? (store.At(filed.index) == nullptr &&
                                                store.Put(filed.index, filed.message))
                                             : store.Add(filed.message) > 0;
         if (!stored) {
-            error = filed.index > 0 ? "index " + std::to_string(filed.index) + " given twice"
+            error = filed.index > 0 ? "index " + std::to_string(filed.index) +
+                                          " given twice or beyond the storage"
                                     : "more messages than the storage holds";
             return false;
         }
     }
+    store.Choose(MessageStore::Read, first);
     return true;
 }

@@ -17,10 +17,12 @@
 //   time 07/04/30,14:05:09-20      service centre time stamp
 //   text Hello\nworld              UTF-8; \n \r \t \\ and \xHH escapes; or:
 //   data 48656C6C6F                8-bit data as hex digits
+//   storage ME                     optional: the storage it is in (default: the first)
 // A text or data longer than one message holds is refused.
 struct FiledMessage {
     int index = 0;  // 0: none given
     StoredMessage message;
+    std::string storage;  // empty: the first storage
 };
 
 struct MessageFileResult {

@@ -9,9 +9,6 @@ namespace {
 
 using Form = AtCommand::Form;
 
-// The one storage the simulator has: the SIM's.
-constexpr const char* kStorage = "SM";
-
 constexpr int kTypeInternational = 145;
 constexpr int kTypeUnknown = 129;
 
@@ -19,8 +16,21 @@ int TypeOfNumber(const std::string& number) {
     return number.starts_with("+") ? kTypeInternational : kTypeUnknown;
 }
 
-std::string UsedAndTotal(const Modem& modem) {
-    return std::to_string(modem.store.Count()) + "," + std::to_string(MessageStore::kCapacity);
+std::string UsedAndTotal(const MessageStore& store, const std::string& name) {
+    return std::to_string(store.CountOf(name)) + "," + std::to_string(store.CapacityOf(name));
+}
+
+// Status reports are only read from their storage; nothing is written to or received in it.
+bool TakesRole(const std::string& name, int role) {
+    return role == MessageStore::Read || name != "SR";
+}
+
+std::string OfferedList(const MessageStore& store, int role) {
+    std::string list;
+    for (const auto& size : store.Storages())
+        if (TakesRole(size.name, role))
+            list += (list.empty() ? "\"" : ",\"") + size.name + "\"";
+    return "(" + list + ")";
 }
 
 // A byte-sized parameter, or the value it had when left empty.
@@ -35,22 +45,33 @@ std::optional<int> OctetOr(const std::vector<Parameter>& parameters, std::size_t
 
 // TS 27.005 3.2.2: <mem1> read and delete, <mem2> write and send, <mem3> receive.
 Result PreferredStorage(Modem& modem, const AtCommand& command, Lines& lines) {
-    const std::string storage = std::string("\"") + kStorage + "\"";
+    MessageStore& store = modem.store;
+    constexpr MessageStore::Role kRoles[] = {MessageStore::Read, MessageStore::Write,
+                                             MessageStore::Receive};
     if (command.form == Form::Test)
-        return lines.push_back("+CPMS: (" + storage + "),(" + storage + "),(" + storage + ")"),
+        return lines.push_back("+CPMS: " + OfferedList(store, 0) + "," + OfferedList(store, 1) +
+                               "," + OfferedList(store, 2)),
                Ok();
-    const std::string counts = UsedAndTotal(modem);
     if (command.form == Form::Read) {
-        const std::string one = storage + "," + counts;
-        return lines.push_back("+CPMS: " + one + "," + one + "," + one), Ok();
+        std::string answer;
+        for (const auto role : kRoles) {
+            const std::string& name = store.Chosen(role);
+            answer +=
+                (answer.empty() ? "" : ",") + ("\"" + name + "\",") + UsedAndTotal(store, name);
+        }
+        return lines.push_back("+CPMS: " + answer), Ok();
     }
     const auto parameters = SplitParameters(command.argument);
     if (command.form != Form::Set || parameters.size() > 3)
         return Error();
-    if (!std::all_of(parameters.begin(), parameters.end(),
-                     [](const Parameter& p) { return p.text == kStorage; }))
-        return CmsError(kCmsOperationNotAllowed);
-    return lines.push_back("+CPMS: " + counts + "," + counts + "," + counts), Ok();
+    for (std::size_t i = 0; i < parameters.size(); ++i)
+        if (!store.Has(parameters[i].text) || !TakesRole(parameters[i].text, static_cast<int>(i)))
+            return CmsError(kCmsOperationNotAllowed);
+    for (std::size_t i = 0; i < parameters.size(); ++i) store.Choose(kRoles[i], parameters[i].text);
+    std::string counts;
+    for (const auto role : kRoles)
+        counts += (counts.empty() ? "" : ",") + UsedAndTotal(store, store.Chosen(role));
+    return lines.push_back("+CPMS: " + counts), Ok();
 }
 
 // TS 27.005 3.3.1: the service centre a message goes through; text mode needs one.

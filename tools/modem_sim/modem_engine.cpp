@@ -39,8 +39,8 @@ bool StartsWithAt(const std::string& line) {
 
 ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::string ownNumber,
                          SendToNetwork send)
-    : modem_{profile, store, std::move(ownNumber), std::move(send), SettingsOf(profile), 1, {}, 0} {
-}
+    : modem_{profile, store, std::move(ownNumber), std::move(send), SettingsOf(profile), 1, {}, 0,
+             0,       {}} {}
 
 void ModemEngine::Receive(std::string_view bytes, Replies& replies) {
     for (char c : bytes) {
@@ -172,6 +172,9 @@ void ModemEngine::Answer(std::string text, Replies& replies) {
 void ModemEngine::AfterAnswer(Replies& replies) {
     PlayOwnLines(Place::AfterAnswer, replies);
     FlushDeferred(replies);
+    for (const auto& line : modem_.afterAnswer)
+        replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
+    modem_.afterAnswer.clear();
     const Profile& profile = modem_.profile;
     ++answerCount_;
     if (answerCount_ == profile.bannerAfter)
@@ -203,14 +206,15 @@ void ModemEngine::FlushEcho(Replies& replies) {
 }
 
 bool ModemEngine::Deliver(const StoredMessage& message, Replies& replies) {
-    const int index = modem_.store.Add(message);
+    const int index = modem_.store.AddReceived(message);
     if (index == 0)
         return false;
     const ModemSettings& settings = modem_.settings;
     if (settings.indicationMode == 0 || settings.indicationMt != 1)
         return true;
     const std::string indication =
-        Framed(Spaced(modem_.profile, "+CMTI: \"SM\"," + std::to_string(index)));
+        Framed(Spaced(modem_.profile, "+CMTI: \"" + modem_.store.Chosen(MessageStore::Receive) +
+                                              "\"," + std::to_string(index)));
     // Some modems announce one message more than once.
     for (int i = 0; i < modem_.profile.indicationRepeat; ++i) {
         if (textEntry_) {

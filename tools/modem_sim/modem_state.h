@@ -64,6 +64,8 @@ inline constexpr int kCmeNoNetworkService = 30;
 // The network as the modem sees it: hands over a message for a number.
 using SendToNetwork = std::function<void(const std::string& to, const StoredMessage& message)>;
 
+using Lines = std::vector<std::string>;
+
 // What every command handler works on.
 struct Modem {
     const Profile& profile;
@@ -74,9 +76,10 @@ struct Modem {
     int nextReference = 1;           // TP-MR of the next sent message
     std::string pendingDestination;  // of the AT+CMGS waiting for its text
     int pendingLength = 0;           // of a PDU waiting
+    std::size_t sendsRefused = 0;    // of the profile's send refusals, those played
+    Lines afterAnswer;               // unsolicited lines due right after the answer (+CUSD:)
 };
 
-using Lines = std::vector<std::string>;
 using Handler = Result (*)(Modem&, const AtCommand&, Lines&);
 
 inline Result Ok() {

@@ -124,6 +124,36 @@ bool ReadAnswer(Profile& p, const std::string& v) {
     return true;
 }
 
+bool ReadStorage(Profile& p, const std::string& v) {
+    const std::size_t space = v.find(' ');
+    const std::string name = v.substr(0, space);
+    const int capacity = space == std::string::npos ? 0 : Count(v.substr(space + 1)).value_or(0);
+    const bool known = name == "SM" || name == "ME" || name == "MT" || name == "SR";
+    if (!known || capacity < 1 || capacity > MessageStore::kCapacity)
+        return false;
+    p.storages.push_back({name, capacity});
+    return true;
+}
+
+bool ReadUssd(Profile& p, const std::string& v) {
+    const std::size_t first = v.find(' ');
+    const std::size_t second = first == std::string::npos ? first : v.find(' ', first + 1);
+    if (second == std::string::npos)
+        return false;
+    const std::string when = v.substr(first + 1, second - first - 1);
+    if (when != "before" && when != "after")
+        return false;
+    p.ussd[v.substr(0, first)] = {v.substr(second + 1), when == "before"};
+    return true;
+}
+
+bool ReadSendRefusal(Profile& p, const std::string& v) {
+    const auto code = Count(v);
+    if (code)
+        p.sendRefusals.push_back(*code);
+    return code.has_value();
+}
+
 const std::map<std::string, KeyReader>& KeyTable() {
     static const std::map<std::string, KeyReader> table{
         {"echo", Flag(&Profile::echo, "on", "off")},
@@ -151,6 +181,9 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"banner",
          [](Profile& p, const std::string& v) { return p.banner.push_back(v), !v.empty(); }},
         {"banner-after", Number(&Profile::bannerAfter)},
+        {"storage", ReadStorage},
+        {"ussd", ReadUssd},
+        {"send-refusal", ReadSendRefusal},
     };
     return table;
 }

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "stored_message.h"
+
 // How one make of modem differs from another, as data. A profile is text of "key value" lines
 // ("#" starts a comment); the built-in ones are written the same way.
 //
@@ -36,6 +38,14 @@
 //   indication-repeat N       each +CMTI sent N times (default 1)
 //   banner LINE               a start-up line ("RDY", "SMS Ready"), repeat for more ...
 //   banner-after N            ... all of them sent once, after the N-th answer (default 1)
+//   storage NAME CAPACITY     a message storage (SM, ME, MT, SR) holding CAPACITY messages
+//                             (1 to 255); repeat for more, the first chosen at start
+//                             (default: one SM of 255)
+//   ussd CODE before|after ANSWER   the network's answer to a USSD code, the rest of its
+//                             +CUSD: line (e.g. 0,"Balance 5.00",15), before or after the
+//                             OK of AT+CUSD; another code draws +CUSD: 4 (not supported)
+//   send-refusal CODE         a message sent is refused with +CMS ERROR: CODE after its text;
+//                             repeat for the next ones, the messages after them go
 //
 // Message texts are the message file's: a text may begin like a protocol line or hold line
 // breaks ("text RING\r\nsecond line").
@@ -50,6 +60,11 @@ enum class Place {
     BeforePrompt,
     BeforeReport,
     AfterReport,
+};
+
+struct UssdAnswerLine {
+    std::string answer;  // after "+CUSD: "
+    bool beforeOk = false;
 };
 
 struct Profile {
@@ -71,6 +86,9 @@ struct Profile {
     int indicationRepeat = 1;
     std::vector<std::string> banner;
     int bannerAfter = 1;
+    std::vector<StorageSize> storages;
+    std::map<std::string, UssdAnswerLine> ussd;  // by code
+    std::vector<int> sendRefusals;
 };
 
 struct ProfileResult {

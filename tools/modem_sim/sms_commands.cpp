@@ -229,6 +229,8 @@ Result SendMessage(Modem& modem, const AtCommand& command, Lines&) {
 }
 
 Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
+    if (modem.sendsRefused < modem.profile.sendRefusals.size())
+        return CmsError(modem.profile.sendRefusals[modem.sendsRefused++]);
     if (!modem.settings.textMode) {
         const auto decoded = DecodeSubmitPdu(text, modem.pendingLength);
         if (!decoded.message)

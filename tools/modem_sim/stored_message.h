@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // One short message in the modem's storage, as the text-mode answers show it.
 struct StoredMessage {
@@ -16,11 +18,22 @@ struct StoredMessage {
     bool operator==(const StoredMessage&) const = default;
 };
 
-// The message storage ("SM"): indexes 1 to 255.
+// A storage of the modem (TS 27.005 3.2.2): its name and how many messages it holds.
+struct StorageSize {
+    std::string name;
+    int capacity = 0;
+};
+
+// The modem's message storages ("SM" alone unless the profile names others), each with
+// indexes 1 to its capacity. Reads, listings and deletes go to the storage chosen for reading
+// (<mem1> of AT+CPMS), messages from the network to the one chosen for receiving (<mem3>).
 class MessageStore {
 public:
-    static constexpr int kCapacity = 255;
+    static constexpr int kCapacity = 255;  // the most that one storage holds
 
+    explicit MessageStore(std::vector<StorageSize> storages = {{"SM", kCapacity}});
+
+    // In the storage chosen for reading.
     // Stores at the lowest free index and returns it; 0 when the storage is full.
     int Add(StoredMessage message);
     bool Put(int index, StoredMessage message);  // false: index out of range
@@ -29,6 +42,28 @@ public:
     static bool InRange(int index) { return index >= 1 && index <= kCapacity; }
     int Count() const;
 
+    // A message from the network, into the storage chosen for receiving; its index, 0 when
+    // that storage is full.
+    int AddReceived(StoredMessage message);
+
+    enum Role { Read = 0, Write = 1, Receive = 2 };
+    const std::vector<StorageSize>& Storages() const { return sizes_; }
+    bool Has(const std::string& name) const { return storages_.count(name) > 0; }
+    const std::string& Chosen(Role role) const { return chosen_[role]; }
+    bool Choose(Role role, const std::string& name);
+    int CountOf(const std::string& name) const;
+    int CapacityOf(const std::string& name) const;
+
 private:
-    std::array<std::optional<StoredMessage>, kCapacity> slots_;
+    struct Storage {
+        int capacity = kCapacity;
+        std::array<std::optional<StoredMessage>, kCapacity> slots;
+    };
+    static int AddTo(Storage& storage, StoredMessage message);
+    Storage& Reading() { return storages_.at(chosen_[Read]); }
+    const Storage& Reading() const { return storages_.at(chosen_[Read]); }
+
+    std::vector<StorageSize> sizes_;
+    std::map<std::string, Storage> storages_;
+    std::string chosen_[3];
 };

@@ -28,38 +28,52 @@ const Options kSendOptions{"--retries", "--retry-pause"};
 const std::map<std::string, CommandSpec>& Commands() {
     static const std::map<std::string, CommandSpec> table{
         {"info",
-         {0, 0, {},
+         {0,
+          0,
+          {},
           "telvara info\n  Manufacturer, model, revision, serial number "
           "and own number, one per line;\n  the number is -- when the SIM holds "
           "none. A query that fails is named on stderr\n  and makes the exit "
           "status 1; the others are printed all the same."}},
         {"ports",
-         {0, 0, {},
+         {0,
+          0,
+          {},
           "telvara ports\n  The serial ports of this machine, one per line: "
           "device, description,\n  manufacturer, USB vendor id, USB product id, "
           "serial number, and the COMn\n  that opens it (-- for a value not known)."
           " Opens no port."}},
         {"signal",
-         {0, 0, {},
+         {0,
+          0,
+          {},
           "telvara signal\n  The received signal strength "
           "indication (0 to 31, 99: not known)."}},
         {"list",
-         {0, 0, {"--hex", "--storage"},
+         {0,
+          0,
+          {"--hex", "--storage"},
           "telvara list [--hex] [--storage SM|ME|MT|SR]\n  Every stored message, one per line: "
           "index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
           "  says OK). --hex: the texts as hex digits. A full storage for new messages\n"
           "  is told on stderr."}},
         {"read",
-         {1, 1, {"--hex", "--storage"},
+         {1,
+          1,
+          {"--hex", "--storage"},
           "telvara read INDEX [--hex] [--storage SM|ME|MT|SR]\n  One stored message: index, "
           "read or unread, number, time stamp, text.\n  --hex: the text as "
           "hex digits."}},
         {"delete",
-         {1, 1, {"--storage"},
+         {1,
+          1,
+          {"--storage"},
           "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message."}},
         {"storage",
-         {0, 0, {},
+         {0,
+          0,
+          {},
           "telvara storage\n  Each message storage the modem has, one per line: name, "
           "messages stored,\n  messages it holds, and what it is used for now (read: "
           "listed, read and\n  deleted; write: sent from; receive: new messages go there; "
@@ -86,28 +100,38 @@ const std::map<std::string, CommandSpec>& Commands() {
           "most 140 octets) as 8-bit data in PDU mode to a ten-digit\n  NUMBER; --retries and "
           "--retry-pause as for send."}},
         {"smsc",
-         {1, 1, {"--set"},
+         {1,
+          1,
+          {"--set"},
           "telvara smsc\n  The number of the service centre that messages go through (-- "
           "when none is\n  set: the modem then refuses every send).\ntelvara smsc --set "
           "NUMBER\n  Sets it: \"+\" and the digits, or the digits of a national number."}},
         {"clock",
-         {0, 1, {"--set"},
+         {0,
+          1,
+          {"--set"},
           "telvara clock\n  The modem's clock.\ntelvara clock --set "
           "[yy/MM/dd,hh:mm:ss]\n  Sets it, from the computer's clock "
           "when no time is given."}},
         {"ussd",
-         {1, 1, {},
+         {1,
+          1,
+          {},
           "telvara ussd CODE\n  Sends a USSD code of digits, * and # (such as *100# for the "
           "balance of a\n  prepaid SIM) and prints the network's answer; --timeout bounds "
           "the wait for it\n  (default 60 s). A network that asks for a reply gets none: "
           "the session is ended."}},
         {"watch",
-         {0, 0, {"--storage"},
+         {0,
+          0,
+          {"--storage"},
           "telvara watch [--storage SM|ME|MT|SR]\n  Prints each new message as it arrives, "
           "until interrupted (Ctrl-C); a full\n  storage for new messages is told on stderr. "
           "--storage: new messages are\n  stored there and read from there."}},
         {"at",
-         {1, 2, {},
+         {1,
+          2,
+          {},
           "telvara at COMMAND [LINES]\n  Runs one command transaction: "
           "COMMAND (e.g. AT+CGMI) and LINES expected\n  information lines "
           "(default 0); prints the lines taken."}},

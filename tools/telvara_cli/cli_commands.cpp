@@ -116,10 +116,14 @@ void Pause(std::chrono::milliseconds pause) {
 // One send, tried again as --retries allows; "sent OK" once it went.
 int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
          const std::function<bool()>& send) {
-    const RetryPlan plan{request.retries, std::chrono::milliseconds(
-                                              static_cast<long>(request.retryPause * 1000))};
+    const RetryPlan plan{request.retries,
+                         std::chrono::milliseconds(static_cast<long>(request.retryPause * 1000))};
     const SendTry last = SendWithRetries(
-        plan, output, [&] { return SendTry{send(), mm.LastExchangeEnd()}; }, Pause);
+        plan, output,
+        [&] {
+            return SendTry{send(), mm.LastExchangeEnd()};
+        },
+        Pause);
     if (last.sent) {
         output.Item("sent", "OK");
         return kExitDone;
@@ -130,9 +134,8 @@ int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
                                  ") but did not end the send with OK, so the message may have "
                                  "gone out",
                              cause);
-    return output.Failed(cause.Refused() ? "the network refused the message"
-                                         : "the message was not sent",
-                         cause);
+    return output.Failed(
+        cause.Refused() ? "the network refused the message" : "the message was not sent", cause);
 }
 
 int Send(Telvara& mm, const CliRequest& request, CliOutput& output) {

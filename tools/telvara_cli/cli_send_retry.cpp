@@ -22,8 +22,9 @@ std::string WhyNotSent(const SendTry& attempt) {
     if (!attempt.end.sendReport.empty())
         return "the modem gave a reference, then " +
                (cause.words.empty() ? std::string("no OK") : cause.words);
-    return cause.Refused() ? "refused: " + cause.words
-                           : cause.words.empty() ? "not sent" : cause.words;
+    return cause.Refused()       ? "refused: " + cause.words
+           : cause.words.empty() ? "not sent"
+                                 : cause.words;
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ int ServiceCentre(Telvara& mm, const CliRequest& request, CliOutput& output) {
         return output.Failed("the service centre query failed");
     output.Item("smsc", centre->text.empty() ? "--" : centre->text);
     if (centre->text.empty())
-        output.Warning("no service centre is set, so no message can be sent: "
-                       "telvara smsc --set NUMBER");
+        output.Warning(
+            "no service centre is set, so no message can be sent: "
+            "telvara smsc --set NUMBER");
     return kExitDone;
 }

@@ -49,8 +49,9 @@ int Ussd(Telvara& mm, const CliRequest& request, CliOutput& output) {
     output.Ussd(*answer->text);
     if (answer->status == UssdStatus::ReplyWanted) {
         EndSession(mm);
-        output.Warning("the network waits for a reply, which telvara does not give: "
-                       "the session was ended");
+        output.Warning(
+            "the network waits for a reply, which telvara does not give: "
+            "the session was ended");
     }
     return kExitDone;
 }
