@@ -170,16 +170,34 @@ struct ExitCase {
     const char* name;
     QStringList args;
     int status;
-    const char* told = "";  // on stderr
+    const char* told = "";      // on stderr
+    const char* out = nullptr;  // all of stdout, when given
+    const char* profile = "";   // the simulator's profile, as the text of a profile file
+    const char* messages = "";  // its stored messages
 };
 
-class CliExitStatus : public Cli, public ::testing::WithParamInterface<ExitCase> {};
+void PrintTo(const ExitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CliExitStatus : public Cli, public ::testing::WithParamInterface<ExitCase> {
+protected:
+    std::string ProfileFile() const {
+        if (!*GetParam().profile)
+            return {};
+        const std::string path = testing::TempDir() + GetParam().name + ".profile";
+        std::ofstream(path) << GetParam().profile;
+        return path;
+    }
+};
 
 TEST_P(CliExitStatus, ForEachOutcome) {
     ModemSimOptions options;
     options.faults.silentAfter = 1;  // answers telvara's ATE0 only
     if (std::string(GetParam().name) != "Silent")
         options.faults.silentAfter = -1;
+    options.profile = ProfileFile();
+    options.messages = GetParam().messages;
     Start(options);
     const CliRun run = Telvara(*sim, GetParam().args);
     EXPECT_EQ(run.status, GetParam().status) << run.out << run.err;
@@ -191,35 +209,182 @@ TEST_P(CliExitStatus, ForEachOutcome) {
         EXPECT_TRUE(sim->ReceivedCommands().empty())
             << "a usage error is found before the port opens";
     }
+    if (GetParam().out) {
+        EXPECT_EQ(run.out, GetParam().out);
+    }
 }
+
+// A modem with three storages, and a network that answers USSD codes.
+constexpr char kGateway[] =
+    "storage SM 3\nstorage ME 10\nstorage SR 5\n"
+    "ussd *100# after 0,\"Balance 5.00\",15\n"
+    "ussd *101# before 2,\"04110430043B0430043D0441\",72\n"
+    "ussd *102# after 0,\"C2303BEC1E974135170C062A56A5\",15\n"
+    "ussd *103# after 1,\"1 Top up, 2 Exit\",15\n";
+constexpr char kInTwoStorages[] =
+    "from +15551230001\ntime 07/04/30,14:05:09-20\ntext in the SIM\n\n"
+    "storage ME\nfrom +15551230002\ntime 07/04/30,14:06:00-20\ntext in the phone\n";
+constexpr char kFull[] = "storage SM 2\n";
+constexpr char kTwoMessagesAnyIndex[] =
+    "from 5551230004\ntime 07/04/30,14:05:09-20\ntext one\n\n"
+    "from 5551230004\ntime 07/04/30,14:05:10-20\ntext two\n";
+constexpr char kNoCentre[] = "service-centre none\n";
+constexpr char kNetworkTimeoutOnce[] = "send-refusal 332\n";
+constexpr char kUnknownErrorTwice[] = "send-refusal 500\nsend-refusal 500\n";
+constexpr char kCentreUnknownOnce[] = "send-refusal 330\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CliExitStatus,
-    ::testing::Values(ExitCase{"Done", {"signal"}, 0},
-                      ExitCase{"Silent", {"signal"}, 1, "signal quality query failed: no answer"},
-                      ExitCase{"Refused",
-                               {"at", "AT+CSCS=\"EBCDIC\""},
-                               1,
-                               "did not end in OK: +CME ERROR: 4 (operation not supported)"},
-                      ExitCase{"EmptySlot", {"read", "200"}, 1},
-                      ExitCase{"BadIndex", {"read", "x"}, 2},
-                      ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
-                      ExitCase{"CtrlZInText",
-                               {"send", "5551230002",
-                                "a\x1A"
-                                "b"},
-                               2},
-                      ExitCase{"OddHex", {"send-pdu", "5551230002", "ABC"}, 2},
-                      ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
-                      ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},
-                      ExitCase{"NotCp437", {"send", "5551230002", "\xE2\x82\xAC"}, 2},
-                      ExitCase{"Unknown", {"fly"}, 2},
-                      ExitCase{"CommandInClock",
-                               {"clock", "--set",
-                                "24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00"},
-                               2,
-                               "the clock must be yy/MM/dd,hh:mm:ss"}),
+    ::testing::Values(
+        ExitCase{"Done", {"signal"}, 0},
+        ExitCase{"Silent", {"signal"}, 1, "signal quality query failed: no answer"},
+        ExitCase{"Refused",
+                 {"at", "AT+CSCS=\"EBCDIC\""},
+                 1,
+                 "did not end in OK: +CME ERROR: 4 (operation not supported)"},
+        ExitCase{"EmptySlot", {"read", "200"}, 1}, ExitCase{"BadIndex", {"read", "x"}, 2},
+        ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
+        ExitCase{"CtrlZInText",
+                 {"send", "5551230002",
+                  "a\x1A"
+                  "b"},
+                 2},
+        ExitCase{"OddHex", {"send-pdu", "5551230002", "ABC"}, 2},
+        ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
+        ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},
+        ExitCase{"NotCp437", {"send", "5551230002", "\xE2\x82\xAC"}, 2},
+        ExitCase{"Unknown", {"fly"}, 2},
+        ExitCase{
+            "CommandInClock",
+            {"clock", "--set", "24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00"},
+            2,
+            "the clock must be yy/MM/dd,hh:mm:ss"},
+        // Storages
+        ExitCase{"StorageCounts",
+                 {"storage"},
+                 0,
+                 "",
+                 "SM\t1\t3\tread,write,receive\nME\t1\t10\t--\nSR\t0\t5\t--\n",
+                 kGateway,
+                 kInTwoStorages},
+        ExitCase{"ListOfAChosenStorage",
+                 {"list", "--storage", "me"},
+                 0,
+                 "",
+                 "1\tunread\t+15551230002\t07/04/30,14:06:00-20\tin the phone\n",
+                 kGateway,
+                 kInTwoStorages},
+        ExitCase{"StorageTheModemLacks",
+                 {"list", "--storage", "ME"},
+                 1,
+                 "the modem has no storage ME to read from (it has SM)"},
+        ExitCase{"StorageNoNewMessagesGoTo",
+                 {"watch", "--storage", "SR"},
+                 1,
+                 "does not store new messages in SR (it stores them in SM, ME)",
+                 nullptr,
+                 kGateway},
+        ExitCase{"StorageNameUnknown", {"list", "--storage", "XY"}, 2},
+        ExitCase{"FullStorageIsTold",
+                 {"list"},
+                 0,
+                 "the storage for new messages (SM) is full, 2 of 2: the network "
+                 "holds new messages back",
+                 nullptr,
+                 kFull,
+                 kTwoMessagesAnyIndex},
+        ExitCase{"StorageWithRoomSaysNothing", {"list"}, 0, "", nullptr, kGateway},
+        // The service centre
+        ExitCase{"CentreRead", {"smsc"}, 0, "", "smsc\t+15550000000\n"},
+        ExitCase{"CentreSet", {"smsc", "--set", "+15559990000"}, 0, "", "smsc\t+15559990000\n"},
+        ExitCase{"NoCentreIsTold",
+                 {"smsc"},
+                 0,
+                 "no service centre is set, so no message can be sent",
+                 "smsc\t--\n",
+                 kNoCentre},
+        ExitCase{"CentreNotANumber", {"smsc", "--set", "555-0000"}, 2},
+        ExitCase{"CentreWithoutNumber", {"smsc", "--set"}, 2},
+        // Errors with their code, meaning and what to do
+        ExitCase{"SendWithoutCentre",
+                 {"send", "5551230002", "Hi"},
+                 1,
+                 "telvara: the network refused the message: +CMS ERROR: 330 (SMSC "
+                 "address unknown)\ntelvara: no service centre is set: telvara "
+                 "smsc --set NUMBER\n",
+                 "",
+                 kNoCentre},
+        // USSD
+        ExitCase{"UssdAnswerAfterOk", {"ussd", "*100#"}, 0, "", "ussd\tBalance 5.00\n", kGateway},
+        ExitCase{"UssdAnswerBeforeOkInUcs2",
+                 {"ussd", "*101#"},
+                 0,
+                 "",
+                 "ussd\t\xD0\x91\xD0\xB0\xD0\xBB\xD0\xB0\xD0\xBD\xD1\x81\n",
+                 kGateway},
+        ExitCase{"UssdAnswerInPackedSeptets",
+                 {"ussd", "*102#"},
+                 0,
+                 "",
+                 "ussd\tBalance 5.00 EUR\n",
+                 kGateway},
+        ExitCase{"UssdMenuIsEnded",
+                 {"ussd", "*103#"},
+                 0,
+                 "the network waits for a reply, which telvara does not give",
+                 "ussd\t1 Top up, 2 Exit\n",
+                 kGateway},
+        ExitCase{"UssdCodeTheNetworkLacks",
+                 {"ussd", "*999#"},
+                 1,
+                 "the network does not support the code *999# (+CUSD: 4)",
+                 "",
+                 kGateway},
+        ExitCase{"UssdCodeWithOtherSigns", {"ussd", "*100#\";+CMGD=1"}, 2},
+        // Sending again
+        ExitCase{"RetryAfterATemporaryCause",
+                 {"send", "5551230002", "Hi", "--retries", "2", "--retry-pause", "0.05"},
+                 0,
+                 "telvara: try 1 of 3: refused: +CMS ERROR: 332 (network timeout)\n"
+                 "telvara: trying again in 0.1 s\ntelvara: try 2 of 3: sent\n",
+                 "sent\tOK\n",
+                 kNetworkTimeoutOnce},
+        ExitCase{"RetriesUsedUp",
+                 {"send-hex7", "5551230002", "4869", "--retries", "1", "--retry-pause", "0.05"},
+                 1,
+                 "try 2 of 2: refused: +CMS ERROR: 500 (unknown error)",
+                 "",
+                 kUnknownErrorTwice},
+        ExitCase{"NoRetryForACauseThatStays",
+                 {"send", "5551230002", "Hi", "--retries", "3"},
+                 1,
+                 "not tried again: the cause does not pass with time",
+                 "",
+                 kCentreUnknownOnce},
+        ExitCase{"NoRetryUnlessAsked",
+                 {"send", "5551230002", "Hi"},
+                 1,
+                 "telvara: the network refused the message: +CMS ERROR: 332 "
+                 "(network timeout)\n",
+                 "",
+                 kNetworkTimeoutOnce},
+        ExitCase{"RetriesBeyondTen", {"send", "5551230002", "Hi", "--retries", "11"}, 2},
+        ExitCase{"RetryPauseNotANumber", {"send", "5551230002", "Hi", "--retry-pause", "soon"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The modem's own choice of storage stands again after a command that chose another.
+TEST_F(Cli, StorageChoiceIsGivenBack) {
+    const std::string profile = testing::TempDir() + "storages.profile";
+    std::ofstream(profile) << kGateway;
+    ModemSimOptions options;
+    options.profile = profile;
+    options.messages = kInTwoStorages;
+    Start(options);
+    const CliRun chosen = Telvara(*sim, {"read", "1", "--storage", "ME"});
+    EXPECT_NE(chosen.out.find("\tin the phone\n"), std::string::npos) << chosen.out << chosen.err;
+    const CliRun after = Telvara(*sim, {"read", "1"});
+    EXPECT_NE(after.out.find("\tin the SIM\n"), std::string::npos) << after.out << after.err;
+}
 
 TEST(CliWithoutModem, PortThatCannotOpen) {
     QProcess process;
