@@ -1,6 +1,7 @@
 #include "qt_serial_port_control.h"
 
 #include "com_port_name.h"
+#include "exclusive_port.h"
 
 namespace {
 
@@ -105,12 +106,27 @@ void QtSerialPortControl::PortOpen(bool open) {
     const std::string device = ComPortDevice(commPort_);
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
+        const bool permission = port_.error() == QSerialPort::PermissionError;
+        // QSerialPort refuses with a permission error too when another program holds the lock
+        // file or the device (TIOCEXCL); the device's own rights tell the two apart.
+        if (permission && MayOpenDevice(device))
+            throw InUseError(device);
         const std::string reason = port_.errorString().toStdString();
         throw PortOpenError(
             "Cannot open COM" + std::to_string(commPort_) + " (" + device + "): " + reason, device,
-            reason, port_.error() == QSerialPort::PermissionError);
+            reason, permission);
+    }
+    if (!HoldExclusively(static_cast<int>(port_.handle()))) {
+        port_.close();
+        throw InUseError(device);
     }
     applyLineSettings();
+}
+
+PortOpenError QtSerialPortControl::InUseError(const std::string& device) const {
+    const std::string reason = "in use by another program";
+    return PortOpenError("COM" + std::to_string(commPort_) + " (" + device + ") is " + reason,
+                         device, reason, false, true);
 }
 
 bool QtSerialPortControl::PortOpen() const {

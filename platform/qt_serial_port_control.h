@@ -34,6 +34,7 @@ private:
     void handleReadyRead();
     void handleError(QSerialPort::SerialPortError error);
     void applyLineSettings();
+    PortOpenError InUseError(const std::string& device) const;
 
     QSerialPort port_;
     LineSettings lineSettings_;

@@ -17,20 +17,24 @@ public:
 class PortOpenError : public SerialPortError {
 public:
     PortOpenError(const std::string& what, std::string device, std::string reason,
-                  bool permissionDenied)
+                  bool permissionDenied, bool inUse = false)
         : SerialPortError(what),
           device_(std::move(device)),
           reason_(std::move(reason)),
-          permissionDenied_(permissionDenied) {}
+          permissionDenied_(permissionDenied),
+          inUse_(inUse) {}
     const std::string& Device() const { return device_; }
     const std::string& Reason() const { return reason_; }
     // The user may not open the device (on Linux: not in the group that owns it).
     bool PermissionDenied() const { return permissionDenied_; }
+    // Another program has the port open: one program on a port at a time.
+    bool InUse() const { return inUse_; }
 
 private:
     std::string device_;
     std::string reason_;
     bool permissionDenied_;
+    bool inUse_;
 };
 
 // Values of CommEvent.

@@ -108,6 +108,38 @@ TEST_F(PtyPort, MissingDeviceNamesItselfInTheError) {
     EXPECT_FALSE(control.PortOpen());
 }
 
+// One program on a port at a time: a second opening of the device, by its own name or by
+// another (a symlink, as /dev/serial/by-id/ has), is refused as in use until the first closes.
+TEST_F(PtyPort, APortHeldElsewhereIsInUse) {
+    control.PortOpen(true);
+    const std::string device = std::getenv("TELVARA_COM9");
+    const std::string link = testing::TempDir() + "telvara-held-port";
+    std::remove(link.c_str());
+    ASSERT_EQ(symlink(device.c_str(), link.c_str()), 0);
+    for (const std::string& name : {device, link}) {
+        setenv("TELVARA_COM8", name.c_str(), 1);
+        QtSerialPortControl second;
+        second.CommPort(8);
+        try {
+            second.PortOpen(true);
+            ADD_FAILURE() << name << " opened while COM9 holds it";
+        } catch (const PortOpenError& error) {
+            EXPECT_TRUE(error.InUse()) << error.what();
+            EXPECT_FALSE(error.PermissionDenied());
+            EXPECT_EQ(std::string(error.what()),
+                      "COM8 (" + name + ") is in use by another program");
+        }
+        EXPECT_FALSE(second.PortOpen());
+    }
+    control.PortOpen(false);
+    QtSerialPortControl second;
+    second.CommPort(8);
+    EXPECT_NO_THROW(second.PortOpen(true));
+    EXPECT_TRUE(second.PortOpen());
+    unsetenv("TELVARA_COM8");
+    std::remove(link.c_str());
+}
+
 TEST_F(PtyPort, HangUpClosesThePortAndTellsTheOwner) {
     bool portWasOpen = true;
     control.OnComm([&] {

@@ -9,6 +9,7 @@
 
 #include "form1.h"
 #include "pty_pair.h"
+#include "qt_serial_port_control.h"
 
 namespace {
 
@@ -74,6 +75,15 @@ TEST_F(TerminalWindow, ConnectWithNoCom4DeviceLogsOnlyTheError) {
     EXPECT_EQ(log.count('\n'), 1) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("COM4"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("Connected"))) << log.toStdString();
+}
+
+TEST_F(TerminalWindow, ConnectToAPortThatAnotherProgramHoldsLogsIt) {
+    QtSerialPortControl other;
+    other.CommPort(4);
+    other.PortOpen(true);
+    form.uxConnectButton->click();
+    EXPECT_EQ(Log().toStdString(), "COM4 (" + pty.SlavePath() + ") is in use by another program\n");
+    EXPECT_FALSE(form.MSComm1->PortOpen());
 }
 
 TEST_F(TerminalWindow, ConnectTwiceLogsTheControlsError) {

@@ -372,6 +372,23 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"RetryPauseNotANumber", {"send", "5551230002", "Hi", "--retry-pause", "soon"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// One program on a port at a time: while telvara watch holds the modem, another telvara is
+// told so, and gets it once the first has let it go.
+TEST_F(Cli, APortHeldByAnotherProgramIsInUse) {
+    Start();
+    QProcess holder;
+    holder.start(TelvaraPath(), {"--port", QString::fromStdString(sim->LinkPath()), "watch"});
+    ASSERT_TRUE(holder.waitForStarted(kRunDeadlineMs));
+    ASSERT_TRUE(sim->WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
+    const CliRun refused = Telvara(*sim, {"signal"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "telvara: COM1 (" + sim->LinkPath() + ") is in use by another program\n");
+    ASSERT_TRUE(Interrupt(holder));
+    ASSERT_TRUE(holder.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(Telvara(*sim, {"signal"}).out, "signal\t21\n");
+}
+
 // The modem's own choice of storage stands again after a command that chose another.
 TEST_F(Cli, StorageChoiceIsGivenBack) {
     const std::string profile = testing::TempDir() + "storages.profile";

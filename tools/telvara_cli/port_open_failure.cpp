@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 
 std::string PortOpenFailureText(int port, const PortOpenError& error, const std::string& group) {
+    if (error.InUse())
+        return "COM" + std::to_string(port) + " (" + error.Device() +
+               ") is in use by another program";
     std::string text =
         "cannot open COM" + std::to_string(port) + " (" + error.Device() + "): " + error.Reason();
     if (!error.PermissionDenied())
