@@ -57,19 +57,22 @@ const std::map<std::string, CommandSpec>& Commands() {
           "index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
           "  says OK). --hex: the texts as hex digits. A full storage for new messages\n"
-          "  is told on stderr."}},
+          "  is told on stderr. --storage: the storage to list (SM the SIM, ME the\n"
+          "  modem's own, MT both, SR status reports; telvara storage shows them); the\n"
+          "  modem's own choice stands again after."}},
         {"read",
          {1,
           1,
           {"--hex", "--storage"},
           "telvara read INDEX [--hex] [--storage SM|ME|MT|SR]\n  One stored message: index, "
           "read or unread, number, time stamp, text.\n  --hex: the text as "
-          "hex digits."}},
+          "hex digits. --storage: the storage to read from, as for list."}},
         {"delete",
          {1,
           1,
           {"--storage"},
-          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message."}},
+          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message; "
+          "--storage: in that storage, as for list."}},
         {"storage",
          {0,
           0,
@@ -118,9 +121,9 @@ const std::map<std::string, CommandSpec>& Commands() {
           1,
           {},
           "telvara ussd CODE\n  Sends a USSD code of digits, * and # (such as *100# for the "
-          "balance of a\n  prepaid SIM) and prints the network's answer; --timeout bounds "
-          "the wait for it\n  (default 60 s). A network that asks for a reply gets none: "
-          "the session is ended."}},
+          "balance of a\n  prepaid SIM) and prints the network's answer, which it waits "
+          "for 60 s, or as\n  long as telvara --timeout SECONDS ussd CODE says. A network "
+          "that asks for a\n  reply gets none: the session is ended."}},
         {"watch",
          {0,
           0,
@@ -316,8 +319,11 @@ std::string GeneralUsage() {
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
            "are written \\t, \\n, \\r and \\\\.\n"
-           "Errors name the device and the reason; a modem that said nothing is told\n"
-           "(\"no answer\") from one that refused (\"refused\" and what it said).\n"
+           "Errors name the device and the reason. An error result of the modem is named\n"
+           "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
+           "common ones with what to do on a line of its own; a modem that said nothing is\n"
+           "told as \"no answer\", one that refused in words of its own as \"refused\" and\n"
+           "what it said. A port that another program holds is \"in use by another program\".\n"
            "Exit status: 0 done, 1 the modem refused or did not answer in time, or the port\n"
-           "did not open; 2 usage error, found before any port opens.\n";
+           "did not open or is in use; 2 usage error, found before any port opens.\n";
 }
