@@ -128,7 +128,11 @@ int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
         output.Item("sent", "OK");
         return kExitDone;
     }
-    const FailureCause cause = output.LastCause();
+    FailureCause cause = output.LastCause();
+    // The bytes heard last may answer the switch back to text mode after a PDU send, not the
+    // send itself: a send without a final result had no answer.
+    if (cause.words.empty() && last.end.finalResult.empty())
+        cause = CauseOfFailure(last.end);
     if (!last.end.sendReport.empty())
         return output.Failed("the modem gave a reference (" + TrimmedLine(last.end.sendReport) +
                                  ") but did not end the send with OK, so the message may have "
