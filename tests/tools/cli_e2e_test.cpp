@@ -372,6 +372,30 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"RetryPauseNotANumber", {"send", "5551230002", "Hi", "--retry-pause", "soon"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Watch says so when a new message fills the storage: the network holds the next ones back.
+TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
+    const std::string profile = testing::TempDir() + "one-slot.profile";
+    std::ofstream(profile) << "storage SM 1\n";
+    ModemSimOptions small;
+    small.profile = profile;
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2, {}, small);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    QProcess watch;
+    watch.start(TelvaraPath(),
+                {"--port", QString::fromStdString(net.Second().LinkPath()), "watch"});
+    ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+    ASSERT_TRUE(net.Second().WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
+    EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
+    std::string err;
+    while (err.find("is full") == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
+        err += watch.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("the storage for new messages (SM) is full, 1 of 1"), std::string::npos)
+        << err;
+    EXPECT_NE(watch.readAllStandardOutput().toStdString().find("\tping\n"), std::string::npos);
+    ASSERT_TRUE(Interrupt(watch));
+    ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+}
+
 // One program on a port at a time: while telvara watch holds the modem, another telvara is
 // told so, and gets it once the first has let it go.
 TEST_F(Cli, APortHeldByAnotherProgramIsInUse) {
