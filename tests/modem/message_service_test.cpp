@@ -245,4 +245,53 @@ TEST_F(StorageDialogue, ServiceCentreReadAndSet) {
     EXPECT_EQ(port->written, "AT+CSCA?\rAT+CSCA=\"+15550000000\",145\r");
 }
 
+struct UssdDialogueCase {
+    const char* name;
+    std::vector<std::string> answer;  // pieces after AT+CUSD=1,"*100#",15
+    bool taken;
+    const char* line;
+};
+
+class UssdDialogue : public TelvaraTest, public ::testing::WithParamInterface<UssdDialogueCase> {};
+
+TEST_P(UssdDialogue, TakesTheNetworksAnswerBeforeOrAfterTheOk) {
+    Answer("AT+CUSD=1,\"*100#\",15", GetParam().answer);
+    std::string line;
+    EXPECT_EQ(driver->SendUssd("*100#", line), GetParam().taken);
+    if (GetParam().taken) {
+        EXPECT_EQ(line, GetParam().line);
+    }
+    EXPECT_FALSE(driver->Busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UssdDialogue,
+    ::testing::Values(UssdDialogueCase{"AfterTheOk",
+                                       {"\r\nOK\r\n", "\r\n+CUSD: 0,\"Hi\",15\r\n"},
+                                       true,
+                                       "+CUSD: 0,\"Hi\",15\r\n"},
+                      UssdDialogueCase{"AfterTheOkInOneRead",
+                                       {"\r\nOK\r\n\r\n+CUSD: 0,\"Hi\",15\r\n"},
+                                       true,
+                                       "+CUSD: 0,\"Hi\",15\r\n"},
+                      UssdDialogueCase{"BeforeTheOk",
+                                       {"\r\n+CUSD: 2,\"Hi\",15\r\n\r\nOK\r\n"},
+                                       true,
+                                       "+CUSD: 2,\"Hi\",15\r\n"},
+                      UssdDialogueCase{
+                          "StatusLinesBetween",
+                          {"\r\nOK\r\n", "\r\n+CREG: 1\r\n", "\r\n+CUSD: 0,\"Hi\",15\r\n"},
+                          true,
+                          "+CUSD: 0,\"Hi\",15\r\n"},
+                      UssdDialogueCase{"Refused", {"\r\n+CME ERROR: 30\r\n"}, false, ""},
+                      UssdDialogueCase{"OkButNoAnswer", {"\r\nOK\r\n"}, false, ""},
+                      UssdDialogueCase{"NoAnswerAtAll", {}, false, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TelvaraTest, UssdCodeWithOtherSignsIsNotSent) {
+    std::string line;
+    EXPECT_FALSE(driver->SendUssd("*100#\";+CMGD=1", line));
+    EXPECT_EQ(port->written, "");
+}
+
 }  // namespace
