@@ -114,14 +114,45 @@ INSTANTIATE_TEST_SUITE_P(
             {"clock", "--set", "24/01/01,00:00:00+00\";+CMGD=1,4;+CCLK=\"24/01/01,00:00:00+00"},
             kExitUsage},
         StartCase{"FlagOfAnotherCommand", {"delete", "3", "--hex"}, kExitUsage},
-        StartCase{"Help", {"--help"}, kExitDone},
+        StartCase{"StorageInAnyCase", {"list", "--storage", "me"}, kRuns},
+        StartCase{"StorageWithoutName", {"watch", "--storage"}, kExitUsage},
+        StartCase{"StorageNotOneOfTheFour", {"read", "1", "--storage", "BM"}, kExitUsage},
+        StartCase{"StorageOfACommandWithout", {"send", "555", "Hi", "--storage", "SM"}, kExitUsage},
+        StartCase{"StorageWithArgument", {"storage", "SM"}, kExitUsage},
+        StartCase{"RetriesTen", {"send-pdu", "5551230002", "00", "--retries", "10"}, kRuns},
+        StartCase{"RetriesNegative", {"send", "555", "Hi", "--retries", "-1"}, kExitUsage},
+        StartCase{"RetriesOfACommandWithout", {"list", "--retries", "1"}, kExitUsage},
+        StartCase{"RetryPauseZero", {"send", "555", "Hi", "--retry-pause", "0"}, kExitUsage},
+        StartCase{"CentreNumberWithoutSet", {"smsc", "+15550000000"}, kExitUsage},
+        StartCase{"CentreSetNational", {"smsc", "--set", "0170760000"}, kRuns},
+        StartCase{"CentreOfTwentyOneDigits", {"smsc", "--set", std::string(21, '1')}, kExitUsage},
+        StartCase{"UssdWithoutCode", {"ussd"}, kExitUsage},
+        StartCase{"UssdCodeWithALetter", {"ussd", "*100#A"}, kExitUsage},
+        StartCase{"UssdCode", {"ussd", "#100#"}, kRuns}, StartCase{"Help", {"--help"}, kExitDone},
         StartCase{"CommandHelp", {"--port", "3", "list", "--help"}, kExitDone}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(CliArguments, OptionsOfACommand) {
+    auto parse =
+        ParseCliArguments(Words({"send", "--retries", "3", "+1555", "Hi", "--retry-pause", "0.5"}));
+    ASSERT_TRUE(parse.request);
+    EXPECT_EQ(parse.request->args, Words({"+1555", "Hi"}));
+    EXPECT_EQ(parse.request->retries, 3);
+    EXPECT_DOUBLE_EQ(parse.request->retryPause, 0.5);
+    parse = ParseCliArguments(Words({"watch", "--storage", "Mt"}));
+    ASSERT_TRUE(parse.request);
+    EXPECT_EQ(parse.request->storage, "MT");
+    parse = ParseCliArguments(Words({"smsc", "--set", "+15550000000"}));
+    ASSERT_TRUE(parse.request);
+    EXPECT_TRUE(parse.request->set);
+    EXPECT_EQ(parse.request->args, Words({"+15550000000"}));
+}
+
 TEST(CliArguments, HelpOnEveryLevel) {
     EXPECT_NE(ParseCliArguments(Words({"--help"})).help.find("Usage: telvara"), std::string::npos);
-    for (const char* command : {"info", "ports", "signal", "list", "read", "delete", "send",
-                                "send-hex7", "send-pdu", "clock", "watch", "at"}) {
+    for (const char* command :
+         {"info", "ports", "signal", "list", "read", "delete", "send", "send-hex7", "send-pdu",
+          "clock", "watch", "at", "storage", "smsc", "ussd"}) {
         const auto parse = ParseCliArguments(Words({command, "--help"}));
         EXPECT_FALSE(parse.request) << command;
         EXPECT_NE(parse.help.find(std::string("telvara ") + command), std::string::npos) << command;
