@@ -387,6 +387,7 @@ TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
     ASSERT_TRUE(net.Second().WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
     EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
     std::string err;
+    watch.setReadChannel(QProcess::StandardError);
     while (err.find("is full") == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
         err += watch.readAllStandardError().toStdString();
     EXPECT_NE(err.find("the storage for new messages (SM) is full, 1 of 1"), std::string::npos)
