@@ -79,4 +79,14 @@ TEST_F(TelvaraTest, AnErrorWhereAnAnswerLineBelongsEndsTheExchange) {
     EXPECT_EQ(driver->LastExchangeEnd().finalResult, "+CME ERROR: 10\r\n");
 }
 
+TEST_F(TelvaraTest, AListingEndsWithItsFinalResult) {
+    Answer("AT+CMGL=\"ALL\"", {"\r\n+CMS ERROR: 302\r\n"});
+    ASSERT_TRUE(driver->ListMessages());
+    bool ok = true;
+    pump->PumpUntil([&] { return driver->CheckListEnd(ok); },
+                    EventPump::Clock::now() + std::chrono::seconds(1));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(driver->LastExchangeEnd().finalResult, "+CMS ERROR: 302\r\n");
+}
+
 }  // namespace
