@@ -62,11 +62,13 @@ const StorageUse* FindUse(const std::vector<StorageUse>& uses, const std::string
     return nullptr;
 }
 
+// The modem's earlier choice again; a failure to give it back fails the command too, since the
+// modem now works on another storage than its user expects.
 int GiveBack(Telvara& mm, const std::vector<StorageUse>& earlier, CliOutput& output, int status) {
-    if (!ChooseStorages(mm, NamesOf(earlier)))
-        output.Failed("the storages chosen before (" + Joined(NamesOf(earlier)) +
-                      ") could not be chosen again");
-    return status;
+    if (ChooseStorages(mm, NamesOf(earlier)))
+        return status;
+    return output.Failed("the storages chosen before (" + Joined(NamesOf(earlier)) +
+                         ") could not be chosen again");
 }
 
 }  // namespace
