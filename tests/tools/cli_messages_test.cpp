@@ -1,6 +1,10 @@
 // What telvara tells the user: how the modem took a command, why a port did not open, and a
 // port of the machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "cli_ports.h"
 #include "modem_hearing.h"
@@ -79,6 +83,18 @@ TEST(PortOpenFailure, APermissionErrorNamesTheGroupToJoin) {
 TEST(PortOpenFailure, TheGroupOfADevice) {
     EXPECT_FALSE(DeviceGroup("/dev/null").empty());
     EXPECT_EQ(DeviceGroup("/nonexistent/tty"), "");
+}
+
+TEST(PortOpenFailure, NoGroupNamedThatMayNotUseTheDevice) {
+    char path[] = "/tmp/telvara-device-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    chmod(path, 0600);
+    EXPECT_EQ(DeviceGroup(path), "");
+    chmod(path, 0660);
+    EXPECT_FALSE(DeviceGroup(path).empty());
+    unlink(path);
 }
 
 TEST(PortLine, FieldsApartByTabsUnknownOnesAsDashes) {

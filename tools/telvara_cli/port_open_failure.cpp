@@ -21,6 +21,9 @@ std::string DeviceGroup(const std::string& device) {
     struct stat status {};
     if (stat(device.c_str(), &status) != 0)
         return {};
+    // Joining a group that may not read and write the device would not help.
+    if ((status.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return {};
     const group* owner = getgrgid(status.st_gid);
     return owner ? owner->gr_name : "";
 }

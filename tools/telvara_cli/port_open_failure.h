@@ -9,5 +9,5 @@
 // `group`; on most machines dialout).
 std::string PortOpenFailureText(int port, const PortOpenError& error, const std::string& group);
 
-// The name of the group that owns the device; empty when it cannot be told.
+// The name of the group that owns the device and may read and write it; empty otherwise.
 std::string DeviceGroup(const std::string& device);
