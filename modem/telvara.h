@@ -96,8 +96,9 @@ protected:
     // hands the answer over to be taken later (a listing).
     class Exchange {
     public:
-        Exchange(EarlierTelvara& driver, const std::string& command,
-                 std::chrono::milliseconds step);
+        // `secret`: the part of the command (a PIN) that whatever observes the port may not see.
+        Exchange(EarlierTelvara& driver, const std::string& command, std::chrono::milliseconds step,
+                 SecretPart secret = {});
         ~Exchange();
         Exchange(const Exchange&) = delete;
         Exchange& operator=(const Exchange&) = delete;
@@ -107,7 +108,7 @@ protected:
         // A later step of the dialogue (the prompt, the report) with its own deadline.
         void NextStep(std::chrono::milliseconds step);
         // Writes text to the port; false when the control refused it.
-        bool Write(const std::string& text);
+        bool Write(const std::string& text, SecretPart secret = {});
         // Takes the next line of ResponseQueue as soon as it is there.
         bool TakeLine(std::string& line);
         // Takes lines up to the first that begins with `prefix`, passing over the others; false
@@ -132,6 +133,12 @@ protected:
 
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
+
+    // The answer of AT+CMGR: its header and the line of its text (or PDU), then "OK".
+    bool ReadStored(std::int16_t index, std::string& header, std::string& body);
+    // Writes a listing command; its entries come into ListQueue, its final result stays in
+    // ResponseQueue (CheckListEnd).
+    bool StartListing(const std::string& command);
 
     // The send dialogue of AT+CMGS after its command: prompt, body and Ctrl-Z, report, "OK".
     bool RunSendDialogue(const std::string& sendCommand, const std::string& body);
@@ -169,4 +176,23 @@ public:
     // which comes before or after the OK; the wait after the OK is the report's deadline.
     // False when the code is not digits, * and #, the modem refused, or no answer came.
     bool SendUssd(const std::string& code, std::string& answer);
+
+    // PDU mode (TS 27.005 3.4.2, 3.4.3, 3.5.1), beside the text-mode operations: the caller
+    // selects it with AT+CMGF=0 and text mode again after. PDUs are hex, SMSC field first.
+    //
+    // One SMS-SUBMIT of `length` TPDU octets; `reference` is the TP-MR of the report (-1 when
+    // the report names none that can be read). Refused unwritten: a PDU that is not hex or
+    // whose TPDU is not `length` octets long.
+    bool SendSubmitPdu(const std::string& pdu, int length, int& reference);
+    // The stored message at `index`: its <stat> (0 received unread, 1 read, 2 stored unsent,
+    // 3 sent) and its PDU.
+    bool ReadStoredPdu(std::int16_t index, int& status, std::string& pdu);
+    // Asks for every stored message (AT+CMGL=4) and returns at once: the entries are taken with
+    // CheckListedPdu as they come, the end with CheckListEnd.
+    bool ListStoredPdus();
+    bool CheckListedPdu(std::int16_t& index, int& status, std::string& pdu);
+
+    // The SIM's PIN (AT+CPIN, TS 27.007 8.3): true when the modem took it. Only digits are
+    // written; they go to the port as a secret, which a trace of the dialogue shows as "****".
+    bool EnterPin(const std::string& pin);
 };

@@ -19,7 +19,7 @@ std::string AnswerPrefix(std::string_view command) {
 }  // namespace
 
 EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& command,
-                                   std::chrono::milliseconds step)
+                                   std::chrono::milliseconds step, SecretPart secret)
     : driver_(driver) {
     driver_.lastEnd_ = {};
     if (!driver_.PortOpen())
@@ -32,7 +32,7 @@ EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& co
     driver_.ResponseQueue.Clear();
     driver_.router_.BeginAnswer(AnswerPrefix(command));
     NextStep(step);
-    started_ = Write(command + "\r");
+    started_ = Write(command + "\r", secret);
 }
 
 EarlierTelvara::Exchange::~Exchange() {
@@ -47,9 +47,12 @@ void EarlierTelvara::Exchange::NextStep(std::chrono::milliseconds step) {
     deadline_ = EventPump::Clock::now() + step;
 }
 
-bool EarlierTelvara::Exchange::Write(const std::string& text) {
+bool EarlierTelvara::Exchange::Write(const std::string& text, SecretPart secret) {
     try {
-        driver_.SerialPort->Output(text);
+        if (secret.length > 0)
+            driver_.SerialPort->OutputSecret(text, secret);
+        else
+            driver_.SerialPort->Output(text);
         return true;
     } catch (const SerialPortError&) {
         return false;

@@ -2,18 +2,23 @@
 #include "final_result.h"
 #include "telvara.h"
 
-bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
-                                 std::string& timestamp, std::string& msg) {
+bool EarlierTelvara::ReadStored(std::int16_t index, std::string& header, std::string& body) {
     Exchange exchange(*this, "AT+CMGR=" + std::to_string(index), deadlines_.command);
     // An index that holds no message draws a final result where the header belongs. The text
     // follows its header whole, whatever it says ("OK" is a message too).
+    std::string result;
+    return exchange.Started() && exchange.TakeLineWith("+CMGR:", header) &&
+           exchange.TakeLine(body) && exchange.TakeLine(result) && IsOkResult(result);
+}
+
+bool EarlierTelvara::ReadMessage(std::int16_t index, bool& unread, std::string& number,
+                                 std::string& timestamp, std::string& msg) {
     std::string header;
     std::string body;
-    std::string result;
-    if (!exchange.Started() || !exchange.TakeLineWith("+CMGR:", header))
+    if (!ReadStored(index, header, body))
         return false;
     auto fields = CutReadHeader(header);
-    if (!fields || !exchange.TakeLine(body) || !exchange.TakeLine(result) || !IsOkResult(result))
+    if (!fields)
         return false;
     auto text = BodyText(body);
     if (!text)
@@ -36,7 +41,11 @@ bool EarlierTelvara::CheckMessages(std::int16_t& index) {
 }
 
 bool EarlierTelvara::ListMessages() {
-    Exchange exchange(*this, "AT+CMGL=\"ALL\"", deadlines_.command);
+    return StartListing("AT+CMGL=\"ALL\"");
+}
+
+bool EarlierTelvara::StartListing(const std::string& command) {
+    Exchange exchange(*this, command, deadlines_.command);
     if (!exchange.Started())
         return false;
     // Whatever an earlier listing left (one cut off by a hang-up, one too long for the queue)

@@ -1,5 +1,33 @@
 #include "observed_serial_port_control.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr std::string_view kSecretShown = "****";
+
+// The text with every whole occurrence of the secret shown as "****".
+std::string Masked(std::string_view text, std::string_view secret) {
+    std::string masked;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t found = secret.empty() ? std::string_view::npos : text.find(secret, at);
+        masked += text.substr(at, found - at);
+        if (found == std::string_view::npos)
+            break;
+        masked += kSecretShown;
+        at = found + secret.size();
+    }
+    return masked;
+}
+
+void Forget(std::string& secret) {
+    volatile char* bytes = secret.data();
+    for (std::size_t i = 0; i < secret.size(); ++i) bytes[i] = 0;
+    secret.clear();
+}
+
+}  // namespace
+
 ObservedSerialPortControl::ObservedSerialPortControl(std::unique_ptr<SerialPortControl> inner,
                                                      std::shared_ptr<SerialPortObserver> observer)
     : inner_(std::move(inner)), observer_(std::move(observer)) {}
@@ -51,15 +79,23 @@ bool ObservedSerialPortControl::PortOpen() const {
 }
 
 void ObservedSerialPortControl::Output(const std::string& text) {
+    Forget(secret_);
     // Told before it goes: a write that fails was still asked for.
     observer_->Written(text);
     Observed([&] { inner_->Output(text); });
 }
 
+void ObservedSerialPortControl::OutputSecret(const std::string& text, SecretPart secret) {
+    Forget(secret_);
+    secret_ = text.substr(std::min(secret.start, text.size()), secret.length);
+    observer_->Written(Masked(text, secret_));
+    Observed([&] { inner_->OutputSecret(text, secret); });
+}
+
 std::string ObservedSerialPortControl::Input() {
     std::string text = Observed([&] { return inner_->Input(); });
     if (!text.empty())
-        observer_->Read(text);
+        observer_->Read(secret_.empty() ? text : Masked(text, secret_));
     return text;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "serial_port_control.h"
@@ -17,6 +18,7 @@ public:
 
 // A serial port control that does what the one inside it does and tells an observer (a trace
 // of the dialogue, say). Programs get it from the factory only when something observes.
+// A secret written (a PIN) reaches the port, never the observer.
 class ObservedSerialPortControl : public SerialPortControl {
 public:
     ObservedSerialPortControl(std::unique_ptr<SerialPortControl> inner,
@@ -34,6 +36,9 @@ public:
     bool PortOpen() const override;
 
     void Output(const std::string& text) override;
+    // The observer is told the text with the secret as "****", and read text with the secret
+    // as "****" too until the next write: a modem that keeps echoing sends it back.
+    void OutputSecret(const std::string& text, SecretPart secret) override;
     std::string Input() override;
     int CommEvent() const override;
     void OnComm(std::function<void()> handler) override;
@@ -45,4 +50,5 @@ private:
 
     std::unique_ptr<SerialPortControl> inner_;
     std::shared_ptr<SerialPortObserver> observer_;
+    std::string secret_;  // of the last write, when it held one
 };

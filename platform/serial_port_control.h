@@ -46,6 +46,12 @@ inline constexpr int comEventRxOver = 1008;
 // end of a pseudo-terminal hung up). PortOpen() is false by the time the event arrives.
 inline constexpr int comEventPortLost = 1100;
 
+// Where a secret (a PIN) stands in a text written to the port.
+struct SecretPart {
+    std::size_t start = 0;
+    std::size_t length = 0;
+};
+
 class SerialPortControl {
 public:
     virtual ~SerialPortControl() = default;
@@ -64,6 +70,12 @@ public:
 
     // Writes the text unchanged and returns without waiting for an answer.
     virtual void Output(const std::string& text) = 0;
+    // Writes the text as Output does; its part `secret` is a secret that whatever observes the
+    // port (a trace of the dialogue) does not see.
+    virtual void OutputSecret(const std::string& text, SecretPart secret) {
+        static_cast<void>(secret);
+        Output(text);
+    }
     // All text received and not yet read; the read removes it.
     virtual std::string Input() = 0;
     // Kind of the event being handled (comEvReceive for data, comEventPortLost).

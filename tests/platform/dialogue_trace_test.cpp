@@ -88,6 +88,54 @@ TEST_F(TraceFile, AppendsToWhatIsThere) {
     EXPECT_EQ(lines[0], "earlier");
 }
 
+// Echoes each write, then answers OK, as a modem that ignores ATE0 does.
+class EchoingPort : public FakeSerialPort {
+public:
+    std::string got;
+
+private:
+    void Written(const std::string& text) override {
+        got += text;
+        Deliver(text + "\r\nOK\r\n");
+    }
+};
+
+// What an observer was told.
+struct Told : SerialPortObserver {
+    std::string written, read;
+    void Written(std::string_view bytes) override { written += bytes; }
+    void Read(std::string_view bytes) override { read += bytes; }
+    void Failed(const SerialPortError&) override {}
+};
+
+TEST(SecretWrite, ReachesThePortButNeverTheObserver) {
+    auto fake = std::make_unique<EchoingPort>();
+    EchoingPort* port = fake.get();
+    auto told = std::make_shared<Told>();
+    ObservedSerialPortControl control(std::move(fake), told);
+    std::string received;
+    control.OnComm([&] { received += control.Input(); });
+    control.PortOpen(true);
+    control.OutputSecret("AT+CPIN=\"0815\"\r", {9, 4});
+    EXPECT_EQ(port->got, "AT+CPIN=\"0815\"\r");
+    EXPECT_EQ(received, "AT+CPIN=\"0815\"\r\r\nOK\r\n");  // the driver reads what came
+    EXPECT_EQ(told->written, "AT+CPIN=\"****\"\r");
+    EXPECT_EQ(told->read, "AT+CPIN=\"****\"\r\r\nOK\r\n");
+    // The next write is no secret, nor what answers it.
+    control.Output("AT+C0815\r");
+    EXPECT_EQ(told->written, "AT+CPIN=\"****\"\rAT+C0815\r");
+    EXPECT_NE(told->read.find("AT+C0815\r"), std::string::npos);
+}
+
+TEST(SecretWrite, APortWithoutObserverWritesItAsItStands) {
+    auto fake = std::make_unique<EchoingPort>();
+    EchoingPort* port = fake.get();
+    SerialPortControl& control = *fake;
+    control.PortOpen(true);
+    control.OutputSecret("AT+CPIN=\"0815\"\r", {9, 4});
+    EXPECT_EQ(port->got, "AT+CPIN=\"0815\"\r");
+}
+
 TEST(DialogueTraceOpen, AFileThatCannotBeWrittenIsNamed) {
     std::string error;
     EXPECT_FALSE(DialogueTrace::Open("/nonexistent/dir/trace.txt", error));
