@@ -5,27 +5,25 @@
 
 #include "at_command_line.h"
 #include "character_set.h"
-#include "gsm_alphabet.h"
 #include "message_file.h"
+#include "message_pdu.h"
 #include "modem_clock.h"
 #include "profile.h"
 #include "sim_options.h"
-#include "stored_pdu_encoder.h"
 #include "submit_pdu.h"
-#include "submit_pdu_decoder.h"
 
 namespace {
 
 // --- SMS-SUBMIT decoding ---
 
-TEST(SubmitPduDecoder, TheDriversPduCarriesItsData) {
+TEST(Submission, TheDriversPduCarriesItsData) {
     const std::string pdu = BuildSubmitPdu("5551230002", "424D00FF");
-    const auto decoded = DecodeSubmitPdu(pdu, SubmitPduLength(pdu));
-    ASSERT_TRUE(decoded.message) << decoded.error;
-    EXPECT_EQ(decoded.message->destination, "+5551230002");
-    EXPECT_TRUE(decoded.message->data);
-    EXPECT_EQ(decoded.message->body, std::string("\x42\x4D\x00\xFF", 4));
-    EXPECT_EQ(decoded.message->messageReference, 3);
+    const auto decoded = DecodeSubmission(pdu, SubmitPduLength(pdu));
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded->destination.text, "+5551230002");
+    EXPECT_EQ(decoded->userData.alphabet, sms::Alphabet::Data8);
+    EXPECT_EQ(decoded->userData.text, "424D00FF");
+    EXPECT_EQ(decoded->messageReference, 3);
 }
 
 struct PduCase {
@@ -39,16 +37,21 @@ struct PduCase {
 
 class SubmitPdus : public ::testing::TestWithParam<PduCase> {};
 
+// What a submitted PDU delivers at the other phone, or why it is refused.
 TEST_P(SubmitPdus, DecodeOrRefuse) {
     const PduCase& c = GetParam();
-    const auto decoded = DecodeSubmitPdu(c.pdu, c.length);
-    ASSERT_EQ(decoded.message.has_value(), c.accepted) << decoded.error;
+    const auto decoded = DecodeSubmission(c.pdu, c.length);
+    ASSERT_EQ(decoded.value.has_value(), c.accepted) << decoded.error;
     if (!c.accepted) {
         EXPECT_FALSE(decoded.error.empty());
         return;
     }
-    EXPECT_EQ(decoded.message->destination, c.destination);
-    EXPECT_EQ(decoded.message->body, c.body);
+    EXPECT_EQ(decoded->destination.text, c.destination);
+    const auto delivered = DeliveredMessage(*decoded, "+15551230001", "24/03/09,12:36:21+04");
+    ASSERT_TRUE(delivered) << delivered.error;
+    EXPECT_EQ(delivered->body, c.body);
+    EXPECT_EQ(delivered->address, "+15551230001");
+    EXPECT_EQ(delivered->timestamp, "24/03/09,12:36:21+04");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -120,22 +123,25 @@ INSTANTIATE_TEST_SUITE_P(
 // --- Stored messages in PDU mode ---
 
 // "ő" is outside the GSM alphabet (TS 23.038 6.2.1), so the text goes as UCS2.
-TEST(StoredPduEncoder, AlphanumericSenderAndUcs2Text) {
+TEST(StoredMessagePdu, AlphanumericSenderAndUcs2Text) {
     const StoredMessage message{"REC READ", "Telvara", "", "26/12/22,10:00:00+04", false, "ő1"};
-    const EncodedPdu pdu = StoredPdu(message);
-    // Address: 13 semi-octets of packed septets, type D0 (TS 23.040 9.1.2.5).
+    const sms::EncodedPdu pdu = PduOfMessage(message);
+    // No SMSC, SMS-DELIVER; address: 13 semi-octets of packed septets, type D0.
     EXPECT_EQ(pdu.hex.substr(0, 8), "00040DD0");
-    EXPECT_EQ(pdu.hex.substr(8, 14), HexOfBytes(PackSeptets(GsmSeptetsOfUtf8("Telvara"))));
     // PID 00, DCS 08 (UCS2), the time with zone +04, four octets of text.
-    EXPECT_EQ(pdu.hex.substr(22),
+    EXPECT_EQ(pdu.hex.substr(pdu.hex.size() - 28),
               "0008"
               "62212201000040"
               "04"
               "01510031");
     EXPECT_EQ(pdu.length, static_cast<int>(pdu.hex.size() / 2 - 1));
+    const auto decoded = sms::DecodeDeliver(pdu.hex);
+    ASSERT_TRUE(decoded) << decoded.error;
+    EXPECT_EQ(decoded->sender, (sms::Address{"Telvara", sms::kAlphanumericType}));
+    EXPECT_EQ(decoded->userData.text, "ő1");
 }
 
-TEST(StoredPduEncoder, OneMessageHolds160SeptetsOr70OtherCharactersOr140Octets) {
+TEST(StoredMessagePdu, OneMessageHolds160SeptetsOr70OtherCharactersOr140Octets) {
     const auto text = [](std::string body) {
         return StoredMessage{"REC READ", "5551230001", "", "", false, std::move(body)};
     };
@@ -148,6 +154,59 @@ TEST(StoredPduEncoder, OneMessageHolds160SeptetsOr70OtherCharactersOr140Octets) 
     EXPECT_FALSE(FitsOneMessage(text(cyrillic + "П")));
     EXPECT_TRUE(FitsOneMessage({"REC READ", "1", "", "", true, std::string(140, '\xFF')}));
     EXPECT_FALSE(FitsOneMessage({"REC READ", "1", "", "", true, std::string(141, '\xFF')}));
+}
+
+// The network hands on what was sent as it was sent: each part of a long message keeps its
+// header and its alphabet, and PDU mode shows the DELIVER that holds them.
+TEST(StoredMessagePdu, PartsOfALongMessageArriveAsTheyWereSent) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "ж";  // UCS2: two parts
+    const auto parts = sms::EncodeSubmitText("5551230002", text, {77, false});
+    ASSERT_TRUE(parts);
+    std::string joined;
+    for (std::size_t k = 0; k < parts->pdus.size(); ++k) {
+        const auto& pdu = parts->pdus[k];
+        const auto submit = DecodeSubmission(pdu.hex, pdu.length);
+        ASSERT_TRUE(submit) << submit.error;
+        const auto delivered = DeliveredMessage(*submit, "5551230001", "24/03/09,12:36:21-20");
+        ASSERT_TRUE(delivered) << delivered.error;
+        joined += delivered->body;  // text mode shows each part's own text
+        const auto deliver = sms::DecodeDeliver(PduOfMessage(*delivered).hex);
+        ASSERT_TRUE(deliver) << deliver.error;
+        EXPECT_EQ(deliver->sender, (sms::Address{"5551230001", sms::kNationalType}));
+        EXPECT_EQ(deliver->serviceCentreTime.zoneQuarters, -20);
+        EXPECT_EQ(deliver->userData.alphabet, sms::Alphabet::Ucs2);
+        EXPECT_EQ(deliver->userData.concatenation,
+                  (sms::Concatenation{77, 2, static_cast<int>(k + 1), false}));
+        const PduValues values = PduValuesOf(*delivered);
+        EXPECT_EQ(values.firstOctet, 0x44);  // SMS-DELIVER with a user data header
+        EXPECT_EQ(values.coding, 8);
+        EXPECT_EQ(values.addressType, 0x81);
+    }
+    EXPECT_EQ(joined, text);
+}
+
+TEST(StoredMessagePdu, AMessageFiledAsItsPduKeepsIt) {
+    const auto pdus =
+        sms::EncodeDeliverText({"+4712345678", sms::kInternationalType},
+                               {2024, 3, 9, 12, 0, 0, 4, true}, std::string(200, 'p'), 9);
+    ASSERT_TRUE(pdus);
+    const auto parsed = ParseMessageFile("status REC READ\npdu " + (*pdus)[1].hex + "\n");
+    ASSERT_TRUE(parsed.error.empty()) << parsed.error;
+    ASSERT_EQ(parsed.messages.size(), 1u);
+    const StoredMessage& message = parsed.messages[0].message;
+    EXPECT_EQ(message.status, "REC READ");
+    EXPECT_EQ(message.address, "+4712345678");
+    EXPECT_EQ(message.timestamp, "24/03/09,12:00:00+04");
+    EXPECT_EQ(message.body, std::string(47, 'p'));
+    EXPECT_EQ(PduOfMessage(message).hex, (*pdus)[1].hex);
+    // As the network carries it, and back.
+    const auto again = ParseMessageFile(FormatMessageBlock(message));
+    ASSERT_EQ(again.messages.size(), 1u);
+    EXPECT_EQ(again.messages[0].message, message);
+    EXPECT_FALSE(ParseMessageFile("pdu 00ZZ\n").error.empty());
+    EXPECT_FALSE(ParseMessageFile("pdu " + std::string("0011000B916407281553F80000AA00") + "\n")
+                     .error.empty());  // a SUBMIT is no received message
 }
 
 // --- The message file ---
@@ -279,20 +338,6 @@ TEST(CommandLine, ParametersSplitOutsideQuotes) {
 }
 
 // --- Alphabets and character sets ---
-
-TEST(GsmAlphabet, SeptetsOfTextAndBack) {
-    const std::string text = "@£$¥ Hello_{€}";
-    const std::string septets = GsmSeptetsOfUtf8(text);
-    EXPECT_EQ(septets.substr(0, 4), std::string("\x00\x01\x02\x03", 4));
-    EXPECT_EQ(septets.substr(septets.size() - 6), "\x1B\x28\x1B\x65\x1B\x29");
-    EXPECT_EQ(Utf8OfGsmSeptets(septets), text);
-    EXPECT_EQ(GsmSeptetsOfUtf8("\xE6\x97\xA5"), "?");  // not in the alphabet
-}
-
-TEST(GsmAlphabet, PackingOfTs23038) {
-    EXPECT_EQ(HexOfBytes(PackSeptets("hellohello")), "E8329BFD4697D9EC37");
-    EXPECT_EQ(UnpackSeptets(*BytesOfHex("E8329BFD4697D9EC37"), 10), "hellohello");
-}
 
 TEST(CharacterSets, EncodeAndDecode) {
     EXPECT_EQ(EncodeText(CharacterSet::Hex, "Hi@"), "486900");

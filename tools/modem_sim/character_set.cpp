@@ -3,9 +3,10 @@
 #include <iconv.h>
 #include <array>
 
-#include "gsm_alphabet.h"
 #include "hex_text.h"
-#include "utf8.h"
+#include "sms_gsm_alphabet.h"
+#include "sms_ucs2.h"
+#include "sms_utf8.h"
 
 namespace {
 
@@ -36,11 +37,33 @@ std::string Convert(const char* to, const char* from, std::string_view input) {
     return output;
 }
 
+// Code points of UTF-8; text that is not UTF-8 is read byte by byte, each byte standing for
+// itself (as Latin-1 would), so that what came on the line is not lost.
+std::u32string CodePoints(std::string_view utf8) {
+    if (auto codePoints = sms::CodePointsOfUtf8(utf8))
+        return *codePoints;
+    return std::u32string(utf8.begin(), utf8.end());
+}
+
+// The septets of the text, one a byte; "?" for a character that the alphabet lacks.
+std::string GsmSeptetsOf(std::string_view utf8) {
+    std::string septets;
+    for (char32_t c : CodePoints(utf8)) {
+        if (!sms::AppendGsmSeptets(septets, std::u32string_view(&c, 1)))
+            septets += '?';
+    }
+    return septets;
+}
+
+std::string Utf8OfGsmSeptets(std::string_view septets) {
+    return sms::Utf8OfCodePoints(sms::TextOfGsmSeptets(septets));
+}
+
 std::string Cp437OfUtf8(std::string_view utf8) {
     std::string bytes;
-    for (char32_t c : CodePointsOfUtf8(utf8)) {
+    for (char32_t c : CodePoints(utf8)) {
         std::string one;
-        AppendUtf8(one, c);
+        sms::AppendUtf8(one, c);
         const std::string converted = Convert("CP437", "UTF-8", one);
         bytes += converted.empty() ? std::string("?") : converted;
     }
@@ -55,30 +78,20 @@ std::string Utf8OfCp437(std::string_view bytes) {
 
 std::string IraOfUtf8(std::string_view utf8) {
     std::string text;
-    for (char32_t c : CodePointsOfUtf8(utf8)) text += c < 0x80 ? static_cast<char>(c) : '?';
+    for (char32_t c : CodePoints(utf8)) text += c < 0x80 ? static_cast<char>(c) : '?';
     return text;
 }
 
+// UTF-16 big-endian, as UCS2 goes on the air (TS 23.038 7): beyond U+FFFF as surrogate pairs.
 std::string Ucs2HexOfUtf8(std::string_view utf8) {
-    std::string units;
-    for (char32_t c : CodePointsOfUtf8(utf8)) {
-        const char32_t unit = c > 0xFFFF ? U'?' : c;
-        units += static_cast<char>(unit >> 8);
-        units += static_cast<char>(unit & 0xFF);
-    }
-    return HexOfBytes(units);
+    return HexOfBytes(sms::Ucs2OctetsOf(CodePoints(utf8)));
 }
 
 std::optional<std::string> Utf8OfUcs2Hex(std::string_view hex) {
     const auto units = BytesOfHex(hex);
     if (!units || units->size() % 2 != 0)
         return std::nullopt;
-    std::string text;
-    for (std::size_t i = 0; i < units->size(); i += 2) {
-        AppendUtf8(text, (static_cast<unsigned char>((*units)[i]) << 8) |
-                             static_cast<unsigned char>((*units)[i + 1]));
-    }
-    return text;
+    return sms::Utf8OfCodePoints(sms::TextOfUcs2Octets(*units));
 }
 
 }  // namespace
@@ -104,13 +117,13 @@ const char* CharacterSetList() {
 std::string EncodeText(CharacterSet set, std::string_view utf8) {
     switch (set) {
         case CharacterSet::Gsm:
-            return GsmSeptetsOfUtf8(utf8);
+            return GsmSeptetsOf(utf8);
         case CharacterSet::Ira:
             return IraOfUtf8(utf8);
         case CharacterSet::Pccp437:
             return Cp437OfUtf8(utf8);
         case CharacterSet::Hex:
-            return HexOfBytes(GsmSeptetsOfUtf8(utf8));
+            return HexOfBytes(GsmSeptetsOf(utf8));
         case CharacterSet::Ucs2:
             return Ucs2HexOfUtf8(utf8);
     }
@@ -135,6 +148,10 @@ std::optional<std::string> DecodeText(CharacterSet set, std::string_view text) {
             return Utf8OfUcs2Hex(text);
     }
     return std::nullopt;
+}
+
+std::string InGsmAlphabet(std::string_view utf8) {
+    return Utf8OfGsmSeptets(GsmSeptetsOf(utf8));
 }
 
 std::string HexOfBytes(std::string_view bytes) {

@@ -19,6 +19,9 @@ std::string EncodeText(CharacterSet set, std::string_view utf8);
 // UCS2 need whole hex digit groups).
 std::optional<std::string> DecodeText(CharacterSet set, std::string_view text);
 
+// The text as the 7-bit alphabet carries it: "?" for each character that the alphabet lacks.
+std::string InGsmAlphabet(std::string_view utf8);
+
 // Upper-case hex digits of bytes, and bytes of hex digits (empty when malformed or odd).
 std::string HexOfBytes(std::string_view bytes);
 std::optional<std::string> BytesOfHex(std::string_view hex);

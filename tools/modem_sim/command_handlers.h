@@ -21,7 +21,6 @@ Result SetTextModeParameters(Modem&, const AtCommand&, Lines&);
 
 // network_commands.cpp: TS 27.007 7, 8, 10
 Result Functionality(Modem&, const AtCommand&, Lines&);
-Result EnterPin(Modem&, const AtCommand&, Lines&);
 Result NetworkRegistration(Modem&, const AtCommand&, Lines&);
 Result GprsNetworkRegistration(Modem&, const AtCommand&, Lines&);
 Result OperatorSelection(Modem&, const AtCommand&, Lines&);
@@ -29,6 +28,10 @@ Result SignalQuality(Modem&, const AtCommand&, Lines&);
 
 // ussd_commands.cpp: TS 27.007 7.15
 Result UnstructuredData(Modem&, const AtCommand&, Lines&);
+
+// sim_commands.cpp: TS 27.007 8.3, 8.65
+Result EnterPin(Modem&, const AtCommand&, Lines&);
+Result PinRetries(Modem&, const AtCommand&, Lines&);
 
 // identity_commands.cpp: TS 27.007 5, V.25ter 6.1
 Result Identity(Modem&, const AtCommand&, Lines&);

@@ -124,6 +124,7 @@ Handler HandlerOf(const std::string& name) {
         {"+CSMP", SetTextModeParameters},
         {"+CFUN", Functionality},
         {"+CPIN", EnterPin},
+        {"+CPINR", PinRetries},
         {"+CREG", NetworkRegistration},
         {"+CGREG", GprsNetworkRegistration},
         {"+COPS", OperatorSelection},

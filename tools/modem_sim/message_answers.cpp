@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "stored_pdu_encoder.h"
+#include "message_pdu.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ std::string ListHeaderValues(const Modem& modem, const StoredMessage& message) {
 
 void AddPduLines(const Modem& modem, const std::string& head, const StoredMessage& message,
                  Lines& lines) {
-    const EncodedPdu pdu = StoredPdu(message);
+    const sms::EncodedPdu pdu = PduOfMessage(message);
     lines.push_back(head + std::to_string(StatusNumber(message.status)) + "," +
                     AlphaField(modem, message.alpha) + "," + std::to_string(pdu.length));
     lines.push_back(pdu.hex);

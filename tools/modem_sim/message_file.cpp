@@ -5,7 +5,7 @@
 #include <map>
 
 #include "character_set.h"
-#include "stored_pdu_encoder.h"
+#include "message_pdu.h"
 
 namespace {
 
@@ -95,6 +95,15 @@ const std::map<std::string, KeyReader>& KeyTable() {
              m.message.data = true;
              return bytes.has_value() && FitsOneMessage(m.message);
          }},
+        {"pdu",
+         [](FiledMessage& m, const std::string& v) {
+             auto received = ReceivedMessageOf(v);
+             if (received) {
+                 received->status = m.message.status;
+                 m.message = std::move(*received);
+             }
+             return received.value.has_value();
+         }},
     };
     return table;
 }
@@ -136,6 +145,8 @@ MessageFileResult ParseMessageFile(std::string_view text) {
 }
 
 std::string FormatMessageBlock(const StoredMessage& message) {
+    if (!message.pdu.empty())
+        return "status " + message.status + "\npdu " + message.pdu + "\n";
     std::string block = "status " + message.status + "\nfrom " + message.address + "\n";
     if (!message.alpha.empty())
         block += "alpha " + message.alpha + "\n";

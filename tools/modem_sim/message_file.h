@@ -16,7 +16,9 @@
 //   alpha Mum                      optional phone book name
 //   time 07/04/30,14:05:09-20      service centre time stamp
 //   text Hello\nworld              UTF-8; \n \r \t \\ and \xHH escapes; or:
-//   data 48656C6C6F                8-bit data as hex digits
+//   data 48656C6C6F                8-bit data as hex digits; or, for a received message:
+//   pdu 0791...                    its SMS-DELIVER (hex, SMSC field first), which gives the
+//                                  sender, time stamp and text; a part of a long one too
 //   storage ME                     optional: the storage it is in (default: the first)
 // A text or data longer than one message holds is refused.
 struct FiledMessage {

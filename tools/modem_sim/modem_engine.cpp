@@ -39,8 +39,17 @@ bool StartsWithAt(const std::string& line) {
 
 ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::string ownNumber,
                          SendToNetwork send)
-    : modem_{profile, store, std::move(ownNumber), std::move(send), SettingsOf(profile), 1, {}, 0,
-             0,       {}} {}
+    : modem_{profile,
+             store,
+             std::move(ownNumber),
+             std::move(send),
+             SettingsOf(profile),
+             1,
+             {},
+             0,
+             0,
+             {},
+             SimCard(profile.pin, profile.puk)} {}
 
 void ModemEngine::Receive(std::string_view bytes, Replies& replies) {
     for (char c : bytes) {
@@ -128,7 +137,10 @@ Result ModemEngine::RunCommands(const std::vector<AtCommand>& commands, std::str
         Lines lines;
         Result result;
         const auto fixed = modem_.profile.answers.find(command.name);
-        if (fixed != modem_.profile.answers.end() && command.form == AtCommand::Form::Action) {
+        if (const auto refusal = SimRefusal(modem_, command.name)) {
+            result = *refusal;
+        } else if (fixed != modem_.profile.answers.end() &&
+                   command.form == AtCommand::Form::Action) {
             lines = fixed->second;
         } else if (Handler handler = HandlerOf(command.name)) {
             result = handler(modem_, command, lines);
@@ -214,7 +226,7 @@ bool ModemEngine::Deliver(const StoredMessage& message, Replies& replies) {
         return true;
     const std::string indication =
         Framed(Spaced(modem_.profile, "+CMTI: \"" + modem_.store.Chosen(MessageStore::Receive) +
-                                              "\"," + std::to_string(index)));
+                                          "\"," + std::to_string(index)));
     // Some modems announce one message more than once.
     for (int i = 0; i < modem_.profile.indicationRepeat; ++i) {
         if (textEntry_) {

@@ -9,6 +9,7 @@
 #include "character_set.h"
 #include "modem_clock.h"
 #include "profile.h"
+#include "sim_card.h"
 #include "stored_message.h"
 
 // TS 27.005 3.3.2: the header values of a message sent in text mode.
@@ -60,6 +61,10 @@ inline constexpr int kCmsNoNetworkService = 331;
 inline constexpr int kCmeOperationNotAllowed = 3;
 inline constexpr int kCmeNotSupported = 4;
 inline constexpr int kCmeNoNetworkService = 30;
+inline constexpr int kCmeSimPinRequired = 11;
+inline constexpr int kCmeSimPukRequired = 12;
+inline constexpr int kCmeSimFailure = 13;
+inline constexpr int kCmeIncorrectPassword = 16;
 
 // The network as the modem sees it: hands over a message for a number.
 using SendToNetwork = std::function<void(const std::string& to, const StoredMessage& message)>;
@@ -78,6 +83,7 @@ struct Modem {
     int pendingLength = 0;           // of a PDU waiting
     std::size_t sendsRefused = 0;    // of the profile's send refusals, those played
     Lines afterAnswer;               // unsolicited lines due right after the answer (+CUSD:)
+    SimCard sim;                     // with the PIN of the profile, if it has one
 };
 
 using Handler = Result (*)(Modem&, const AtCommand&, Lines&);
@@ -99,5 +105,8 @@ inline Result CmeError(int code) {
 ModemSettings SettingsOf(const Profile& profile);
 // The handler of a command name; null for a command the modem does not know.
 Handler HandlerOf(const std::string& name);
+// What a command that needs the SIM meets while the SIM waits for its PIN or PUK (+CME ERROR:
+// 11, 12), or is blocked; none when the SIM lets it through.
+std::optional<Result> SimRefusal(const Modem& modem, const std::string& name);
 // The text after the "> " prompt of AT+CMGS, up to Ctrl-Z.
 Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines);

@@ -75,15 +75,6 @@ Result Functionality(Modem& modem, const AtCommand& command, Lines& lines) {
     return Ok();
 }
 
-// The simulated SIM asks for no PIN: there is none to enter.
-Result EnterPin(Modem&, const AtCommand& command, Lines& lines) {
-    if (command.form == Form::Test)
-        return Ok();
-    if (command.form == Form::Read)
-        return lines.push_back("+CPIN: READY"), Ok();
-    return command.form == Form::Set ? CmeError(kCmeOperationNotAllowed) : Error();
-}
-
 Result NetworkRegistration(Modem& modem, const AtCommand& command, Lines& lines) {
     return Registration("+CREG", modem.settings.registrationReports, modem, command, lines);
 }

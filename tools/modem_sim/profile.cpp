@@ -114,6 +114,16 @@ bool ReadUnsolicitedAt(Profile& p, const std::string& v) {
     return false;
 }
 
+KeyReader Digits(std::string Profile::*field, std::size_t least, std::size_t most) {
+    return [=](Profile& p, const std::string& v) {
+        const bool digits = v.size() >= least && v.size() <= most &&
+                            v.find_first_not_of("0123456789") == std::string::npos;
+        if (digits)
+            p.*field = v;
+        return digits;
+    };
+}
+
 bool ReadAnswer(Profile& p, const std::string& v) {
     const std::size_t space = v.find(' ');
     if (space == std::string::npos)
@@ -170,6 +180,8 @@ const std::map<std::string, KeyReader>& KeyTable() {
              p.serviceCentre = v == "none" ? "" : v;
              return v == "none" || IsDialString(v);
          }},
+        {"pin", Digits(&Profile::pin, 4, 8)},
+        {"puk", Digits(&Profile::puk, 8, 8)},
         {"answer", ReadAnswer},
         {"unsolicited",
          [](Profile& p, const std::string& v) { return p.unsolicited.push_back(v), !v.empty(); }},

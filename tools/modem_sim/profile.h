@@ -22,6 +22,10 @@
 //   clock-zone required|optional   AT+CCLK= without the "+zz" zone refused or taken
 //   service-centre NUMBER|none     the SMS service centre of AT+CSCA at start; with none,
 //                             a message can only go with a PDU that names its own
+//   pin DIGITS                the SIM's PIN (4 to 8 digits): every command that needs the SIM
+//                             answers +CME ERROR: 11 until AT+CPIN gives it; three wrong
+//                             PINs block it, and then it wants the PUK (default: no PIN)
+//   puk DIGITS                the PUK that unblocks it (8 digits; default 12345678)
 //   answer COMMAND LINE       an information line for a fixed query, e.g.
 //                             "answer +CGMI Telvara"; repeat for more lines
 //   unsolicited LINE          a status line of the modem's own ...
@@ -77,6 +81,8 @@ struct Profile {
     std::string cancelAnswer;
     bool clockZoneRequired = false;
     std::string serviceCentre = "+15550000000";
+    std::string pin;  // none: the SIM is ready from the start
+    std::string puk = "12345678";
     std::map<std::string, std::vector<std::string>> answers;  // by upper-case command
     std::vector<std::string> unsolicited;
     int unsolicitedEvery = 0;

@@ -2,11 +2,9 @@
 #include <algorithm>
 
 #include "command_handlers.h"
-#include "gsm_alphabet.h"
 #include "message_answers.h"
-#include "stored_pdu_encoder.h"
+#include "message_pdu.h"
 #include "submission_checks.h"
-#include "submit_pdu_decoder.h"
 
 namespace {
 
@@ -72,18 +70,19 @@ StoredMessage Outgoing(const Modem& modem, bool data, std::string body) {
 // 7-bit alphabet comes in the character set, and what the alphabet cannot show becomes "?";
 // 8-bit data and UCS2 come as hex digits of their octets, whatever the character set.
 std::optional<StoredMessage> TextModeMessage(const Modem& modem, const std::string& typed) {
-    const auto alphabet = AlphabetOf(modem.settings.textModeParameters.coding);
-    if (alphabet == Alphabet::Data8) {
+    const auto coding = sms::AlphabetOfDataCoding(modem.settings.textModeParameters.coding);
+    const auto alphabet = coding ? *coding : sms::Alphabet::Gsm7;
+    if (alphabet == sms::Alphabet::Data8) {
         const auto octets = BytesOfHex(typed);
         return octets ? std::optional(Outgoing(modem, true, *octets)) : std::nullopt;
     }
     const auto text = DecodeText(
-        alphabet == Alphabet::Ucs2 ? CharacterSet::Ucs2 : modem.settings.characterSet, typed);
+        alphabet == sms::Alphabet::Ucs2 ? CharacterSet::Ucs2 : modem.settings.characterSet, typed);
     if (!text)
         return std::nullopt;
-    if (alphabet == Alphabet::Ucs2)
+    if (alphabet == sms::Alphabet::Ucs2)
         return Outgoing(modem, false, *text);
-    return Outgoing(modem, false, Utf8OfGsmSeptets(GsmSeptetsOfUtf8(*text)));
+    return Outgoing(modem, false, InGsmAlphabet(*text));
 }
 
 // What the network says to a message: it needs the radio, a service centre and one message's
@@ -232,12 +231,14 @@ Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
     if (modem.sendsRefused < modem.profile.sendRefusals.size())
         return CmsError(modem.profile.sendRefusals[modem.sendsRefused++]);
     if (!modem.settings.textMode) {
-        const auto decoded = DecodeSubmitPdu(text, modem.pendingLength);
-        if (!decoded.message)
+        const auto submit = DecodeSubmission(text, modem.pendingLength);
+        const auto delivered =
+            submit ? DeliveredMessage(*submit, modem.ownNumber, ClockText(ComputerClock()))
+                   : sms::Result<StoredMessage>::Failure(submit.error);
+        if (!delivered)
             return CmsError(kCmsInvalidPduParameter);
-        const auto& message = *decoded.message;
-        return Sent(modem, message.destination, Outgoing(modem, message.data, message.body), lines,
-                    message.serviceCentreGiven);
+        return Sent(modem, submit->destination.text, *delivered, lines,
+                    !submit->serviceCentre.text.empty());
     }
     const auto message = TextModeMessage(modem, text);
     if (!message)

@@ -14,6 +14,10 @@ struct StoredMessage {
     std::string timestamp;              // service centre time "yy/MM/dd,hh:mm:ss+zz"
     bool data = false;                  // 8-bit data: body holds the octets
     std::string body;                   // UTF-8 text, or the octets of data
+    // The SMS-DELIVER (hex, SMSC field first) that the message came in through the network,
+    // which PDU mode gives as it stands: a part of a long message keeps its header so. The
+    // fields above are read from it. Empty for a message that came as text.
+    std::string pdu;
 
     bool operator==(const StoredMessage&) const = default;
 };
