@@ -38,6 +38,16 @@ TEST(CliArguments, CommandArgumentsAndFlags) {
     parse = ParseCliArguments(Words({"at", "AT+CGMI", "1"}));
     ASSERT_TRUE(parse.request);
     EXPECT_EQ(parse.request->args, Words({"AT+CGMI", "1"}));
+    // Each flag sets its own switch, wherever it stands among the arguments.
+    parse = ParseCliArguments(Words({"send", "5551230002", "--dry-run", "Hi"}));
+    ASSERT_TRUE(parse.request);
+    EXPECT_TRUE(parse.request->dryRun);
+    EXPECT_EQ(parse.request->args, Words({"5551230002", "Hi"}));
+    EXPECT_FALSE(parse.request->pdu || parse.request->hex || parse.request->enter);
+    parse = ParseCliArguments(Words({"watch", "--pdu"}));
+    EXPECT_TRUE(parse.request->pdu && !parse.request->hex);
+    parse = ParseCliArguments(Words({"pin", "--enter"}));
+    EXPECT_TRUE(parse.request->enter && !parse.request->set);
 }
 
 // What telvara does with its arguments before any port opens: go on to the port (kRuns), or
@@ -94,11 +104,22 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"AtOneLineOverTheBound", {"at", "AT+CGMI", "49"}, kExitUsage},
         StartCase{"SendWithoutText", {"send", "5551230002"}, kExitUsage},
         StartCase{"SendLongestText", {"send", "5551230002", kLongestText}, kRuns},
-        StartCase{
-            "SendOneCharacterTooMany", {"send", "5551230002", kLongestText + "a"}, kExitUsage},
-        StartCase{"SendExtensionCharacterCountsTwo",
-                  {"send", "5551230002", kLongestText.substr(1) + "["},
+        StartCase{"SendLongTextInParts", {"send", "5551230002", kLongestText + "a"}, kRuns},
+        StartCase{"SendMostParts", {"send", "5551230002", std::string(255 * 153, 'a')}, kRuns},
+        StartCase{"SendTooManyParts",
+                  {"send", "5551230002", std::string(255 * 153 + 1, 'a')},
                   kExitUsage},
+        StartCase{"SendNotUtf8", {"send", "5551230002", "\xC3("}, kExitUsage},
+        StartCase{"SendNumberTooLong", {"send", std::string(21, '5'), "Hi"}, kExitUsage},
+        StartCase{"DryRun", {"send", "--dry-run", "5551230002", "Hi"}, kRuns},
+        StartCase{
+            "DryRunOfAnotherCommand", {"send-pdu", "--dry-run", "5551230002", "AB"}, kExitUsage},
+        StartCase{"ListPdu", {"list", "--pdu"}, kRuns},
+        StartCase{"ReadPdu", {"read", "3", "--pdu"}, kRuns},
+        StartCase{"WatchPdu", {"watch", "--pdu"}, kRuns},
+        StartCase{"HexAndPdu", {"list", "--hex", "--pdu"}, kExitUsage},
+        StartCase{"Pin", {"pin"}, kRuns}, StartCase{"PinEnter", {"pin", "--enter"}, kRuns},
+        StartCase{"PinInTheArguments", {"pin", "--enter", "1234"}, kExitUsage},
         StartCase{"SendHex7Longest", {"send-hex7", "5551230002", std::string(320, '4')}, kRuns},
         StartCase{"SendHex7OneSeptetTooMany",
                   {"send-hex7", "5551230002", std::string(322, '4')},
@@ -152,7 +173,7 @@ TEST(CliArguments, HelpOnEveryLevel) {
     EXPECT_NE(ParseCliArguments(Words({"--help"})).help.find("Usage: telvara"), std::string::npos);
     for (const char* command :
          {"info", "ports", "signal", "list", "read", "delete", "send", "send-hex7", "send-pdu",
-          "clock", "watch", "at", "storage", "smsc", "ussd"}) {
+          "clock", "watch", "pin", "at", "storage", "smsc", "ussd"}) {
         const auto parse = ParseCliArguments(Words({command, "--help"}));
         EXPECT_FALSE(parse.request) << command;
         EXPECT_NE(parse.help.find(std::string("telvara ") + command), std::string::npos) << command;

@@ -244,15 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "did not end in OK: +CME ERROR: 4 (operation not supported)"},
         ExitCase{"EmptySlot", {"read", "200"}, 1}, ExitCase{"BadIndex", {"read", "x"}, 2},
         ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
-        ExitCase{"CtrlZInText",
-                 {"send", "5551230002",
-                  "a\x1A"
-                  "b"},
-                 2},
         ExitCase{"OddHex", {"send-pdu", "5551230002", "ABC"}, 2},
         ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
         ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},
-        ExitCase{"NotCp437", {"send", "5551230002", "\xE2\x82\xAC"}, 2},
         ExitCase{"Unknown", {"fly"}, 2},
         ExitCase{
             "CommandInClock",

@@ -52,21 +52,31 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"list",
          {0,
           0,
-          {"--hex", "--storage"},
-          "telvara list [--hex] [--storage SM|ME|MT|SR]\n  Every stored message, one per line: "
-          "index, read or unread, number, time stamp, text;\n  done at the "
+          {"--hex", "--pdu", "--storage"},
+          "telvara list [--hex | --pdu] [--storage SM|ME|MT|SR]\n  Every stored message, one "
+          "per line: index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
-          "  says OK). --hex: the texts as hex digits. A full storage for new messages\n"
-          "  is told on stderr. --storage: the storage to list (SM the SIM, ME the\n"
-          "  modem's own, MT both, SR status reports; telvara storage shows them); the\n"
-          "  modem's own choice stands again after."}},
+          "  says OK). --hex: the texts as hex digits. --pdu: read in PDU mode: texts in\n"
+          "  any alphabet, the parts of a long message joined (the index field names each\n"
+          "  part's index, - for a missing one), status reports as such. A full storage\n"
+          "  for new messages is told on stderr. --storage: the storage to list (SM the SIM,\n"
+          "  ME the modem's own, MT both, SR status reports; telvara storage shows them);\n"
+          "  the modem's own choice stands again after."}},
+        {"pin",
+         {0,
+          0,
+          {"--enter"},
+          "telvara pin\n  What the SIM waits for (AT+CPIN?): READY, SIM PIN, SIM PUK, ..."
+          "\ntelvara pin --enter\n  Reads the PIN from standard input (not echoed) and "
+          "gives it to the SIM;\n  a SIM blocks after three wrong PINs."}},
         {"read",
          {1,
           1,
-          {"--hex", "--storage"},
-          "telvara read INDEX [--hex] [--storage SM|ME|MT|SR]\n  One stored message: index, "
-          "read or unread, number, time stamp, text.\n  --hex: the text as "
-          "hex digits. --storage: the storage to read from, as for list."}},
+          {"--hex", "--pdu", "--storage"},
+          "telvara read INDEX [--hex | --pdu] [--storage SM|ME|MT|SR]\n  One stored message: "
+          "index, read or unread, number, time stamp, text.\n  --hex: the text as "
+          "hex digits. --pdu: read in PDU mode, as list --pdu reads.\n  --storage: the "
+          "storage to read from, as for list."}},
         {"delete",
          {1,
           1,
@@ -83,10 +93,15 @@ const std::map<std::string, CommandSpec>& Commands() {
           "-- for none).\n  SM is the SIM, ME the modem's own memory, MT both, SR status "
           "reports."}},
         {"send",
-         {2, 2, kSendOptions,
-          "telvara send NUMBER TEXT [--retries N] [--retry-pause SECONDS]\n  Sends TEXT as a "
-          "text message to NUMBER (digits, optionally \"+\" first);\n  TEXT holds at most 160 "
-          "characters of the GSM alphabet (each of [ ] { } \\ ^ ~ | counts two).\n"
+         {2,
+          2,
+          {"--retries", "--retry-pause", "--dry-run"},
+          "telvara send NUMBER TEXT [--retries N] [--retry-pause SECONDS] [--dry-run]\n  Sends "
+          "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
+          "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
+          "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
+          "  --dry-run: prints the mode, the alphabet, the number of parts and each\n  part's "
+          "PDU (its AT+CMGS length, its hex), without a port.\n"
           "  --retries: try again up to N times (0 to 10, default 0) when the modem refused\n"
           "  the message with a cause that passes (network timeout, SIM busy, +CMS ERROR:\n"
           "  500) before it gave a reference; never once it gave one. Each try is told on\n"
@@ -127,10 +142,11 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"watch",
          {0,
           0,
-          {"--storage"},
-          "telvara watch [--storage SM|ME|MT|SR]\n  Prints each new message as it arrives, "
-          "until interrupted (Ctrl-C); a full\n  storage for new messages is told on stderr. "
-          "--storage: new messages are\n  stored there and read from there."}},
+          {"--pdu", "--storage"},
+          "telvara watch [--pdu] [--storage SM|ME|MT|SR]\n  Prints each new message as it "
+          "arrives, until interrupted (Ctrl-C); a full\n  storage for new messages is told on "
+          "stderr. --pdu: read in PDU mode; a long\n  message once its last part is in. "
+          "--storage: new messages are stored there\n  and read from there."}},
         {"at",
          {1,
           2,
@@ -212,11 +228,10 @@ struct OptionRule {
 
 // Every option of a command, once; a command names those it takes.
 constexpr OptionRule kOptionRules[] = {
-    {"--hex", nullptr},
-    {"--set", nullptr},
-    {"--storage", SetStorage},
-    {"--retries", SetRetries},
-    {"--retry-pause", SetRetryPause},
+    {"--hex", nullptr},        {"--set", nullptr},
+    {"--pdu", nullptr},        {"--dry-run", nullptr},
+    {"--enter", nullptr},      {"--storage", SetStorage},
+    {"--retries", SetRetries}, {"--retry-pause", SetRetryPause},
 };
 
 const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
@@ -229,7 +244,13 @@ const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
 }
 
 void SetFlag(CliRequest& request, std::string_view name) {
-    (name == "--set" ? request.set : request.hex) = true;
+    static const std::map<std::string_view, bool CliRequest::*> switches{
+        {"--hex", &CliRequest::hex},
+        {"--set", &CliRequest::set},
+        {"--pdu", &CliRequest::pdu},
+        {"--dry-run", &CliRequest::dryRun},
+        {"--enter", &CliRequest::enter}};
+    request.*switches.at(name) = true;
 }
 
 // The command's own arguments, its options and --help among them.
@@ -262,6 +283,8 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
     const std::size_t most = setsOnly ? 0 : spec.mostArgs;
     if (request.args.size() < least || request.args.size() > most)
         return UsageError("wrong number of arguments\n" + std::string(spec.usage));
+    if (request.hex && request.pdu)
+        return UsageError("--hex and --pdu do not go together");
     return {request, {}, {}};
 }
 

@@ -17,6 +17,9 @@ struct CliRequest {
     std::string storage;            // --storage of list, read, delete, watch: SM, ME, MT, SR
     int retries = 0;                // --retries of the sends
     double retryPause = 5;          // --retry-pause: seconds before the first try again
+    bool pdu = false;               // list, read and watch --pdu
+    bool dryRun = false;            // send --dry-run
+    bool enter = false;             // pin --enter
 };
 
 struct CliParse {

@@ -2,32 +2,17 @@
 
 #include "answer_cutting.h"
 #include "cli_output.h"
+#include "cli_send_plan.h"
 #include "command_text_checks.h"
 #include "hex_text.h"
 #include "sms_address.h"
-#include "sms_gsm_alphabet.h"
-#include "sms_utf8.h"
 #include "submission_checks.h"
 #include "ussd.h"
-// (Qt after the driver's headers)
-#include "cp437.h"
 
 namespace {
 
 // TS 23.040 9.2.3.16: the user data of one message in the 7-bit alphabet.
-constexpr std::size_t kMostSeptets = 160;
-
-// The septets of a text that the modem sends in text mode, in the 7-bit alphabet: two for a
-// character of the extension table (TS 23.038 6.2.1.1), one for any other ("?" stands for one
-// that the alphabet lacks).
-std::size_t TextModeSeptets(const std::string& text) {
-    const auto codePoints = sms::CodePointsOfUtf8(text);
-    if (!codePoints)
-        return text.size();
-    std::size_t septets = 0;
-    for (char32_t c : *codePoints) septets += std::max(1, sms::GsmFormOf(c).count);
-    return septets;
-}
+constexpr std::size_t kMostSeptets = sms::kSingleSeptets;
 
 std::string CheckSend(const CliRequest& request) {
     const std::string& number = request.args[0];
@@ -39,6 +24,10 @@ std::string CheckSend(const CliRequest& request) {
             return "HEX must be an even number of hex digits, at most 280";
         return {};
     }
+    if (request.command == "send") {
+        const auto plan = PlanSend(number, body, 0);
+        return plan ? std::string() : plan.error;
+    }
     if (!IsDialString(number))
         return "NUMBER must be digits, optionally with \"+\" first";
     if (!IsSendableText(body))
@@ -47,11 +36,6 @@ std::string CheckSend(const CliRequest& request) {
         return "HEX must be an even number of hex digits";
     if (request.command == "send-hex7" && body.size() / 2 > kMostSeptets)
         return "HEX holds more than the 160 septets of one message";
-    if (request.command == "send" && !ToCp437(QString::fromStdString(body)).bytes)
-        return "the text holds a character that code page 437 cannot carry";
-    if (request.command == "send" && TextModeSeptets(body) > kMostSeptets)
-        return "the text is longer than one message holds (160 characters of the GSM "
-               "alphabet; each of [ ] { } \\ ^ ~ | counts two)";
     return {};
 }
 

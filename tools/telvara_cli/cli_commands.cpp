@@ -7,7 +7,9 @@
 #include "answer_cutting.h"
 #include "cli_checks.h"
 #include "cli_errors.h"
-#include "cli_send_retry.h"
+#include "cli_pdu_mode.h"
+#include "cli_pin.h"
+#include "cli_send.h"
 #include "cli_smsc.h"
 #include "cli_storage.h"
 #include "cli_ussd.h"
@@ -71,16 +73,14 @@ std::string ShownText(const CliRequest& request, const std::string& msg) {
 }
 
 int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    if (request.pdu)
+        return ListPdus(mm, request, output);
     if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
         return output.Failed("text mode or the character set failed");
-    const auto quiet =
-        request.timeout
-            ? std::min(kListQuietTime,
-                       std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)))
-            : kListQuietTime;
-    const ListingEnd end = ListUntilEnd(mm, ProgramEventPump(), quiet, [&](const ListedEntry& e) {
-        output.Message(e.index, e.unread, e.number, e.timestamp, ShownText(request, e.msg));
-    });
+    const ListingEnd end =
+        ListUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), [&](const ListedEntry& e) {
+            output.Message(e.index, e.unread, e.number, e.timestamp, ShownText(request, e.msg));
+        });
     if (end == ListingEnd::NotAsked)
         return output.Error("the listing could not be asked for");
     if (end == ListingEnd::Refused)
@@ -90,6 +90,8 @@ int List(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    if (request.pdu)
+        return ReadPdu(mm, request, output);
     const std::int16_t index = *IndexArgument(request.args.front());
     if (!TextMode(mm) || !mm.SetCharacterSet(request.hex ? "HEX" : "PCCP437"))
         return output.Failed("text mode or the character set failed");
@@ -107,46 +109,6 @@ int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
         return output.Failed("deleting message " + std::to_string(index) + " failed");
     output.Item("deleted", std::to_string(index));
     return kExitDone;
-}
-
-void Pause(std::chrono::milliseconds pause) {
-    ProgramEventPump().PumpUntil([] { return false; }, EventPump::Clock::now() + pause);
-}
-
-// One send, tried again as --retries allows; "sent OK" once it went.
-int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
-         const std::function<bool()>& send) {
-    const RetryPlan plan{request.retries,
-                         std::chrono::milliseconds(static_cast<long>(request.retryPause * 1000))};
-    const SendTry last = SendWithRetries(
-        plan, output,
-        [&] {
-            return SendTry{send(), mm.LastExchangeEnd()};
-        },
-        Pause);
-    if (last.sent) {
-        output.Item("sent", "OK");
-        return kExitDone;
-    }
-    FailureCause cause = output.LastCause();
-    // The bytes heard last may answer the switch back to text mode after a PDU send, not the
-    // send itself: a send without a final result had no answer.
-    if (cause.words.empty() && last.end.finalResult.empty())
-        cause = CauseOfFailure(last.end);
-    if (!last.end.sendReport.empty())
-        return output.Failed("the modem gave a reference (" + TrimmedLine(last.end.sendReport) +
-                                 ") but did not end the send with OK, so the message may have "
-                                 "gone out",
-                             cause);
-    return output.Failed(
-        cause.Refused() ? "the network refused the message" : "the message was not sent", cause);
-}
-
-int Send(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const auto bytes = ToCp437(QString::fromStdString(request.args[1])).bytes;
-    if (!mm.SetCharacterSet("PCCP437"))
-        return output.Failed("the character set PCCP437 failed");
-    return Sent(mm, request, output, [&] { return mm.SendMessage(request.args[0], *bytes); });
 }
 
 int SendHex7(Telvara& mm, const CliRequest& request, CliOutput& output) {
@@ -193,10 +155,11 @@ const std::map<std::string, Command>& CommandTable() {
                                                       {"list", List},
                                                       {"read", Read},
                                                       {"delete", Delete},
-                                                      {"send", Send},
+                                                      {"send", SendText},
                                                       {"send-hex7", SendHex7},
                                                       {"send-pdu", SendPdu},
                                                       {"clock", Clock},
+                                                      {"pin", Pin},
                                                       {"watch", Watch},
                                                       {"at", At},
                                                       {"storage", ShowStorages},

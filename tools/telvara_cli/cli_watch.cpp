@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <csignal>
 
+#include "cli_pdu_mode.h"
 #include "cli_storage.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
@@ -50,45 +51,72 @@ private:
     bool interrupted_ = false;
 };
 
+// The entries of a listing that has been asked for: `take` takes one when one is there and
+// hands it on. The quiet time runs afresh after each.
+ListingEnd TakeListing(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                       const std::function<bool()>& take) {
+    bool ended = false;
+    bool ok = false;
+    for (;;) {
+        bool taken = false;
+        // Whatever the pump asks after the condition held, what was taken stays taken.
+        pump.PumpUntil(
+            [&] { return taken || ended || (taken = take()) || (ended = mm.CheckListEnd(ok)); },
+            Clock::now() + quiet);
+        if (taken)
+            continue;
+        if (ended)
+            return ok ? ListingEnd::Ok : ListingEnd::Refused;
+        // Without a final result the last text has no end but the quiet time.
+        mm.EndListing();
+        take();
+        return ListingEnd::Quiet;
+    }
+}
+
 }  // namespace
 
 ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
                         const std::function<void(const ListedEntry&)>& each) {
     if (!mm.ListMessages())
         return ListingEnd::NotAsked;
-    bool ended = false;
-    bool ok = false;
-    for (;;) {
+    return TakeListing(mm, pump, quiet, [&] {
         ListedEntry e;
-        bool taken = false;
-        // Whatever the pump asks after the condition held, what was taken stays taken.
-        pump.PumpUntil(
-            [&] {
-                return taken || ended ||
-                       (taken = mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp,
-                                                     e.msg)) ||
-                       (ended = mm.CheckListEnd(ok));
-            },
-            Clock::now() + quiet);
-        if (taken) {
-            each(e);
-        } else if (ended) {
-            return ok ? ListingEnd::Ok : ListingEnd::Refused;
-        } else {
-            // Without a final result the last text has no end but the quiet time.
-            mm.EndListing();
-            if (mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp, e.msg))
-                each(e);
-            return ListingEnd::Quiet;
-        }
-    }
+        if (!mm.CheckListMessages(e.index, e.unread, e.number, e.timestamp, e.msg))
+            return false;
+        each(e);
+        return true;
+    });
 }
 
-int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
+ListingEnd ListPdusUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                            std::vector<StoredPduEntry>& entries) {
+    if (!mm.ListStoredPdus())
+        return ListingEnd::NotAsked;
+    return TakeListing(mm, pump, quiet, [&] {
+        std::int16_t index = 0;
+        StoredPduEntry e;
+        if (!mm.CheckListedPdu(index, e.status, e.pdu))
+            return false;
+        e.index = index;
+        entries.push_back(std::move(e));
+        return true;
+    });
+}
+
+std::chrono::milliseconds ListQuietTime(const CliRequest& request) {
+    if (!request.timeout)
+        return kListQuietTime;
+    return std::min(kListQuietTime,
+                    std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)));
+}
+
+int Watch(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!mm.SetNewMessageIndication(1))
         return output.Failed("AT+CNMI failed");
     WarnWhenReceivingStorageFull(mm, output);
     InterruptWatch interrupt;
+    PartsWaiting parts;  // of long messages, with --pdu
     auto& pump = ProgramEventPump();
     while (!interrupt.Interrupted()) {
         std::int16_t index = 0;
@@ -101,8 +129,14 @@ int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
             Clock::now() + kWatchPoll);
         if (!mm.PortOpen())
             return output.Error("the modem went away");
+        parts.PrintOverdue(PartsWaiting::Clock::now(), kPartsWait, output);
         if (!taken)
             continue;
+        if (request.pdu) {
+            TakeNewPdu(mm, index, parts, output);
+            WarnWhenReceivingStorageFull(mm, output);
+            continue;
+        }
         bool unread = false;
         std::string number, timestamp, msg;
         if (mm.SetCharacterSet("PCCP437") &&
@@ -113,5 +147,6 @@ int Watch(Telvara& mm, const CliRequest&, CliOutput& output) {
             output.Failed("cannot read the new message " + std::to_string(index));
         }
     }
+    parts.PrintAll(output);
     return kExitDone;
 }

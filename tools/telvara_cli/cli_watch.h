@@ -7,6 +7,7 @@
 
 #include "cli_arguments.h"
 #include "cli_output.h"
+#include "cli_pdu_reading.h"
 
 class EventPump;
 class Telvara;
@@ -34,6 +35,12 @@ enum class ListingEnd {
 // modem that gives none, until `quiet` passes on the monotonic clock without a new entry.
 ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
                         const std::function<void(const ListedEntry&)>& each);
+// The same in PDU mode (ListStoredPdus): every entry into `entries`, in the order listed.
+ListingEnd ListPdusUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                            std::vector<StoredPduEntry>& entries);
+// The quiet time of a listing: kListQuietTime, or --timeout when that is shorter.
+std::chrono::milliseconds ListQuietTime(const CliRequest& request);
 
-// telvara watch: each new message as it arrives, until SIGINT or SIGTERM.
+// telvara watch: each new message as it arrives, until SIGINT or SIGTERM. With --pdu, a long
+// message once its last part is in (or kPartsWait after its latest part, or at the end).
 int Watch(Telvara& mm, const CliRequest& request, CliOutput& output);

@@ -6,6 +6,7 @@
 #include "cli_checks.h"
 #include "cli_commands.h"
 #include "cli_ports.h"
+#include "cli_send.h"
 #include "modem_hearing.h"
 #include "port_open_failure.h"
 #include "telvara.h"
@@ -87,6 +88,10 @@ int main(int argc, char** argv) {
     if (start.request->command == "ports") {
         CliOutput output{std::cout, std::cerr};
         return ListPorts(output);
+    }
+    if (start.request->dryRun) {
+        CliOutput output{std::cout, std::cerr};
+        return DrySend(*start.request, output);
     }
     std::shared_ptr<DialogueTrace> trace;
     if (!OpenTrace(*start.request, trace))

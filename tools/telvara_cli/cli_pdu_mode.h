@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "cli_arguments.h"
+#include "cli_output.h"
+#include "cli_pdu_reading.h"
+
+class Telvara;
+
+// Runs `work` with the modem in PDU mode (AT+CMGF=0) and puts it back into the text mode that
+// the other commands and programs expect (AT+CMGF=1), whatever `work` did. `work` tells its
+// own failure, before the mode goes back: the modem's answer to what failed is then still the
+// last one heard.
+int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work);
+
+// telvara list --pdu and read INDEX --pdu.
+int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output);
+int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output);
+
+// watch --pdu: reads the new message at `index` in PDU mode and hands it to `waiting`.
+void TakeNewPdu(Telvara& mm, std::int16_t index, PartsWaiting& waiting, CliOutput& output);

@@ -1,0 +1,110 @@
+#include "cli_send.h"
+
+#include "answer_cutting.h"
+#include "cli_errors.h"
+#include "cli_pdu_mode.h"
+#include "cli_send_plan.h"
+#include "cli_send_retry.h"
+#include "telvara.h"
+// (Qt after the driver's headers)
+#include "qt_event_pump.h"
+
+namespace {
+
+void Pause(std::chrono::milliseconds pause) {
+    ProgramEventPump().PumpUntil([] { return false; }, EventPump::Clock::now() + pause);
+}
+
+SendTry TryWithRetries(Telvara& mm, const CliRequest& request, CliOutput& output,
+                       const std::function<bool()>& send) {
+    const RetryPlan plan{request.retries,
+                         std::chrono::milliseconds(static_cast<long>(request.retryPause * 1000))};
+    return SendWithRetries(
+        plan, output,
+        [&] {
+            return SendTry{send(), mm.LastExchangeEnd()};
+        },
+        Pause);
+}
+
+// Why `what` ("the message", "part 2/3") did not go.
+int TellNotSent(const std::string& what, const SendTry& last, CliOutput& output) {
+    FailureCause cause = output.LastCause();
+    // The bytes heard last may answer the switch back to text mode after a PDU send, not the
+    // send itself: a send without a final result had no answer.
+    if (cause.words.empty() && last.end.finalResult.empty())
+        cause = CauseOfFailure(last.end);
+    if (!last.end.sendReport.empty())
+        return output.Failed("the modem gave a reference (" + TrimmedLine(last.end.sendReport) +
+                                 ") but did not end the send with OK, so " + what +
+                                 " may have gone out",
+                             cause);
+    return output.Failed(cause.Refused() ? "the network refused " + what : what + " was not sent",
+                         cause);
+}
+
+std::string PartName(std::size_t part, std::size_t count) {
+    return std::to_string(part) + "/" + std::to_string(count);
+}
+
+int SendInTextMode(Telvara& mm, const CliRequest& request, const SendPlan& plan,
+                   CliOutput& output) {
+    if (!mm.SetCharacterSet("PCCP437"))
+        return output.Failed("the character set PCCP437 failed");
+    return Sent(mm, request, output, [&] { return mm.SendMessage(request.args[0], plan.cp437); });
+}
+
+// Each part as it goes, with the reference the network gave it. A part that does not go
+// stops the rest: the parts before it went, and the other phone shows them with one missing.
+int SendInPduMode(Telvara& mm, const CliRequest& request, const SendPlan& plan, CliOutput& output) {
+    return InPduMode(mm, output, [&] {
+        const std::size_t count = plan.parts.pdus.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const sms::EncodedPdu& pdu = plan.parts.pdus[i];
+            int reference = 0;
+            const SendTry last = TryWithRetries(mm, request, output, [&] {
+                return mm.SendSubmitPdu(pdu.hex, pdu.length, reference);
+            });
+            if (!last.sent)
+                return TellNotSent(count == 1 ? std::string("the message")
+                                              : "part " + PartName(i + 1, count) +
+                                                    (i ? " (the parts before it went)" : ""),
+                                   last, output);
+            output.out << "part\t" << PartName(i + 1, count) << '\t'
+                       << (reference < 0 ? "--" : std::to_string(reference)) << std::endl;
+        }
+        output.Item("sent", "OK");
+        return kExitDone;
+    });
+}
+
+}  // namespace
+
+int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
+         const std::function<bool()>& send) {
+    const SendTry last = TryWithRetries(mm, request, output, send);
+    if (!last.sent)
+        return TellNotSent("the message", last, output);
+    output.Item("sent", "OK");
+    return kExitDone;
+}
+
+int SendText(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const auto plan = PlanSend(request.args[0], request.args[1], NewMessageReference());
+    if (!plan)
+        return output.Error(plan.error);
+    return plan->textMode ? SendInTextMode(mm, request, *plan, output)
+                          : SendInPduMode(mm, request, *plan, output);
+}
+
+int DrySend(const CliRequest& request, CliOutput& output) {
+    const auto plan = PlanSend(request.args[0], request.args[1], NewMessageReference());
+    if (!plan)
+        return output.Error(plan.error);
+    output.Item("mode", plan->textMode ? "text" : "pdu");
+    output.Item("alphabet", AlphabetName(plan->parts.alphabet));
+    output.Item("parts", std::to_string(plan->parts.pdus.size()));
+    for (const auto& pdu : plan->parts.pdus)
+        output.out << "pdu\t" << pdu.length << '\t' << pdu.hex << std::endl;
+    return kExitDone;
+}
