@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli_commands.h"
+#include "sms_coding.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QCoreApplication>
@@ -158,6 +159,43 @@ void BM_ListFullStorage(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ListFullStorage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// A storage of 255 parts as the network stores them: 85 messages of three UCS2 parts.
+std::string FullStorageOfParts() {
+    std::string messages;
+    std::string text;
+    for (int i = 0; i < 190; ++i) text += "ж";
+    for (int message = 0; message < 85; ++message) {
+        const sms::Address sender{"+1555123" + std::to_string(1000 + message), 0x91};
+        const sms::Timestamp time{2024, 3, 9, 12, message % 60, 0, 4, true};
+        for (const auto& pdu : *sms::EncodeDeliverText(sender, time, text, message))
+            messages += "pdu " + pdu.hex + "\n\n";
+    }
+    return messages;
+}
+
+// telvara list --pdu on a storage of 255 parts: read in PDU mode, decoded and joined; items
+// are parts.
+void BM_ListPduFullStorage(benchmark::State& state) {
+    Simulator sim({}, FullStorageOfParts());
+    auto mm = sim.Ready() ? ConnectedDriver() : nullptr;
+    if (!mm)
+        return state.SkipWithError("modem-sim did not start");
+    CliRequest request;
+    request.command = "list";
+    request.pdu = true;
+    for (auto _ : state) {
+        std::ostringstream out, err;
+        CliOutput output{out, err};
+        if (RunCliCommand(*mm, request, output) != kExitDone)
+            return state.SkipWithError("list --pdu failed");
+        const std::string rows = out.str();
+        if (std::count(rows.begin(), rows.end(), '\n') != 85)
+            return state.SkipWithError("not every message was joined");
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * 255));
+}
+BENCHMARK(BM_ListPduFullStorage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -164,6 +164,8 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
         EXPECT_NE(fields[2].find_first_of("0123456789"), std::string::npos);
     }
     EXPECT_EQ(lines[7], "sent\tOK");
+    // PDU mode for the send only: the modem is left in the text mode that the others expect.
+    EXPECT_EQ(net.First().ReceivedCommands().back(), "AT+CMGF=1");
 
     const CliRun list = ListPdusUntil(net.Second(), 1);
     ASSERT_EQ(list.status, 0) << list.err;
@@ -365,6 +367,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedCase{"SendTextMode", "pin 2468\n", {"send", "5551230002", "Hi"}},
                       LockedCase{"SendPduMode", "pin 2468\n", {"send", "5551230002", "Привет"}},
                       LockedCase{"InfoOwnNumber", "pin 2468\n", {"info"}},
-                      LockedCase{"InWords", "pin 2468\ncmee 2\n", {"list"}}),
+                      LockedCase{"VerboseModem", "pin 2468\ncmee 2\n", {"list"}}),
     [](const auto& info) { return std::string(info.param.name); });
 }  // namespace
