@@ -17,7 +17,7 @@ struct StoredMessage {
     // The SMS-DELIVER (hex, SMSC field first) that the message came in through the network,
     // which PDU mode gives as it stands: a part of a long message keeps its header so. The
     // fields above are read from it. Empty for a message that came as text.
-    std::string pdu;
+    std::string pdu = {};
 
     bool operator==(const StoredMessage&) const = default;
 };
