@@ -123,7 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
                       DryRunCase{"GsmNotInCodePage437", "5 € for {you}", "pdu", "GSM7", 1},
                       DryRunCase{"LongGsm", std::string(400, 'x'), "pdu", "GSM7", 3},
                       DryRunCase{"Unicode", "Привет, мир!", "pdu", "UCS2", 1},
-                      DryRunCase{"LongUnicode", UnicodeText(400), "pdu", "UCS2", 7}),
+                      DryRunCase{"LongUnicode", UnicodeText(400), "pdu", "UCS2", 7},
+                      // Text mode would end the text at Ctrl-Z and take the rest as a command;
+                      // in a PDU it is only data.
+                      DryRunCase{"CtrlZAndACommandAsData",
+                                 "Hi\x1A"
+                                 "AT+CMGD=1,4\r",
+                                 "pdu", "UCS2", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DryRunRefusals, AreUsageErrors) {
