@@ -1,0 +1,60 @@
+// The sends that wait for their reports, kept from one run to the next.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "sent_journal.h"
+
+namespace {
+
+bool operator==(const SentPart& a, const SentPart& b) {
+    return a.reference == b.reference && a.recipient == b.recipient && a.sentAt == b.sentAt &&
+           a.part == b.part && a.parts == b.parts;
+}
+
+TEST(SentJournal, SavedPartsLoadBackAndALineThatDoesNotReadIsPassedOver) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("state/telvara/sent/_dev_ttyUSB0.jsonl").toStdString();
+    const SentJournal journal(path);
+    EXPECT_TRUE(journal.Load().empty());  // no file yet
+    const std::vector<SentPart> parts{{17, "+4712345678", 1709985600, 1, 2},
+                                      {18, "+4712345678", 1709985601, 2, 2}};
+    std::string error;
+    ASSERT_TRUE(journal.Save(parts, error)) << error;
+    std::ofstream(path, std::ios::app) << "{\"reference\":\n"
+                                       << "not json\n";
+    const auto loaded = journal.Load();
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_TRUE(loaded[0] == parts[0]);
+    EXPECT_TRUE(loaded[1] == parts[1]);
+}
+
+TEST(SentJournal, AFileThatCannotBeWrittenIsTold) {
+    std::string error;
+    EXPECT_FALSE(SentJournal("/proc/telvara/sent.jsonl").Save({}, error));
+    EXPECT_NE(error.find("/proc/telvara/sent.jsonl"), std::string::npos) << error;
+}
+
+TEST(SentJournal, OneFileForEachDeviceUnderTheStateHome) {
+    setenv("XDG_STATE_HOME", "/var/tmp/state", 1);
+    EXPECT_EQ(SentJournal::PathFor("/dev/ttyUSB0"),
+              "/var/tmp/state/telvara/sent/_dev_ttyUSB0.jsonl");
+    setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules ask
+    EXPECT_TRUE(SentJournal::PathFor("/dev/ttyS0")
+                    .ends_with("/.local/state/telvara/sent/_dev_ttyS0.jsonl"));
+    unsetenv("XDG_STATE_HOME");
+}
+
+TEST(SentJournal, PartsOlderThanAWeekAreForgotten) {
+    const std::int64_t now = 1709985600;
+    const auto recent = RecentParts({{1, "5551230002", now - kKeepSentSeconds - 1, 1, 1},
+                                     {2, "5551230002", now - kKeepSentSeconds, 1, 1},
+                                     {3, "5551230002", now, 1, 1}},
+                                    now);
+    ASSERT_EQ(recent.size(), 2u);
+    EXPECT_EQ(recent[0].reference, 2);
+    EXPECT_EQ(recent[1].reference, 3);
+}
+
+}  // namespace
