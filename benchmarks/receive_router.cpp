@@ -23,8 +23,8 @@ std::string ListingAnswer(std::size_t bytes) {
 }
 
 struct Drained {
-    Queue responses{kSlots}, indications{kSlots}, listing{kSlots};
-    ReceiveRouter router{responses, indications, listing};
+    Queue responses{kSlots}, indications{kSlots}, listing{kSlots}, reports{kSlots};
+    ReceiveRouter router{responses, indications, listing, reports};
     void Drain() {
         while (!responses.IsEmpty()) benchmark::DoNotOptimize(responses.Remove());
         while (!listing.IsEmpty()) benchmark::DoNotOptimize(listing.Remove());

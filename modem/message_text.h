@@ -15,6 +15,7 @@ public:
         Read,    // after "+CMGR:": ends at the final result
         Listed,  // after "+CMGL:": ends at the next header or the final result
         Data,    // after an unsolicited code with data: one line, dropped
+        Report,  // after "+CDS: <length>": the report's PDU, one line
     };
 
     MessageText(Kind kind, std::string header) : kind_(kind), header_(std::move(header)) {}
@@ -24,8 +25,8 @@ public:
     // No line of it has come yet: the next line that is not blank is text, whatever it says.
     bool AwaitsFirstLine() const { return !taken_ && !blankHeld_; }
     bool BlankHeld() const { return blankHeld_; }
-    // One line to hold, a Data text, has come.
-    bool Complete() const { return kind_ == Kind::Data && taken_; }
+    // The one line of a Data or Report text has come.
+    bool Complete() const { return (kind_ == Kind::Data || kind_ == Kind::Report) && taken_; }
 
     void HoldBlank();
     // The kept-back blank line was framing.

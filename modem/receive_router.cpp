@@ -6,6 +6,18 @@
 #include "final_result.h"
 #include "line_framing.h"
 
+namespace {
+
+// "+CDS: <length>" CR LF: nothing but the length after the colon.
+bool PduFollows(std::string_view line) {
+    std::string_view rest = line.substr(line.find(':') + 1);
+    rest.remove_suffix(kCrLf.size());
+    rest.remove_prefix(std::min(rest.find_first_not_of(' '), rest.size()));
+    return !rest.empty() && rest.find_first_not_of("0123456789 ") == std::string_view::npos;
+}
+
+}  // namespace
+
 void ReceiveRouter::Route(std::string_view input) {
     receiveBuffer_.append(input);
     // Lines are cut by offset and the buffer is trimmed once at the end, so a long answer
@@ -114,6 +126,10 @@ void ReceiveRouter::FinishText() {
                 listing_.Add(*body);
             }
             break;
+        case MessageText::Kind::Report:
+            // "+CDS: <length>" CR LF and its PDU CR LF, as one entry.
+            reports_.Add(text.Header() + *body);
+            break;
         case MessageText::Kind::Data:
             break;
     }
@@ -129,6 +145,17 @@ void ReceiveRouter::RouteAlone(std::string_view line) {
         case Unsolicited::WithData:
             if (!answer_.text)
                 answer_.text.emplace(MessageText::Kind::Data, std::string());
+            return;
+        case Unsolicited::Report:
+            // PDU mode gives the length alone and the PDU on the next line (TS 27.005 3.4.1);
+            // text mode gives the report's fields on the line itself.
+            if (!PduFollows(line))
+                reports_.Add(std::string(line));
+            else if (!answer_.text)
+                answer_.text.emplace(MessageText::Kind::Report, std::string(line));
+            return;
+        case Unsolicited::ReportStored:
+            reports_.Add(std::string(line));
             return;
         case Unsolicited::Status:
             return;

@@ -10,13 +10,13 @@
 #include "unsolicited_result.h"
 
 // Cuts the modem's output into lines (each keeps its CR LF; the prompt "> " at the start of a
-// line is queued alone) and sorts them into the driver's three queues: answers, new-message
-// indications, listed messages. Unsolicited result codes answer nothing and stay out of the
-// answers; a message's text is taken whole, whatever its lines look like.
+// line is queued alone) and sorts them into the driver's queues: answers, new-message
+// indications, listed messages, status reports. Unsolicited result codes answer nothing and
+// stay out of the answers; a message's text is taken whole, whatever its lines look like.
 class ReceiveRouter {
 public:
-    ReceiveRouter(Queue& responses, Queue& indications, Queue& listing)
-        : responses_(responses), indications_(indications), listing_(listing) {}
+    ReceiveRouter(Queue& responses, Queue& indications, Queue& listing, Queue& reports)
+        : responses_(responses), indications_(indications), listing_(listing), reports_(reports) {}
 
     // Takes one arrival from the port, possibly empty, possibly part of a line.
     void Route(std::string_view input);
@@ -58,6 +58,7 @@ private:
     Queue& responses_;
     Queue& indications_;
     Queue& listing_;
+    Queue& reports_;
     std::string receiveBuffer_;
     std::size_t scannedUpTo_ = 0;    // no CR LF starts before this offset in receiveBuffer_
     bool droppingLongLine_ = false;  // the line coming in is too long: dropped up to its CR LF

@@ -67,6 +67,10 @@ public:
     // result or the next header ends a text otherwise, and some modems send no final result.
     void EndListing() { router_.FinishListedText(); }
     bool CheckMessages(std::int16_t& index);
+    // The next status report the modem passed on or announced, as it came: "+CDS: <length>"
+    // CR LF and its PDU CR LF (PDU mode), "+CDS: <fields>" CR LF (text mode), or
+    // "+CDSI: <mem>,<index>" CR LF (stored). CutReportIndication reads it.
+    bool CheckReports(std::string& report);
     bool ReadMessage(std::int16_t index, bool& unread, std::string& number, std::string& timestamp,
                      std::string& msg);
 
@@ -157,6 +161,7 @@ protected:
     Queue ResponseQueue;
     Queue IndicationQueue;
     Queue ListQueue;
+    Queue ReportQueue;
     ReceiveRouter router_;
     TelvaraDeadlines deadlines_;
     int inFlight_ = 0;

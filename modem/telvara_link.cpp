@@ -8,6 +8,8 @@ constexpr std::int16_t kQueueSlots = 50;
 constexpr std::int16_t kListQueueSlots = 512;
 // A burst of new messages as large as a full storage loses no indication.
 constexpr std::int16_t kIndicationQueueSlots = 257;
+// Reports of the parts of a long message sent a moment ago, and more.
+constexpr std::int16_t kReportQueueSlots = 257;
 }  // namespace
 
 EarlierTelvara::EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)
@@ -18,7 +20,7 @@ EarlierTelvara::EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, Ev
     : SerialPort(std::move(serialPort)),
       pump_(pump),
       admission_(admission),
-      router_(ResponseQueue, IndicationQueue, ListQueue) {
+      router_(ResponseQueue, IndicationQueue, ListQueue, ReportQueue) {
     SerialPort->Settings("115200,N,8,1");
     SerialPort->Handshaking(0);
     SerialPort->InputLen(0);
@@ -27,6 +29,7 @@ EarlierTelvara::EarlierTelvara(std::unique_ptr<SerialPortControl> serialPort, Ev
     ResponseQueue.Initialize(kQueueSlots);
     IndicationQueue.Initialize(kIndicationQueueSlots);
     ListQueue.Initialize(kListQueueSlots);
+    ReportQueue.Initialize(kReportQueueSlots);
     SerialPort->OnComm([this] { SerialPort_OnComm(); });
 }
 

@@ -40,6 +40,13 @@ bool EarlierTelvara::CheckMessages(std::int16_t& index) {
     return true;
 }
 
+bool EarlierTelvara::CheckReports(std::string& report) {
+    if (ReportQueue.IsEmpty())
+        return false;
+    report = ReportQueue.Remove();
+    return true;
+}
+
 bool EarlierTelvara::ListMessages() {
     return StartListing("AT+CMGL=\"ALL\"");
 }

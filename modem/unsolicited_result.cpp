@@ -20,8 +20,8 @@ constexpr std::array kUnsolicitedCodes{
     UnsolicitedCode{"+CMT:", true, WithData},     // TS 27.005 3.4.1, a message not stored
     UnsolicitedCode{"+CBM:", true, WithData},     // TS 27.005 3.4.1, cell broadcast
     UnsolicitedCode{"+CBMI:", true, Status},
-    UnsolicitedCode{"+CDS:", true, Status},  // status report, one line in text mode
-    UnsolicitedCode{"+CDSI:", true, Status},
+    UnsolicitedCode{"+CDS:", true, Report},  // TS 27.005 3.4.1, a status report
+    UnsolicitedCode{"+CDSI:", true, ReportStored},
     UnsolicitedCode{"+CREG:", true, Status},   // TS 27.007 7.2
     UnsolicitedCode{"+CGREG:", true, Status},  // TS 27.007 10.1.20
     UnsolicitedCode{"+CEREG:", true, Status},  // TS 27.007 10.1.22

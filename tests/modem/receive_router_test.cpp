@@ -24,19 +24,21 @@ struct RouterCase {
     Lines listing;
     std::string leftInBuffer;
     std::string answerPrefix = {};  // of the command in flight
+    Lines reports = {};
 };
 
 class ReceiveRouterTable : public ::testing::TestWithParam<RouterCase> {};
 
 TEST_P(ReceiveRouterTable, SortsLinesIntoTheirQueues) {
     const auto& c = GetParam();
-    Queue responses(50), indications(50), listing(50);
-    ReceiveRouter router(responses, indications, listing);
+    Queue responses(50), indications(50), listing(50), reports(50);
+    ReceiveRouter router(responses, indications, listing, reports);
     router.BeginAnswer(c.answerPrefix);
     for (const auto& piece : c.pieces) router.Route(piece);
     EXPECT_EQ(Drain(responses), c.responses);
     EXPECT_EQ(Drain(indications), c.indications);
     EXPECT_EQ(Drain(listing), c.listing);
+    EXPECT_EQ(Drain(reports), c.reports);
     EXPECT_EQ(router.ReceiveBuffer(), c.leftInBuffer);
 }
 
@@ -86,6 +88,56 @@ const RouterCase kRouterCases[] = {
     {"EmptyArrivalChangesNothing", {"ab", ""}, {}, {}, {}, "ab"},
     {"CaseMatters", {"ring\r\n+cmti: x\r\n"}, {"ring\r\n", "+cmti: x\r\n"}, {}, {}, ""},
 };
+
+const std::string kReportPdu = "0006110B911032547698F0424090210003044240902100530400\r\n";
+
+// Status reports (TS 27.005 3.4.1): passed on whole, in PDU mode with the PDU that follows; or
+// stored and announced. None of their lines answers a command.
+const RouterCase kReportCases[] = {
+    {"PassedOnInPduMode",
+     {"\r\n+CDS: 25\r\n" + kReportPdu},
+     {},
+     {},
+     {},
+     "",
+     "",
+     {"+CDS: 25\r\n" + kReportPdu}},
+    {"PduComesInPieces",
+     {"\r\n+CDS: 25\r", "\n00061", "10B911032547698F0424090210003044240902100530400\r\n"},
+     {},
+     {},
+     {},
+     "",
+     "",
+     {"+CDS: 25\r\n" + kReportPdu}},
+    {"PassedOnInTextMode",
+     {"\r\n+CDS: 6,17,\"+4712345678\",145,\"24/03/09,13:00:30+04\",\"24/03/09,13:00:35+04\",0\r\n"},
+     {},
+     {},
+     {},
+     "",
+     "",
+     {"+CDS: 6,17,\"+4712345678\",145,\"24/03/09,13:00:30+04\",\"24/03/09,13:00:35+04\",0\r\n"}},
+    {"StoredAndAnnounced",
+     {"\r\n+CDSI: \"SR\",3\r\n"},
+     {},
+     {},
+     {},
+     "",
+     "",
+     {"+CDSI: \"SR\",3\r\n"}},
+    {"BetweenAnAnswerAndItsFinalResult",
+     {"\r\n+CSQ: 21,99\r\n\r\n+CDS: 25\r\n" + kReportPdu + "\r\nOK\r\n"},
+     {"+CSQ: 21,99\r\n", "OK\r\n"},
+     {},
+     {},
+     "",
+     "+CSQ:",
+     {"+CDS: 25\r\n" + kReportPdu}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Reports, ReceiveRouterTable, ::testing::ValuesIn(kReportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Routes, ReceiveRouterTable, ::testing::ValuesIn(kRouterCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -184,20 +236,22 @@ TEST(ReceiveRouter, LineByteByByteEqualsLineWhole) {
     const std::string answer =
         "\r\n+CMGL: 1,\"REC UNREAD\",\"+1\",,\"t\"\r\nHi\r\n\r\n> \r\n+CMTI: "
         "\"SM\",1\r\n\r\nOK\r\n";
-    Queue wholeR(50), wholeI(50), wholeL(50), byteR(50), byteI(50), byteL(50);
-    ReceiveRouter whole(wholeR, wholeI, wholeL), bytes(byteR, byteI, byteL);
+    Queue wholeR(50), wholeI(50), wholeL(50), wholeP(50), byteR(50), byteI(50), byteL(50),
+        byteP(50);
+    ReceiveRouter whole(wholeR, wholeI, wholeL, wholeP), bytes(byteR, byteI, byteL, byteP);
     whole.Route(answer);
     for (const char c : answer) bytes.Route(std::string(1, c));
     EXPECT_EQ(Drain(byteR), Drain(wholeR));
     EXPECT_EQ(Drain(byteI), Drain(wholeI));
     EXPECT_EQ(Drain(byteL), Drain(wholeL));
+    EXPECT_EQ(Drain(byteP), Drain(wholeP));
 }
 
 // A modem that babbles without CR LF: the unended line is held up to its bound, then dropped up
 // to its CR LF, and what follows is routed as ever.
 TEST(ReceiveRouter, UnendedLineIsDroppedPastItsBound) {
-    Queue responses(50), indications(50), listing(50);
-    ReceiveRouter router(responses, indications, listing);
+    Queue responses(50), indications(50), listing(50), reports(50);
+    ReceiveRouter router(responses, indications, listing, reports);
     const std::string babble(4096, 'x');
     for (int i = 0; i < 100; ++i) {
         router.Route(babble);
@@ -209,8 +263,8 @@ TEST(ReceiveRouter, UnendedLineIsDroppedPastItsBound) {
 }
 
 TEST(ReceiveRouter, LineUpToItsBoundIsKept) {
-    Queue responses(50), indications(50), listing(50);
-    ReceiveRouter router(responses, indications, listing);
+    Queue responses(50), indications(50), listing(50), reports(50);
+    ReceiveRouter router(responses, indications, listing, reports);
     const std::string line(kMostLineBytes - kCrLf.size(), 'x');
     for (std::size_t at = 0; at < line.size(); at += 4096) router.Route(line.substr(at, 4096));
     router.Route(kCrLf);
@@ -219,8 +273,8 @@ TEST(ReceiveRouter, LineUpToItsBoundIsKept) {
 
 // Lines after a read header with no end in sight: the text is not kept beyond the bound.
 TEST(ReceiveRouter, TextBeyondItsBoundIsDropped) {
-    Queue responses(50), indications(50), listing(50);
-    ReceiveRouter router(responses, indications, listing);
+    Queue responses(50), indications(50), listing(50), reports(50);
+    ReceiveRouter router(responses, indications, listing, reports);
     router.Route("\r\n+CMGR: \"REC READ\",\"+1\",,\"t\"\r\n");
     const std::string line(1000, 'x');
     for (int i = 0; i < 100; ++i) router.Route(line + "\r\n");
@@ -229,8 +283,8 @@ TEST(ReceiveRouter, TextBeyondItsBoundIsDropped) {
 }
 
 TEST(ReceiveRouter, FullQueueLosesLinesSilently) {
-    Queue responses(50), indications(50), listing(50);
-    ReceiveRouter router(responses, indications, listing);
+    Queue responses(50), indications(50), listing(50), reports(50);
+    ReceiveRouter router(responses, indications, listing, reports);
     std::string many;
     for (int i = 0; i < 60; ++i) many += "line" + std::to_string(i) + "\r\n";
     router.Route(many);
