@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "answer_cutting.h"
+#include "answer_fields.h"
 #include "line_framing.h"
 #include "sms_timestamp_text.h"
 
@@ -16,49 +17,23 @@ Result<ReportIndication> Refused(std::string_view entry, std::string why) {
                                              "\" " + std::move(why));
 }
 
-std::string_view Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+// The first line's fields after the prefix; none when they do not read.
+std::vector<AnswerField> FirstLineFields(std::string_view entry, std::string_view prefix) {
+    auto fields = AnswerFields(entry.substr(0, entry.find(kCrLf)), prefix);
+    return fields ? std::move(*fields) : std::vector<AnswerField>();
 }
 
-// The fields of a line, apart by commas outside quotes, without blanks and quotes around them.
-std::vector<std::string> Fields(std::string_view text) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] == '"')
-            quoted = !quoted;
-        if (i < text.size() && (quoted || text[i] != ','))
-            continue;
-        std::string_view field = Trimmed(text.substr(start, i - start));
-        if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-            field = field.substr(1, field.size() - 2);
-        fields.emplace_back(field);
-        start = i + 1;
-    }
-    return fields;
-}
-
-// What follows the prefix on the entry's first line.
-std::string_view FieldsOf(std::string_view entry, std::string_view prefix) {
-    std::string_view line = entry.substr(prefix.size(), entry.find(kCrLf) - prefix.size());
-    return Trimmed(line);
-}
-
-std::optional<int> Number(const std::string& field) {
-    const auto value = ParseInt16(field);
-    return value && *value >= 0 ? std::optional<int>(*value) : std::nullopt;
+std::optional<int> Octet(const AnswerField& field) {
+    const auto value = NumberField(field);
+    return value && *value <= 255 ? value : std::nullopt;
 }
 
 Result<ReportIndication> Stored(std::string_view entry) {
-    const auto fields = Fields(FieldsOf(entry, "+CDSI:"));
-    const auto index = fields.size() == 2 ? Number(fields[1]) : std::nullopt;
-    if (!index || fields[0].empty())
+    const auto fields = FirstLineFields(entry, "+CDSI:");
+    const auto index = fields.size() == 2 ? NumberField(fields[1]) : std::nullopt;
+    if (!index || fields[0].text.empty())
         return Refused(entry, "names no storage and index");
-    return sms::Success(ReportIndication{true, {}, fields[0], *index});
+    return sms::Success(ReportIndication{true, {}, fields[0].text, *index});
 }
 
 Result<ReportIndication> OfPdu(std::string_view entry) {
@@ -71,18 +46,19 @@ Result<ReportIndication> OfPdu(std::string_view entry) {
 
 // TS 27.005 3.4.1 text mode; <tora> 145 is the international form (TS 24.008 10.5.4.7).
 Result<ReportIndication> OfText(std::string_view entry) {
-    const auto f = Fields(FieldsOf(entry, "+CDS:"));
+    const auto f = FirstLineFields(entry, "+CDS:");
     if (f.size() != 7)
         return Refused(entry, "does not have the seven fields of text mode");
-    const auto reference = Number(f[1]);
-    const auto status = Number(f[6]);
-    const int type = Number(f[3]).value_or(sms::kNationalType);
+    const auto reference = Octet(f[1]);
+    const auto status = Octet(f[6]);
+    const int type = NumberField(f[3]).value_or(sms::kNationalType);
+    const std::string& number = f[2].text;
     sms::StatusReport report;
     report.recipient = {
-        (type == sms::kInternationalType && !f[2].starts_with('+') ? "+" : "") + f[2], type};
-    report.serviceCentreTime = sms::TimestampOfModemText(f[4]);
-    report.dischargeTime = sms::TimestampOfModemText(f[5]);
-    if (!reference || *reference > 255 || !status || *status > 255)
+        (type == sms::kInternationalType && !number.starts_with('+') ? "+" : "") + number, type};
+    report.serviceCentreTime = sms::TimestampOfModemText(f[4].text);
+    report.dischargeTime = sms::TimestampOfModemText(f[5].text);
+    if (!reference || !status)
         return Refused(entry, "has no reference or status");
     report.messageReference = *reference;
     report.status = *status;

@@ -157,9 +157,12 @@ TEST(SimpleItemsJson, ValuesNotKnownAreNull) {
          {"description", "manufacturer", "vendor_id", "product_id", "serial_number", "com"})
         EXPECT_TRUE(bare[key].isNull()) << key;
 
-    EXPECT_FALSE(Written(StorageJson("SM", 3, 30))["full"].toBool());
-    EXPECT_TRUE(Written(StorageJson("SM", 30, 30))["full"].toBool());
-    EXPECT_EQ(Written(StorageJson("SR", 0, 0))["storage"].toString(), "SR");
+    const QJsonObject sim = Written(StorageJson({"SM", 3, 30}, {"read", "receive"}));
+    EXPECT_FALSE(sim["full"].toBool());
+    EXPECT_EQ(sim["roles"].toArray().size(), 2);
+    EXPECT_EQ(sim["roles"].toArray()[1].toString(), "receive");
+    EXPECT_TRUE(Written(StorageJson({"SM", 30, 30}, {}))["full"].toBool());
+    EXPECT_EQ(Written(StorageJson({"SR", 0, 0}, {}))["storage"].toString(), "SR");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
-// What telvara prints of messages read in PDU mode: joined parts, reports, undecodable entries,
-// and watch holding parts until their message is whole.
+// What telvara prints of messages read in PDU mode: joined parts, reports, undecodable entries.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -131,71 +130,6 @@ TEST(PduListing, AnEntryThatCannotBeDecodedIsToldAndTheOthersPrinted) {
     EXPECT_EQ(printed.out, "2\tunread" + kLine + "fine\n");
     EXPECT_NE(printed.err.find("cannot read the message at index 1"), std::string::npos)
         << printed.err;
-}
-
-class PartsWaitingTest : public ::testing::Test {
-protected:
-    bool Add(int index, const std::string& pdu, int secondsLater = 0) {
-        return waiting.Add({index, 0, pdu}, start + std::chrono::seconds(secondsLater), output);
-    }
-    std::string Out() { return std::exchange(out, {}).str(); }
-
-    PartsWaiting waiting;
-    std::ostringstream out, err;
-    CliOutput output{out, err};
-    const PartsWaiting::Clock::time_point start{};
-};
-
-TEST_F(PartsWaitingTest, ALongMessagePrintsOnceItsLastPartIsIn) {
-    for (std::size_t k = kParts.size(); k-- > 1;) {
-        ASSERT_TRUE(Add(static_cast<int>(k + 1), kParts[k]));
-        EXPECT_EQ(Out(), "") << "part " << k + 1;
-    }
-    ASSERT_TRUE(Add(1, kParts[0]));
-    std::string indexes;
-    for (std::size_t k = 1; k <= kParts.size(); ++k)
-        indexes += (k > 1 ? "," : "") + std::to_string(k);
-    EXPECT_EQ(Out(), indexes + "\tunread" + kLine + kLong + "\n");
-    EXPECT_TRUE(waiting.Empty());
-}
-
-TEST_F(PartsWaitingTest, AMessageStandingAlonePrintsAtOnce) {
-    ASSERT_TRUE(Add(4, Pdus("Hello")[0]));
-    EXPECT_EQ(Out(), "4\tunread" + kLine + "Hello\n");
-    ASSERT_TRUE(Add(5, Report(3, 0)));
-    EXPECT_NE(Out().find("5\treport\t"), std::string::npos);
-}
-
-TEST_F(PartsWaitingTest, AnIncompleteMessagePrintsWhenItsWaitIsOver) {
-    ASSERT_TRUE(Add(1, kPartA));
-    waiting.PrintOverdue(start + kPartsWait - std::chrono::seconds(1), kPartsWait, output);
-    EXPECT_EQ(Out(), "");
-    waiting.PrintOverdue(start + kPartsWait, kPartsWait, output);
-    EXPECT_EQ(Out(), "1,-\tunread" + kLine + std::string(153, 'a') + "[part 2 of 2 missing]\n");
-    EXPECT_TRUE(waiting.Empty());
-}
-
-TEST_F(PartsWaitingTest, TheWaitRunsFromTheLatestPart) {
-    const auto three = Pdus(std::string(400, 'c'));
-    ASSERT_TRUE(Add(1, three[0]));
-    ASSERT_TRUE(Add(2, three[1], 50));
-    waiting.PrintOverdue(start + std::chrono::seconds(70), kPartsWait, output);
-    EXPECT_EQ(Out(), "");
-    waiting.PrintAll(output);
-    EXPECT_EQ(Out().substr(0, 6), "1,2,-\t");
-}
-
-TEST_F(PartsWaitingTest, AnIndexAnnouncedTwiceCountsOnce) {
-    ASSERT_TRUE(Add(1, kPartA));
-    ASSERT_TRUE(Add(1, kPartA));
-    ASSERT_TRUE(Add(2, kPartB));
-    EXPECT_EQ(Out(), "1,2\tunread" + kLine + std::string(200, 'a') + "\n");
-}
-
-TEST_F(PartsWaitingTest, AnEntryThatCannotBeDecodedIsTold) {
-    EXPECT_FALSE(Add(1, "zz"));
-    EXPECT_NE(err.str().find("index 1"), std::string::npos);
-    EXPECT_TRUE(waiting.Empty());
 }
 
 }  // namespace

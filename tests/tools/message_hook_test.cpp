@@ -113,6 +113,7 @@ TEST_F(Hook, AReportInItsOwnVariablesAndNoneFromOutside) {
                        "incompatible destination",
                        0x41,
                        "2024-03-09T12:00:05+01:00",
+                       "24/03/09,12:00:05+04",
                        "",
                        std::nullopt};
     const HookOutcome outcome = Run(Recorder("ok"), HookInputOf(report));

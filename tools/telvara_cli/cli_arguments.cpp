@@ -30,30 +30,31 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"info",
          {0,
           0,
-          {},
-          "telvara info\n  Manufacturer, model, revision, serial number "
+          {"--json"},
+          "telvara info [--json]\n  Manufacturer, model, revision, serial number "
           "and own number, one per line;\n  the number is -- when the SIM holds "
           "none. A query that fails is named on stderr\n  and makes the exit "
-          "status 1; the others are printed all the same."}},
+          "status 1; the others are printed all the same. --json: one object."}},
         {"ports",
          {0,
           0,
-          {},
-          "telvara ports\n  The serial ports of this machine, one per line: "
+          {"--json"},
+          "telvara ports [--json]\n  The serial ports of this machine, one per line: "
           "device, description,\n  manufacturer, USB vendor id, USB product id, "
           "serial number, and the COMn\n  that opens it (-- for a value not known)."
-          " Opens no port."}},
+          " Opens no port. --json: an object\n  for each port, one a line."}},
         {"signal",
          {0,
           0,
-          {},
-          "telvara signal\n  The received signal strength "
-          "indication (0 to 31, 99: not known)."}},
+          {"--json"},
+          "telvara signal [--json]\n  The received signal strength "
+          "indication (0 to 31, 99: not known).\n  --json: an object with it and its dBm."}},
         {"list",
          {0,
           0,
-          {"--hex", "--pdu", "--storage"},
-          "telvara list [--hex | --pdu] [--storage SM|ME|MT|SR]\n  Every stored message, one "
+          {"--hex", "--pdu", "--storage", "--json"},
+          "telvara list [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  Every stored "
+          "message, one "
           "per line: index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
           "  says OK). --hex: the texts as hex digits. --pdu: read in PDU mode: texts in\n"
@@ -61,22 +62,24 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  part's index, - for a missing one), status reports as such. A full storage\n"
           "  for new messages is told on stderr. --storage: the storage to list (SM the SIM,\n"
           "  ME the modem's own, MT both, SR status reports; telvara storage shows them);\n"
-          "  the modem's own choice stands again after."}},
+          "  the modem's own choice stands again after. --json: an object for each message\n"
+          "  or report, one a line (tools/README.md and telvara(1) name the fields)."}},
         {"pin",
          {0,
           0,
-          {"--enter"},
-          "telvara pin\n  What the SIM waits for (AT+CPIN?): READY, SIM PIN, SIM PUK, ..."
+          {"--enter", "--json"},
+          "telvara pin [--json]\n  What the SIM waits for (AT+CPIN?): READY, SIM PIN, SIM "
+          "PUK, ..."
           "\ntelvara pin --enter\n  Reads the PIN from standard input (not echoed) and "
           "gives it to the SIM;\n  a SIM blocks after three wrong PINs."}},
         {"read",
          {1,
           1,
-          {"--hex", "--pdu", "--storage"},
-          "telvara read INDEX [--hex | --pdu] [--storage SM|ME|MT|SR]\n  One stored message: "
-          "index, read or unread, number, time stamp, text.\n  --hex: the text as "
+          {"--hex", "--pdu", "--storage", "--json"},
+          "telvara read INDEX [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  One stored "
+          "message: index, read or unread, number, time stamp, text.\n  --hex: the text as "
           "hex digits. --pdu: read in PDU mode, as list --pdu reads.\n  --storage: the "
-          "storage to read from, as for list."}},
+          "storage to read from, as for list. --json: as for list."}},
         {"delete",
          {1,
           1,
@@ -86,17 +89,18 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"storage",
          {0,
           0,
-          {},
-          "telvara storage\n  Each message storage the modem has, one per line: name, "
+          {"--json"},
+          "telvara storage [--json]\n  Each message storage the modem has, one per line: name, "
           "messages stored,\n  messages it holds, and what it is used for now (read: "
           "listed, read and\n  deleted; write: sent from; receive: new messages go there; "
           "-- for none).\n  SM is the SIM, ME the modem's own memory, MT both, SR status "
-          "reports."}},
+          "reports. --json: an object for each, one a line."}},
         {"send",
          {2,
           2,
-          {"--retries", "--retry-pause", "--dry-run"},
-          "telvara send NUMBER TEXT [--retries N] [--retry-pause SECONDS] [--dry-run]\n  Sends "
+          {"--retries", "--retry-pause", "--dry-run", "--report", "--json"},
+          "telvara send NUMBER TEXT [--report] [--retries N] [--retry-pause SECONDS]\n"
+          "             [--dry-run] [--json]\n  Sends "
           "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
           "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
           "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
@@ -106,7 +110,11 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  the message with a cause that passes (network timeout, SIM busy, +CMS ERROR:\n"
           "  500) before it gave a reference; never once it gave one. Each try is told on\n"
           "  stderr. --retry-pause: seconds before the first try again (default 5), doubling\n"
-          "  after each try up to 300."}},
+          "  after each try up to 300.\n"
+          "  --report: asks the network for a status report of each part (TP-SRR; in text\n"
+          "  mode through AT+CSMP) and the modem to pass it on (AT+CNMI); telvara watch\n"
+          "  shows it, matched to this send by reference and recipient. --json: one object\n"
+          "  with the reference of each part."}},
         {"send-hex7",
          {2, 2, kSendOptions,
           "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
@@ -142,11 +150,27 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"watch",
          {0,
           0,
-          {"--pdu", "--storage"},
-          "telvara watch [--pdu] [--storage SM|ME|MT|SR]\n  Prints each new message as it "
-          "arrives, until interrupted (Ctrl-C); a full\n  storage for new messages is told on "
-          "stderr. --pdu: read in PDU mode; a long\n  message once its last part is in. "
-          "--storage: new messages are stored there\n  and read from there."}},
+          {"--pdu", "--storage", "--json", "--parts-wait", "--catch-up", "--exec-timeout",
+           "--delete-after", "--exec-reports", "--exec"},
+          "telvara watch [--pdu] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
+          "              [--catch-up] [--exec-timeout SECONDS] [--delete-after]\n"
+          "              [--exec-reports] [--exec -- PROGRAM [ARGS]]\n"
+          "  Prints each new message as it arrives, and each status report, until\n"
+          "  interrupted (Ctrl-C); a full storage for new messages is told on stderr.\n"
+          "  --pdu: read in PDU mode; a long message once its last part is in, or, with\n"
+          "  parts missing, --parts-wait seconds (default 60) after its latest part, naming\n"
+          "  the missing ones. --storage: new messages are stored there and read from there.\n"
+          "  --json: an object for each message or report, one a line. --catch-up: the\n"
+          "  unread messages stored before watch began come first, oldest first (with\n"
+          "  --delete-after every received one still stored).\n"
+          "  --exec -- PROGRAM [ARGS]: runs PROGRAM once for each message (reading in PDU\n"
+          "  mode), without a shell: the text on its standard input, TELVARA_FROM,\n"
+          "  TELVARA_TIME, TELVARA_INDEXES, TELVARA_PARTS, TELVARA_MISSING and\n"
+          "  TELVARA_STATUS in its environment, its output on stderr. It must be the last\n"
+          "  option. A program that fails or runs longer than --exec-timeout seconds\n"
+          "  (default 30; then it is ended) is told on stderr and watching goes on.\n"
+          "  --delete-after: a message's stored parts are deleted once its program exited\n"
+          "  0, never else. --exec-reports: PROGRAM runs for status reports too."}},
         {"at",
          {1,
           2,
@@ -213,12 +237,25 @@ bool SetRetries(CliRequest& request, const std::string& value) {
     return true;
 }
 
-bool SetRetryPause(CliRequest& request, const std::string& value) {
+// Seconds as --timeout takes them, into `seconds`.
+bool SetSeconds(double& seconds, const std::string& value) {
     CliRequest parsed;
     if (!SetTimeout(parsed, value))
         return false;
-    request.retryPause = *parsed.timeout;
+    seconds = *parsed.timeout;
     return true;
+}
+
+bool SetRetryPause(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.retryPause, value);
+}
+
+bool SetPartsWait(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.partsWait, value);
+}
+
+bool SetExecTimeout(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.execTimeout, value);
 }
 
 struct OptionRule {
@@ -228,10 +265,22 @@ struct OptionRule {
 
 // Every option of a command, once; a command names those it takes.
 constexpr OptionRule kOptionRules[] = {
-    {"--hex", nullptr},        {"--set", nullptr},
-    {"--pdu", nullptr},        {"--dry-run", nullptr},
-    {"--enter", nullptr},      {"--storage", SetStorage},
-    {"--retries", SetRetries}, {"--retry-pause", SetRetryPause},
+    {"--hex", nullptr},
+    {"--set", nullptr},
+    {"--pdu", nullptr},
+    {"--dry-run", nullptr},
+    {"--enter", nullptr},
+    {"--storage", SetStorage},
+    {"--retries", SetRetries},
+    {"--retry-pause", SetRetryPause},
+    {"--json", nullptr},
+    {"--report", nullptr},
+    {"--catch-up", nullptr},
+    {"--delete-after", nullptr},
+    {"--exec-reports", nullptr},
+    {"--parts-wait", SetPartsWait},
+    {"--exec-timeout", SetExecTimeout},
+    {"--exec", nullptr},
 };
 
 const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
@@ -249,7 +298,12 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--set", &CliRequest::set},
         {"--pdu", &CliRequest::pdu},
         {"--dry-run", &CliRequest::dryRun},
-        {"--enter", &CliRequest::enter}};
+        {"--enter", &CliRequest::enter},
+        {"--json", &CliRequest::json},
+        {"--report", &CliRequest::report},
+        {"--catch-up", &CliRequest::catchUp},
+        {"--delete-after", &CliRequest::deleteAfter},
+        {"--exec-reports", &CliRequest::execReports}};
     request.*switches.at(name) = true;
 }
 
@@ -263,7 +317,14 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         if (args[i] == "--help" || args[i] == "-h")
             return {std::nullopt, spec.usage, {}};
         const OptionRule* rule = RuleOf(spec, args[i]);
-        if (rule && !rule->apply) {
+        if (rule && rule->name == "--exec") {
+            // The rest is the program and its arguments, as they stand.
+            const std::size_t first = i + 1 < args.size() && args[i + 1] == "--" ? i + 2 : i + 1;
+            request.exec.assign(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+            if (request.exec.empty())
+                return UsageError("--exec needs a PROGRAM: --exec -- PROGRAM [ARGS]");
+            break;
+        } else if (rule && !rule->apply) {
             SetFlag(request, rule->name);
         } else if (rule) {
             if (i + 1 >= args.size())
@@ -285,6 +346,9 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         return UsageError("wrong number of arguments\n" + std::string(spec.usage));
     if (request.hex && request.pdu)
         return UsageError("--hex and --pdu do not go together");
+    if (request.exec.empty() && (request.deleteAfter || request.execReports))
+        return UsageError(std::string(request.deleteAfter ? "--delete-after" : "--exec-reports") +
+                          " goes with --exec -- PROGRAM");
     return {request, {}, {}};
 }
 
@@ -341,7 +405,8 @@ std::string GeneralUsage() {
     }
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
-           "are written \\t, \\n, \\r and \\\\.\n"
+           "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
+           "watch, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
            "Errors name the device and the reason. An error result of the modem is named\n"
            "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
            "common ones with what to do on a line of its own; a modem that said nothing is\n"

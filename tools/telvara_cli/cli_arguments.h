@@ -20,6 +20,15 @@ struct CliRequest {
     bool pdu = false;               // list, read and watch --pdu
     bool dryRun = false;            // send --dry-run
     bool enter = false;             // pin --enter
+    bool json = false;              // --json: JSON objects, one a line
+    bool report = false;            // send --report: a status report asked for
+    // watch
+    std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
+    double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts
+    double execTimeout = 30;        // --exec-timeout: seconds the program may run
+    bool deleteAfter = false;       // --delete-after: a message deleted once its program exited 0
+    bool catchUp = false;           // --catch-up: messages stored before watch began, first
+    bool execReports = false;       // --exec-reports: the program runs for status reports too
 };
 
 struct CliParse {

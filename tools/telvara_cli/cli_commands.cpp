@@ -47,16 +47,18 @@ int Info(Telvara& mm, const CliRequest&, CliOutput& output) {
                                                      {"serial", &Telvara::GetSerialNumber},
                                                      {"number", &Telvara::GetSubscriberNumber}};
     int status = kExitDone;
+    NamedValues items;
     for (const auto& [name, query] : queries) {
         std::string value;
         if ((mm.*query)(value)) {
-            output.Item(name, value);
+            items.emplace_back(name, value);
         } else if (query == &Telvara::GetSubscriberNumber && NoNumberStored(mm)) {
-            output.Item(name, "--");
+            items.emplace_back(name, std::nullopt);
         } else {
             status = output.Failed(std::string("the ") + name + " query failed");
         }
     }
+    output.Items(items);
     return status;
 }
 
@@ -64,7 +66,7 @@ int Signal(Telvara& mm, const CliRequest&, CliOutput& output) {
     std::int16_t strength = 0;
     if (!mm.GetSignalQuality(strength))
         return output.Failed("the signal quality query failed");
-    output.Item("signal", std::to_string(strength));
+    output.Signal(strength);
     return kExitDone;
 }
 

@@ -44,7 +44,7 @@ QJsonObject MessageJson(const ShownMessage& m) {
             {"indexes", Numbers(m.indexes)},
             {"copies", Numbers(m.copies)},
             {"status", Text(m.status)},
-            {"from", Text(m.from)},
+            {m.outgoing ? "to" : "from", Text(m.from)},
             {"time", KnownText(m.time)},
             {"text", Text(m.text)},
             {"parts", m.parts},
@@ -102,11 +102,14 @@ QJsonObject PortJson(const SerialPortDescription& port, std::optional<int> comPo
             {"com", comPort ? QJsonValue("COM" + QString::number(*comPort)) : QJsonValue()}};
 }
 
-QJsonObject StorageJson(const std::string& name, int used, int total) {
-    return {{"storage", Text(name)},
-            {"used", used},
-            {"total", total},
-            {"full", total > 0 && used >= total}};
+QJsonObject StorageJson(const StorageUse& use, const std::vector<std::string_view>& roles) {
+    QJsonArray roleNames;
+    for (const auto role : roles) roleNames.append(QString::fromUtf8(role.data(), role.size()));
+    return {{"storage", Text(use.name)},
+            {"used", use.used},
+            {"total", use.total},
+            {"full", use.Full()},
+            {"roles", roleNames}};
 }
 
 std::string JsonLine(const QJsonObject& object) {

@@ -3,9 +3,12 @@
 #include <QJsonObject>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "message_storage.h"
+#include "send_result.h"
 #include "serial_port_list.h"
 #include "shown_message.h"
 #include "shown_report.h"
@@ -14,18 +17,9 @@
 // built with Qt's JSON classes so that every text is escaped as JSON asks. A value that is not
 // known is null. The fields are named in tools/README.md and telvara(1).
 
-// What a send did.
-struct SendResult {
-    std::string to;
-    int parts = 1;
-    // The reference of each part that went, in part order; none where the modem gave none.
-    std::vector<std::optional<int>> references;
-    bool report = false;  // a status report was asked for
-    bool sent = false;    // every part went
-};
-
 // {"type":"message","index":4,"indexes":[4,7,5],"copies":[],"status":"unread","from":...,
-//  "time":"2024-03-09T12:36:21+01:00","text":...,"parts":3,"missing":[]}
+//  "time":"2024-03-09T12:36:21+01:00","text":...,"parts":3,"missing":[]}; "to" for "from"
+// for a message stored to be sent.
 QJsonObject MessageJson(const ShownMessage& message);
 // {"type":"report","index":null,"reference":17,"recipient":...,"status":"delivered",
 //  "reason":...,"tp_status":0,"discharge_time":...,"submit_time":...}, and, when it matched a
@@ -40,8 +34,8 @@ QJsonObject SignalJson(int rssi);
 // {"device":...,"description":...,"manufacturer":...,"vendor_id":"067b","product_id":"2303",
 //  "serial_number":...,"com":"COM4"}
 QJsonObject PortJson(const SerialPortDescription& port, std::optional<int> comPort);
-// {"storage":"SM","used":3,"total":30,"full":false}
-QJsonObject StorageJson(const std::string& name, int used, int total);
+// {"storage":"SM","used":3,"total":30,"full":false,"roles":["read","receive"]}
+QJsonObject StorageJson(const StorageUse& use, const std::vector<std::string_view>& roles);
 
 // The object on one line, ended by a line feed.
 std::string JsonLine(const QJsonObject& object);

@@ -31,8 +31,10 @@ int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work) 
     return status;
 }
 
-int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    return InPduMode(mm, output, [&] {
+std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
+                                                       CliOutput& output) {
+    std::optional<std::vector<StoredPduEntry>> listed;
+    InPduMode(mm, output, [&] {
         std::vector<StoredPduEntry> entries;
         const ListingEnd end =
             ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), entries);
@@ -40,10 +42,19 @@ int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
             return output.Error("the listing could not be asked for");
         if (end == ListingEnd::Refused)
             return output.Failed("the listing failed");
-        const bool allRead = PrintStoredPdus(entries, output);
-        WarnWhenReceivingStorageFull(mm, output);
-        return allRead ? kExitDone : kExitModem;
+        listed = std::move(entries);
+        return kExitDone;
     });
+    return listed;
+}
+
+int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const auto entries = ListAllPdus(mm, request, output);
+    if (!entries)
+        return kExitModem;
+    const bool allRead = PrintStoredPdus(*entries, output);
+    WarnWhenReceivingStorageFull(mm, output);
+    return allRead ? kExitDone : kExitModem;
 }
 
 int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
@@ -56,11 +67,12 @@ int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
     });
 }
 
-void TakeNewPdu(Telvara& mm, std::int16_t index, PartsWaiting& waiting, CliOutput& output) {
+std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output) {
+    std::optional<StoredPduEntry> entry;
     InPduMode(mm, output, [&] {
-        const auto entry = ReadEntry(mm, index);
-        if (!entry)
-            return output.Failed("cannot read the new message " + std::to_string(index));
-        return waiting.Add(*entry, PartsWaiting::Clock::now(), output) ? kExitDone : kExitModem;
+        entry = ReadEntry(mm, index);
+        return entry ? kExitDone
+                     : output.Failed("cannot read the new message " + std::to_string(index));
     });
+    return entry;
 }

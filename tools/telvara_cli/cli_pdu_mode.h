@@ -18,5 +18,9 @@ int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work);
 int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output);
 int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output);
 
-// watch --pdu: reads the new message at `index` in PDU mode and hands it to `waiting`.
-void TakeNewPdu(Telvara& mm, std::int16_t index, PartsWaiting& waiting, CliOutput& output);
+// watch --pdu: the new message at `index`, read in PDU mode; none when it could not be read
+// (told on err).
+std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output);
+// watch --catch-up: every stored entry, read in PDU mode; none when the listing failed (told).
+std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
+                                                       CliOutput& output);

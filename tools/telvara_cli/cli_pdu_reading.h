@@ -1,8 +1,9 @@
 #pragma once
 
-#include <chrono>
+#include <optional>
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "cli_output.h"
@@ -28,36 +29,9 @@ struct StoredPduEntry {
 // told on err and the others printed; false when there was one.
 bool PrintStoredPdus(std::span<const StoredPduEntry> entries, CliOutput& output);
 
-// The index field of a joined message.
-std::string IndexField(const sms::JoinedMessage& message);
+// The entry decoded, or its failure told on err.
+std::optional<sms::StoredPdu> DecodedEntry(const StoredPduEntry& entry, CliOutput& output);
 
-// The parts of long messages that watch has read, held until their message is whole.
-class PartsWaiting {
-public:
-    using Clock = std::chrono::steady_clock;
-
-    // Prints the entry at once unless it is a part of a long message; a part prints its
-    // message once every part is in. False when the entry cannot be decoded (told on err).
-    bool Add(const StoredPduEntry& entry, Clock::time_point now, CliOutput& output);
-    // Prints, with their missing parts marked, the messages whose last part came in `wait` or
-    // more before `now`.
-    void PrintOverdue(Clock::time_point now, Clock::duration wait, CliOutput& output);
-    // Prints what is still waiting, as it is (watch is ending).
-    void PrintAll(CliOutput& output);
-    bool Empty() const { return parts_.empty(); }
-
-private:
-    struct Part {
-        StoredPduEntry entry;
-        sms::StoredDeliver stored;
-        Clock::time_point arrived;
-    };
-    // Prints the joined messages that `print` chooses and forgets their parts.
-    template <typename Choose>
-    void PrintJoined(Choose print, CliOutput& output);
-
-    std::vector<Part> parts_;
-};
-
-// How long watch holds the parts of a message that is not whole before it prints what it has.
-inline constexpr std::chrono::seconds kPartsWait{60};
+// A report or a message stored to be sent, as it is shown.
+std::variant<ShownMessage, ShownReport> ShownOfOther(const StoredPduEntry& entry,
+                                                     const sms::StoredPdu& pdu);

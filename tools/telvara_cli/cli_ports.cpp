@@ -30,8 +30,7 @@ std::string PortLine(const SerialPortDescription& port, std::optional<int> comPo
 }
 
 int ListPorts(CliOutput& output) {
-    for (const auto& port : AvailableSerialPorts())
-        output.out << PortLine(port, ComPortReaching(port.device)) << '\n';
+    for (const auto& port : AvailableSerialPorts()) output.Port(port, ComPortReaching(port.device));
     output.out.flush();
     return kExitDone;
 }

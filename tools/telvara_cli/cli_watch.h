@@ -41,6 +41,8 @@ ListingEnd ListPdusUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseco
 // The quiet time of a listing: kListQuietTime, or --timeout when that is shorter.
 std::chrono::milliseconds ListQuietTime(const CliRequest& request);
 
-// telvara watch: each new message as it arrives, until SIGINT or SIGTERM. With --pdu, a long
-// message once its last part is in (or kPartsWait after its latest part, or at the end).
+// telvara watch: each new message and status report as it arrives, until SIGINT or SIGTERM.
+// With --pdu (and --exec), a long message once its last part is in, or --parts-wait after its
+// latest part; with --exec the program of each message, with --catch-up first what was stored
+// before.
 int Watch(Telvara& mm, const CliRequest& request, CliOutput& output);

@@ -47,6 +47,7 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
         setenv(("TELVARA_COM" + std::to_string(request.port)).c_str(), request.device.c_str(), 1);
     auto hearing = std::make_shared<ModemHearing>();
     CliOutput output{std::cout, std::cerr, hearing.get()};
+    output.json = request.json;
     Telvara mm(
         std::make_unique<ObservedSerialPortControl>(QtSerialPorts(std::move(trace))(), hearing),
         ProgramEventPump());
@@ -85,14 +86,12 @@ int main(int argc, char** argv) {
         return start.status;
     }
     QCoreApplication app(argc, argv);
-    if (start.request->command == "ports") {
-        CliOutput output{std::cout, std::cerr};
-        return ListPorts(output);
-    }
-    if (start.request->dryRun) {
-        CliOutput output{std::cout, std::cerr};
-        return DrySend(*start.request, output);
-    }
+    CliOutput portless{std::cout, std::cerr};
+    portless.json = start.request->json;
+    if (start.request->command == "ports")
+        return ListPorts(portless);
+    if (start.request->dryRun)
+        return DrySend(*start.request, portless);
     std::shared_ptr<DialogueTrace> trace;
     if (!OpenTrace(*start.request, trace))
         return kExitUsage;

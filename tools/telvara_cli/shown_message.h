@@ -12,11 +12,13 @@ struct ShownMessage {
     std::vector<int> indexes;  // storage index of each part present, in part order
     std::vector<int> copies;   // storage indexes of further copies of parts
     std::string status;        // "unread", "read", "unsent", "sent"
-    std::string from;
-    std::string time;  // ISO 8601 with its zone; empty when the modem gave none that reads
-    std::string text;  // UTF-8; 8-bit data as hex digits
+    std::string from;          // the sender; for a message stored to be sent, its destination
+    std::string time;          // ISO 8601 with its zone; empty when the modem gave none that reads
+    std::string text;          // UTF-8; 8-bit data as hex digits
     int parts = 1;
     std::vector<int> missing;  // numbers of the parts not received, from 1
+    std::string stamp;         // the time stamp as a line shows it: as text mode writes it
+    bool outgoing = false;     // stored to be sent, not received
 
     // The index a script reads or deletes the message by: its first part present.
     int Index() const { return indexes.empty() ? 0 : indexes.front(); }
@@ -33,3 +35,6 @@ ShownMessage ShownOfTextMode(int index, bool unread, std::string_view number,
 
 // "4,7,5": the storage indexes of the parts present.
 std::string IndexList(const std::vector<int>& indexes);
+// The index field of a line: each part's index in part order, "-" for a missing one, and the
+// copies after them: "4,-,7 (copy: 9)".
+std::string IndexField(const ShownMessage& message);

@@ -21,6 +21,16 @@ ShownReport ShownOfReport(const sms::StatusReport& report, std::optional<int> in
             std::string(report.Reason()),
             report.status,
             report.dischargeTime.Iso8601(),
+            report.dischargeTime.valid ? report.dischargeTime.ModemText() : std::string(),
             report.serviceCentreTime.Iso8601(),
             std::move(sent)};
+}
+
+std::string ReportText(const ShownReport& report) {
+    std::string text =
+        report.status + ": " + report.reason + " (reference " + std::to_string(report.reference);
+    if (report.sent && report.sent->parts > 1)
+        text += ", part " + std::to_string(report.sent->part) + " of " +
+                std::to_string(report.sent->parts);
+    return text + ")";
 }

@@ -15,6 +15,7 @@ struct ShownReport {
     std::string reason;  // what TP-Status says, "received by the recipient"
     int tpStatus = 0;
     std::string dischargeTime;     // ISO 8601: when delivered, or when the attempt failed
+    std::string dischargeStamp;    // the same as a line shows it, as text mode writes it
     std::string submitTime;        // ISO 8601: when the service centre took the message (TP-SCTS)
     std::optional<SentPart> sent;  // the part telvara sent that the report is about, when known
 };
@@ -24,3 +25,6 @@ const char* DeliveryStateName(sms::DeliveryState state);
 
 ShownReport ShownOfReport(const sms::StatusReport& report, std::optional<int> index,
                           std::optional<SentPart> sent = std::nullopt);
+
+// "delivered: received by the recipient (reference 17)", with the part when it is known.
+std::string ReportText(const ShownReport& report);

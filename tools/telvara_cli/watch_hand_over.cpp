@@ -1,0 +1,97 @@
+#include "watch_hand_over.h"
+
+#include <variant>
+
+namespace {
+
+std::vector<int> StoredIndexes(const ShownMessage& message) {
+    std::vector<int> indexes = message.indexes;
+    indexes.insert(indexes.end(), message.copies.begin(), message.copies.end());
+    return indexes;
+}
+
+std::string MessageName(const ShownMessage& message) {
+    return "message " + IndexList(message.indexes);
+}
+
+std::string ReportName(const ShownReport& report) {
+    return "report on reference " + std::to_string(report.reference);
+}
+
+}  // namespace
+
+WatchHandOver::WatchHandOver(const Options& options, CliOutput& output, RunProgram run,
+                             DeleteStored remove)
+    : options_(options),
+      output_(output),
+      run_(std::move(run)),
+      remove_(std::move(remove)),
+      pending_(options.partsWait) {}
+
+bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now) {
+    const auto pdu = DecodedEntry(entry, output_);
+    if (!pdu)
+        return false;
+    if (const auto* message = std::get_if<sms::DeliverMessage>(&*pdu)) {
+        pending_.Add({entry.index, *message}, entry.status == 0, now);
+        return true;
+    }
+    const auto other = ShownOfOther(entry, *pdu);
+    if (const auto* report = std::get_if<ShownReport>(&other))
+        Add(*report, {});
+    else
+        output_.Shown(std::get<ShownMessage>(other));
+    return true;
+}
+
+void WatchHandOver::Add(const ShownReport& report, const std::string& storage) {
+    output_.Shown(report);
+    if (!run_ || !options_.programForReports)
+        return;
+    const bool stored = report.index.has_value();
+    if (RunFor(HookInputOf(report), "the " + ReportName(report), options_.deleteAfter && stored) &&
+        options_.deleteAfter && stored)
+        Delete(storage, {*report.index}, "the " + ReportName(report));
+}
+
+void WatchHandOver::HandDue(Clock::time_point now) {
+    for (const auto& message : pending_.Take(now)) HandOn(message);
+}
+
+void WatchHandOver::End() {
+    for (const auto& message : pending_.TakeAll()) {
+        if (!run_) {
+            output_.Shown(message);
+            continue;
+        }
+        output_.Warning("the " + MessageName(message) + " was not handed to " +
+                        options_.command.program + ": part " + IndexList(message.missing) + " of " +
+                        std::to_string(message.parts) +
+                        " had not come when watch ended; its parts stay stored");
+    }
+}
+
+void WatchHandOver::HandOn(const ShownMessage& message) {
+    output_.Shown(message);
+    if (!run_)
+        return;
+    if (RunFor(HookInputOf(message), "the " + MessageName(message), options_.deleteAfter) &&
+        options_.deleteAfter)
+        Delete({}, StoredIndexes(message), "the " + MessageName(message));
+}
+
+bool WatchHandOver::RunFor(const HookInput& input, const std::string& what, bool stays) {
+    const HookOutcome outcome = run_(input);
+    if (outcome.end == HookEnd::Succeeded)
+        return true;
+    output_.Warning("the program for " + what + " " + HookOutcomeText(outcome, options_.command) +
+                    (stays ? "; it stays stored" : ""));
+    return false;
+}
+
+void WatchHandOver::Delete(const std::string& storage, const std::vector<int>& indexes,
+                           const std::string& what) {
+    for (const int index : indexes)
+        if (!remove_(storage, index))
+            output_.Failed("deleting index " + std::to_string(index) + " of " + what + " failed");
+}

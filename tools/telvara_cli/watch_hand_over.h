@@ -1,0 +1,59 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "cli_output.h"
+#include "cli_pdu_reading.h"
+#include "message_hook.h"
+#include "pending_parts.h"
+
+// What watch does with what it reads, apart from the modem: each message, a long one joined,
+// shown once and handed to the program of --exec once; each status report shown at once, and
+// handed to the program with --exec-reports. With --delete-after a message's stored parts (a
+// report's entry) are deleted once its program exited 0, and never else.
+class WatchHandOver {
+public:
+    using Clock = PendingParts::Clock;
+    // Runs the program for one item; empty without --exec.
+    using RunProgram = std::function<HookOutcome(const HookInput&)>;
+    // Deletes a stored entry: in `storage` ("SR" for a report), or where messages are read
+    // when it is empty. False when the modem refused.
+    using DeleteStored = std::function<bool(const std::string& storage, int index)>;
+
+    struct Options {
+        Clock::duration partsWait = std::chrono::seconds(60);
+        HookCommand command;  // for what is told of its runs
+        bool deleteAfter = false;
+        bool programForReports = false;
+    };
+
+    WatchHandOver(const Options& options, CliOutput& output, RunProgram run, DeleteStored remove);
+
+    // An entry read in PDU mode: a message (or part) waits in the pending parts until HandDue,
+    // a report is handed on at once. False when it cannot be decoded (told on err).
+    bool Add(const StoredPduEntry& entry, Clock::time_point now);
+    // A report the modem passed on, or one read from `storage`.
+    void Add(const ShownReport& report, const std::string& storage = {});
+    // Hands on the messages that are due: whole, or waited for long enough.
+    void HandDue(Clock::time_point now);
+    std::optional<Clock::time_point> NextDue() const { return pending_.NextDue(); }
+    // Watch ends: without a program what still waits is shown as it is; with one it is not
+    // handed on (watch was told to stop), and its parts stay stored, which is told.
+    void End();
+
+private:
+    void HandOn(const ShownMessage& message);
+    // Runs the program and tells how it ended; true when it exited 0.
+    bool RunFor(const HookInput& input, const std::string& what, bool stays);
+    void Delete(const std::string& storage, const std::vector<int>& indexes,
+                const std::string& what);
+
+    Options options_;
+    CliOutput& output_;
+    RunProgram run_;
+    DeleteStored remove_;
+    PendingParts pending_;
+};
