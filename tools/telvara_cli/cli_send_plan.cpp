@@ -29,10 +29,11 @@ bool FitsTextMode(const std::string& text, const sms::SubmitParts& parts, std::s
 
 }  // namespace
 
-sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference) {
+sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference,
+                               bool statusReport) {
     if (!IsDialString(number))
         return sms::Result<SendPlan>::Failure("NUMBER must be digits, optionally with \"+\" first");
-    auto parts = sms::EncodeSubmitText(number, text, {reference, false});
+    auto parts = sms::EncodeSubmitText(number, text, {reference, statusReport});
     if (!parts)
         return sms::Result<SendPlan>::Failure(parts.error);
     SendPlan plan;

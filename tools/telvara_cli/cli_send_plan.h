@@ -14,8 +14,10 @@ struct SendPlan {
 };
 
 // Refused: a destination that is not "+" and digits or digits, a text that is not UTF-8 or
-// needs more than 255 parts. `reference` is the concatenation reference of a long text.
-sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference);
+// needs more than 255 parts. `reference` is the concatenation reference of a long text;
+// `statusReport` asks for a report of each part (TP-SRR).
+sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference,
+                               bool statusReport = false);
 
 // A concatenation reference for a new message: each message needs its own, and telvara keeps
 // no count from run to run, so it is drawn at random (0 to 255).

@@ -36,7 +36,40 @@ std::vector<int> Offered(Telvara& mm) {
                                                     : std::vector<int>();
 }
 
+// TS 23.040 9.2.3.5: TP-Status-Report-Request, bit 5 of the first octet of an SMS-SUBMIT.
+constexpr int kStatusReportRequest = 0x20;
+
 }  // namespace
+
+std::string CsmpCommandOf(std::string_view readAnswer, int setBits) {
+    const auto fields = AnswerFields(readAnswer, "+CSMP:");
+    const auto firstOctet =
+        fields && fields->size() == 4 ? NumberField(fields->front()) : std::nullopt;
+    if (!firstOctet || *firstOctet > 255)
+        return {};
+    std::string command = "AT+CSMP=" + std::to_string(*firstOctet | setBits);
+    for (std::size_t i = 1; i < fields->size(); ++i) {
+        const AnswerField& field = (*fields)[i];
+        command += field.quoted ? ",\"" + field.text + "\"" : "," + field.text;
+    }
+    return command;
+}
+
+TextModeReportRequest::TextModeReportRequest(Telvara& mm) : mm_(mm) {
+    std::string answer;
+    if (!mm_.SendATCommand("AT+CSMP?", answer, 1))
+        return;
+    earlier_ = CsmpCommandOf(answer, 0);
+    const std::string asking = CsmpCommandOf(answer, kStatusReportRequest);
+    std::string none;
+    asked_ = !asking.empty() && mm_.SendATCommand(asking, none, 0);
+}
+
+TextModeReportRequest::~TextModeReportRequest() {
+    std::string none;
+    if (asked_)
+        mm_.SendATCommand(earlier_, none, 0);
+}
 
 std::vector<int> OfferedReportSettings(std::string_view testAnswer) {
     const auto fields = AnswerFields(testAnswer, "+CNMI:");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,29 @@ std::optional<std::vector<int>> CurrentIndicationSettings(std::string_view readA
 // offers it (a watch takes each as it comes), else stored and announced. Without a report
 // setting the modem offers, only messages; that is told. False when the modem refused even that.
 bool AskForMessagesAndReports(Telvara& mm, CliOutput& output);
+// send --report in text mode: TP-SRR set in the first octet of AT+CSMP (TS 27.005 3.3.2,
+// TS 23.040 9.2.3.5) for as long as the object lives; the modem's parameters as they were
+// afterwards.
+class TextModeReportRequest {
+public:
+    explicit TextModeReportRequest(Telvara& mm);
+    ~TextModeReportRequest();
+    TextModeReportRequest(const TextModeReportRequest&) = delete;
+    TextModeReportRequest& operator=(const TextModeReportRequest&) = delete;
+
+    // False when the modem did not tell or take its parameters: the send asks for no report.
+    bool Asked() const { return asked_; }
+
+private:
+    Telvara& mm_;
+    std::string earlier_;  // "AT+CSMP=17,167,0,0"
+    bool asked_ = false;
+};
+
+// "AT+CSMP=<fo>,<vp>,<pid>,<dcs>" of "+CSMP: 17,167,0,0" with `setBits` set in <fo>; empty
+// when the line does not read.
+std::string CsmpCommandOf(std::string_view readAnswer, int setBits);
+
 // send --report: the modem passes reports on, stored where it offers it, so that a report that
 // comes after telvara has ended waits in the report storage; the other settings stay. Told on
 // stderr when it cannot be set: the network's report then reaches nobody.
