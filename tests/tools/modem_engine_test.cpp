@@ -40,6 +40,7 @@ std::string PlayedBy(const Profile& profile, std::string_view in,
                        [&](const std::string& to, const StoredMessage& message) {
                            if (sent)
                                sent->emplace_back(to, message);
+                           return true;
                        });
     Replies replies;
     engine.Receive("ATE0\r", replies);  // echo off, as the driver has it

@@ -29,7 +29,7 @@ protected:
         EXPECT_TRUE(StoreFiledMessages(ParseMessageFile(kStored).messages, store, error)) << error;
     }
     std::string Played(std::string_view in) {
-        ModemEngine engine(profile, store, "5551230009", [](auto&, auto&) {});
+        ModemEngine engine(profile, store, "5551230009", [](auto&, auto&) { return true; });
         Replies replies;
         engine.Receive("ATE0\r", replies);
         replies.clear();

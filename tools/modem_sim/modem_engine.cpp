@@ -1,5 +1,7 @@
 #include "modem_engine.h"
 
+#include "status_reports.h"
+
 #include <cctype>
 
 #include "answer_shaping.h"
@@ -184,6 +186,7 @@ void ModemEngine::Answer(std::string text, Replies& replies) {
 void ModemEngine::AfterAnswer(Replies& replies) {
     PlayOwnLines(Place::AfterAnswer, replies);
     FlushDeferred(replies);
+    ::DeliverDueReports(modem_, std::chrono::steady_clock::now());
     for (const auto& line : modem_.afterAnswer)
         replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
     modem_.afterAnswer.clear();
@@ -236,6 +239,20 @@ bool ModemEngine::Deliver(const StoredMessage& message, Replies& replies) {
         }
     }
     return true;
+}
+
+void ModemEngine::DeliverDueReports(Replies& replies) {
+    // Like an indication, a report waits while the computer types a message's text.
+    if (textEntry_)
+        return;
+    ::DeliverDueReports(modem_, std::chrono::steady_clock::now());
+    for (const auto& line : modem_.afterAnswer)
+        replies.push_back({Reply::Kind::Unsolicited, {Framed(line)}});
+    modem_.afterAnswer.clear();
+}
+
+std::optional<std::chrono::steady_clock::time_point> ModemEngine::NextReportDue() const {
+    return ::NextReportDue(modem_);
 }
 
 void ModemEngine::LineDropped() {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,9 @@ public:
     bool Deliver(const StoredMessage& message, Replies& replies);
     // The line was hung up: a half-typed command or message text is lost.
     void LineDropped();
+    // Status reports that came due while the modem was silent (not during text entry).
+    void DeliverDueReports(Replies& replies);
+    std::optional<std::chrono::steady_clock::time_point> NextReportDue() const;
 
     int CommandCount() const { return commandCount_; }
     // Called with each command line as it is taken (for a transcript).

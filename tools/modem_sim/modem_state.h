@@ -10,6 +10,7 @@
 #include "modem_clock.h"
 #include "profile.h"
 #include "sim_card.h"
+#include "sms_status_report.h"
 #include "stored_message.h"
 
 // TS 27.005 3.3.2: the header values of a message sent in text mode.
@@ -28,6 +29,7 @@ struct ModemSettings {
     CharacterSet characterSet = CharacterSet::Gsm;
     int indicationMode = 0;  // AT+CNMI <mode>
     int indicationMt = 0;    // AT+CNMI <mt>: 1 announces stored messages with +CMTI
+    int reportSetting = 0;   // AT+CNMI <ds>: 1 passes status reports on, 2 stores them
     ModemClock clock;
     int functionality = 1;                  // AT+CFUN: 1 full, 0 minimum, 4 radio off
     int operatorMode = 0;                   // AT+COPS <mode>: 0 automatic, 1 manual, 2 deregistered
@@ -66,8 +68,15 @@ inline constexpr int kCmeSimPukRequired = 12;
 inline constexpr int kCmeSimFailure = 13;
 inline constexpr int kCmeIncorrectPassword = 16;
 
-// The network as the modem sees it: hands over a message for a number.
-using SendToNetwork = std::function<void(const std::string& to, const StoredMessage& message)>;
+// The network as the modem sees it: hands over a message for a number; false when nobody has
+// that number.
+using SendToNetwork = std::function<bool(const std::string& to, const StoredMessage& message)>;
+
+// A status report the network owes for a message sent with one asked for (TS 23.040 9.2.2.3).
+struct DueReport {
+    sms::StatusReport report;
+    std::chrono::steady_clock::time_point due;  // after the first answer from then on
+};
 
 using Lines = std::vector<std::string>;
 
@@ -84,6 +93,7 @@ struct Modem {
     std::size_t sendsRefused = 0;    // of the profile's send refusals, those played
     Lines afterAnswer;               // unsolicited lines due right after the answer (+CUSD:)
     SimCard sim;                     // with the PIN of the profile, if it has one
+    std::vector<DueReport> dueReports = {};
 };
 
 using Handler = Result (*)(Modem&, const AtCommand&, Lines&);

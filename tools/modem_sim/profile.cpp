@@ -196,6 +196,9 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"storage", ReadStorage},
         {"ussd", ReadUssd},
         {"send-refusal", ReadSendRefusal},
+        {"report-delivered", Number(&Profile::reportDelivered)},
+        {"report-nobody", Number(&Profile::reportNobody)},
+        {"report-delay", Number(&Profile::reportDelayMs)},
     };
     return table;
 }

@@ -50,6 +50,14 @@
 //                             OK of AT+CUSD; another code draws +CUSD: 4 (not supported)
 //   send-refusal CODE         a message sent is refused with +CMS ERROR: CODE after its text;
 //                             repeat for the next ones, the messages after them go
+//   report-delivered STATUS   the TP-Status of the report on a message that reached its number
+//                             (TS 23.040 9.2.3.15; default 0, received by the recipient)
+//   report-nobody STATUS      ... on a message to a number that nobody has (default 67, not
+//                             obtainable)
+//   report-delay MS           a report comes MS milliseconds after the send (default 0: right
+//                             after its answer), as AT+CNMI's <ds> says then: passed on with
+//                             +CDS (1), stored in SR and announced with +CDSI (2; passed on
+//                             when there is no SR), or not at all (0)
 //
 // Message texts are the message file's: a text may begin like a protocol line or hold line
 // breaks ("text RING\r\nsecond line").
@@ -78,6 +86,9 @@ struct Profile {
     bool quotedEmptyAlpha = true;
     bool emptySlotError = true;
     bool splitPrompt = false;
+    int reportDelivered = 0x00;
+    int reportNobody = 0x43;
+    int reportDelayMs = 0;
     std::string cancelAnswer;
     bool clockZoneRequired = false;
     std::string serviceCentre = "+15550000000";

@@ -37,8 +37,10 @@ Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore st
       line_(options.link),
       engine_(profile_, store_, options.number,
               [this](const std::string& to, const StoredMessage& message) {
-                  if (network_ && !network_->Send(to, message))
+                  const bool delivered = network_ && network_->Send(to, message);
+                  if (network_ && !delivered)
                       Log("# dropped: nobody has the number " + to);
+                  return delivered;
               }) {
     if (!options.logFile.empty())
         log_.open(options.logFile, std::ios::app | std::ios::binary);
@@ -67,8 +69,9 @@ int Simulator::Run() {
                          {line_.Fd(), POLLIN, 0},
                          {signals_, POLLIN, 0},
                          {network_ ? network_->Fd() : -1, POLLIN, 0}};
-        if (poll(fds, 4, -1) < 0)
+        if (poll(fds, 4, MsUntilNextReport()) < 0)
             continue;
+        TakeDueReports();
         if (fds[2].revents)
             return 0;
         // An opening is taken before the input that follows it.
@@ -79,6 +82,21 @@ int Simulator::Run() {
         if (fds[3].revents & POLLIN)
             TakeNetwork();
     }
+}
+
+int Simulator::MsUntilNextReport() const {
+    const auto due = engine_.NextReportDue();
+    if (!due)
+        return -1;
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*due - std::chrono::steady_clock::now());
+    return static_cast<int>(std::max<long>(0, left.count()));
+}
+
+void Simulator::TakeDueReports() {
+    Replies replies;
+    engine_.DeliverDueReports(replies);
+    Play(replies);
 }
 
 void Simulator::TakeInput() {

@@ -23,6 +23,9 @@ private:
     bool Start(std::string& error);
     void TakeInput();
     void TakeNetwork();
+    // The network's status reports, when they are due.
+    int MsUntilNextReport() const;
+    void TakeDueReports();
     void Play(Replies& replies);
     // Adds the answer, spoilt as the faults say, to `out`. False when the line was hung up
     // (the rest of the replies are lost).

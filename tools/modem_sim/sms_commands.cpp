@@ -4,6 +4,7 @@
 #include "command_handlers.h"
 #include "message_answers.h"
 #include "message_pdu.h"
+#include "status_reports.h"
 #include "submission_checks.h"
 
 namespace {
@@ -87,8 +88,11 @@ std::optional<StoredMessage> TextModeMessage(const Modem& modem, const std::stri
 
 // What the network says to a message: it needs the radio, a service centre and one message's
 // worth of text.
+// TS 23.040 9.2.3.5: TP-Status-Report-Request, bit 5 of the first octet of an SMS-SUBMIT.
+constexpr int kStatusReportRequest = 0x20;
+
 Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, Lines& lines,
-            bool centreGiven = false) {
+            bool centreGiven, bool reportAsked) {
     if (!Registered(modem.settings))
         return CmsError(kCmsNoNetworkService);
     if (!centreGiven && modem.settings.serviceCentre.empty())
@@ -96,8 +100,9 @@ Result Sent(Modem& modem, const std::string& to, const StoredMessage& message, L
     if (!FitsOneMessage(message))
         return CmsError(modem.settings.textMode ? kCmsInvalidTextParameter
                                                 : kCmsInvalidPduParameter);
-    if (modem.send)
-        modem.send(to, message);
+    const bool delivered = modem.send && modem.send(to, message);
+    if (reportAsked)
+        OweReport(modem, modem.nextReference, to, delivered);
     lines.push_back("+CMGS: " + std::to_string(modem.nextReference));
     modem.nextReference = (modem.nextReference + 1) % 256;
     return Ok();
@@ -120,20 +125,26 @@ Result MessageFormat(Modem& modem, const AtCommand& command, Lines& lines) {
 }
 
 Result NewMessageIndication(Modem& modem, const AtCommand& command, Lines& lines) {
+    ModemSettings& settings = modem.settings;
     if (command.form == Form::Read) {
-        lines.push_back("+CNMI: " + std::to_string(modem.settings.indicationMode) + "," +
-                        std::to_string(modem.settings.indicationMt) + ",0,0,0");
+        lines.push_back("+CNMI: " + std::to_string(settings.indicationMode) + "," +
+                        std::to_string(settings.indicationMt) + ",0," +
+                        std::to_string(settings.reportSetting) + ",0");
         return Ok();
     }
     if (command.form == Form::Test)
-        return lines.push_back("+CNMI: (0-2),(0-3),(0),(0),(0,1)"), Ok();
+        return lines.push_back("+CNMI: (0-2),(0-3),(0),(0-2),(0,1)"), Ok();
     const auto parameters = SplitParameters(command.argument);
     const auto mode = NumberOf(parameters.front());
     const auto mt = parameters.size() > 1 ? NumberOf(parameters[1]) : std::optional<int>(0);
-    if (command.form != Form::Set || !mode || !mt || *mode > 2 || *mt > 3 || parameters.size() > 5)
+    const auto ds = parameters.size() > 3 && !parameters[3].text.empty() ? NumberOf(parameters[3])
+                                                                         : std::optional<int>(0);
+    if (command.form != Form::Set || !mode || !mt || !ds || *mode > 2 || *mt > 3 || *ds < 0 ||
+        *ds > 2 || parameters.size() > 5)
         return Error();
-    modem.settings.indicationMode = *mode;
-    modem.settings.indicationMt = *mt;
+    settings.indicationMode = *mode;
+    settings.indicationMt = *mt;
+    settings.reportSetting = *ds;
     return Ok();
 }
 
@@ -238,10 +249,11 @@ Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
         if (!delivered)
             return CmsError(kCmsInvalidPduParameter);
         return Sent(modem, submit->destination.text, *delivered, lines,
-                    !submit->serviceCentre.text.empty());
+                    !submit->serviceCentre.text.empty(), submit->statusReportRequest);
     }
     const auto message = TextModeMessage(modem, text);
     if (!message)
         return CmsError(kCmsInvalidTextParameter);
-    return Sent(modem, modem.pendingDestination, *message, lines);
+    return Sent(modem, modem.pendingDestination, *message, lines, false,
+                (modem.settings.textModeParameters.firstOctet & kStatusReportRequest) != 0);
 }

@@ -28,6 +28,10 @@ int MessageStore::AddReceived(StoredMessage message) {
     return AddTo(storages_.at(chosen_[Receive]), std::move(message));
 }
 
+int MessageStore::AddInto(const std::string& name, StoredMessage message) {
+    return Has(name) ? AddTo(storages_.at(name), std::move(message)) : 0;
+}
+
 bool MessageStore::Put(int index, StoredMessage message) {
     if (!InRange(index) || index > Reading().capacity)
         return false;

@@ -49,6 +49,8 @@ public:
     // A message from the network, into the storage chosen for receiving; its index, 0 when
     // that storage is full.
     int AddReceived(StoredMessage message);
+    // Into the storage of that name (a status report into "SR"); 0 when it is full.
+    int AddInto(const std::string& name, StoredMessage message);
 
     enum Role { Read = 0, Write = 1, Receive = 2 };
     const std::vector<StorageSize>& Storages() const { return sizes_; }
