@@ -219,8 +219,8 @@ TEST_F(HandOver, ReportsGoToTheProgramOnlyWhenAskedAndAStoredOneIsDeletedAfter) 
     report.messageReference = 18;
     report.recipient = {"+4787654321", sms::kInternationalType};
     report.status = 0x41;
-    handOver->Add(ShownOfReport(report, std::nullopt));  // passed on: nothing to delete
-    handOver->Add(ShownOfReport(report, 3), "SR");
+    handOver->Add(report, std::nullopt);  // passed on: nothing to delete
+    handOver->Add(report, 3, "SR");
     ASSERT_EQ(inputs.size(), 2u);
     EXPECT_EQ(Variable(inputs[0], "TELVARA_KIND"), "report");
     EXPECT_EQ(Variable(inputs[0], "TELVARA_REPORT_STATUS"), "failed");

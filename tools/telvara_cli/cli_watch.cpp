@@ -7,6 +7,7 @@
 #include "cli_pdu_mode.h"
 #include "cli_storage.h"
 #include "com_port_name.h"
+#include "message_storage.h"
 #include "report_indication.h"
 #include "report_matching.h"
 #include "report_setting.h"
@@ -25,6 +26,8 @@ using Clock = EventPump::Clock;
 
 // How often watch asks for indications that came while a read was in flight.
 constexpr std::chrono::milliseconds kWatchPoll{500};
+// TS 27.005 3.2.2: the storage of status reports.
+constexpr const char* kReportStorage = "SR";
 
 int interruptPipe[2] = {-1, -1};
 
@@ -171,7 +174,8 @@ public:
           sent_(request.port),
           handOver_(
               OptionsOf(request), output, RunnerOf(request),
-              [this](const std::string& storage, int index) { return Delete(storage, index); }) {}
+              [this](const std::string& storage, int index) { return Delete(storage, index); },
+              [this](const sms::StatusReport& report) { return sent_.Match(report, output_); }) {}
 
     int Run() {
         if (!AskForMessagesAndReports(mm_, output_))
@@ -257,30 +261,39 @@ private:
         if (!cut)
             return output_.Warning(cut.error);
         if (!cut->stored)
-            return handOver_.Add(
-                ShownOfReport(cut->report, std::nullopt, sent_.Match(cut->report, output_)));
+            return handOver_.Add(cut->report, std::nullopt);
         std::optional<StoredPduEntry> stored;
         InStorage(mm_, request_, output_, cut->storage, [&] {
             stored = ReadNewPdu(mm_, static_cast<std::int16_t>(cut->index), output_);
             return stored ? kExitDone : kExitModem;
         });
-        const auto pdu = stored ? DecodedEntry(*stored, output_) : std::nullopt;
-        const auto* report = pdu ? std::get_if<sms::StatusReport>(&*pdu) : nullptr;
-        if (report)
-            handOver_.Add(ShownOfReport(*report, cut->index, sent_.Match(*report, output_)),
-                          cut->storage);
+        if (stored)
+            handOver_.Add(*stored, Clock::now(), cut->storage);
     }
 
     // Every message stored before watch began that it has not handed on: the unread ones, or
     // with --delete-after every received one, since one still stored was never handed on
     // with success.
     void CatchUp() {
+        CatchUpIn({});
+        handOver_.HandDue(Clock::now());
+        // Reports that came while nobody watched wait in the report storage.
+        const auto choices = QueryStorageChoices(mm_);
+        if (choices && choices->Offers(StorageRole::Read, kReportStorage) &&
+            request_.storage != kReportStorage)
+            InStorage(mm_, request_, output_, kReportStorage, [&] {
+                CatchUpIn(kReportStorage);
+                return kExitDone;
+            });
+    }
+
+    void CatchUpIn(const std::string& storage) {
         const auto entries = ListAllPdus(mm_, request_, output_);
         if (!entries)
             return;
         for (const auto& entry : *entries)
             if (entry.status == 0 || (entry.status == 1 && request_.deleteAfter))
-                handOver_.Add(entry, Clock::now());
+                handOver_.Add(entry, Clock::now(), storage);
     }
 
     bool Delete(const std::string& storage, int index) {

@@ -116,9 +116,9 @@ void AskForReports(Telvara& mm, CliOutput& output) {
     std::string answer;
     const auto current =
         mm.SendATCommand("AT+CNMI?", answer, 1) ? CurrentIndicationSettings(answer) : std::nullopt;
-    if (current && (*current)[kReportField] != kReportsNotPassed)
-        return;
     const auto ds = ChosenReportSetting(Offered(mm), {kReportsStored, kReportsDirect});
+    if (current && ds && (*current)[kReportField] == *ds)
+        return;
     auto values = current.value_or(std::vector<int>{2, 0, 0, 0, 0});
     std::string none;
     if (ds) {

@@ -50,6 +50,6 @@ private:
 std::string CsmpCommandOf(std::string_view readAnswer, int setBits);
 
 // send --report: the modem passes reports on, stored where it offers it, so that a report that
-// comes after telvara has ended waits in the report storage; the other settings stay. Told on
-// stderr when it cannot be set: the network's report then reaches nobody.
+// comes after telvara has ended waits in the report storage (passed on directly it would reach
+// nobody); the other settings stay. Told on stderr when it cannot be set.
 void AskForReports(Telvara& mm, CliOutput& output);

@@ -21,14 +21,16 @@ std::string ReportName(const ShownReport& report) {
 }  // namespace
 
 WatchHandOver::WatchHandOver(const Options& options, CliOutput& output, RunProgram run,
-                             DeleteStored remove)
+                             DeleteStored remove, MatchSent match)
     : options_(options),
       output_(output),
       run_(std::move(run)),
       remove_(std::move(remove)),
+      match_(std::move(match)),
       pending_(options.partsWait) {}
 
-bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now) {
+bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now,
+                        const std::string& storage) {
     const auto pdu = DecodedEntry(entry, output_);
     if (!pdu)
         return false;
@@ -36,15 +38,17 @@ bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now) {
         pending_.Add({entry.index, *message}, entry.status == 0, now);
         return true;
     }
-    const auto other = ShownOfOther(entry, *pdu);
-    if (const auto* report = std::get_if<ShownReport>(&other))
-        Add(*report, {});
+    if (const auto* report = std::get_if<sms::StatusReport>(&*pdu))
+        Add(*report, entry.index, storage);
     else
-        output_.Shown(std::get<ShownMessage>(other));
+        output_.Shown(std::get<ShownMessage>(ShownOfOther(entry, *pdu)));
     return true;
 }
 
-void WatchHandOver::Add(const ShownReport& report, const std::string& storage) {
+void WatchHandOver::Add(const sms::StatusReport& received, std::optional<int> index,
+                        const std::string& storage) {
+    const ShownReport report =
+        ShownOfReport(received, index, match_ ? match_(received) : std::nullopt);
     output_.Shown(report);
     if (!run_ || !options_.programForReports)
         return;

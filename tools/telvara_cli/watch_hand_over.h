@@ -22,6 +22,8 @@ public:
     // Deletes a stored entry: in `storage` ("SR" for a report), or where messages are read
     // when it is empty. False when the modem refused.
     using DeleteStored = std::function<bool(const std::string& storage, int index)>;
+    // The part that this computer sent which a report is about, when it knows; may be empty.
+    using MatchSent = std::function<std::optional<SentPart>(const sms::StatusReport& report)>;
 
     struct Options {
         Clock::duration partsWait = std::chrono::seconds(60);
@@ -30,13 +32,16 @@ public:
         bool programForReports = false;
     };
 
-    WatchHandOver(const Options& options, CliOutput& output, RunProgram run, DeleteStored remove);
+    WatchHandOver(const Options& options, CliOutput& output, RunProgram run, DeleteStored remove,
+                  MatchSent match = {});
 
     // An entry read in PDU mode: a message (or part) waits in the pending parts until HandDue,
     // a report is handed on at once. False when it cannot be decoded (told on err).
-    bool Add(const StoredPduEntry& entry, Clock::time_point now);
-    // A report the modem passed on, or one read from `storage`.
-    void Add(const ShownReport& report, const std::string& storage = {});
+    // `storage`: where a report entry is stored, when not where messages are read.
+    bool Add(const StoredPduEntry& entry, Clock::time_point now, const std::string& storage = {});
+    // A report the modem passed on (no index), or one stored at `index` of `storage`.
+    void Add(const sms::StatusReport& report, std::optional<int> index,
+             const std::string& storage = {});
     // Hands on the messages that are due: whole, or waited for long enough.
     void HandDue(Clock::time_point now);
     std::optional<Clock::time_point> NextDue() const { return pending_.NextDue(); }
@@ -55,5 +60,6 @@ private:
     CliOutput& output_;
     RunProgram run_;
     DeleteStored remove_;
+    MatchSent match_;
     PendingParts pending_;
 };
