@@ -6,6 +6,7 @@
 //     DIR/env    its TELVARA_* variables, "NAME=value" a line, sorted
 //     DIR/args   ARGS, each ended by a NUL
 //     DIR/runs   a line per run, so that a test sees how often it ran
+//   and the same files of the N-th run as DIR/stdin.N, DIR/env.N and DIR/args.N
 //   MODE: ok | exit:N | sleep:MS | stubborn:MS (sleeps, SIGTERM ignored) | crash (SIGKILL) | say
 //   (say: "out" on stdout, "err" on stderr)
 #include <unistd.h>
@@ -58,9 +59,15 @@ int main(int argc, char** argv) {
         std::signal(SIGTERM, SIG_IGN);
     std::string args;
     for (int i = 3; i < argc; ++i) args += std::string(argv[i]) + '\0';
-    Write(dir + "/args", args);
-    Write(dir + "/env", TelvaraVariables());
-    Write(dir + "/stdin", std::string(std::istreambuf_iterator<char>(std::cin), {}));
+    const std::string input(std::istreambuf_iterator<char>(std::cin), {});
+    // Each run's files also under its number, from 1, for a program run more than once.
+    std::ifstream earlier(dir + "/runs");
+    const auto run = std::count(std::istreambuf_iterator<char>(earlier), {}, '\n') + 1;
+    for (const std::string suffix : {std::string(), "." + std::to_string(run)}) {
+        Write(dir + "/args" + suffix, args);
+        Write(dir + "/env" + suffix, TelvaraVariables());
+        Write(dir + "/stdin" + suffix, input);
+    }
     std::ofstream(dir + "/runs", std::ios::app) << "run\n";
     const std::string value = mode.substr(mode.find(':') + 1);
     if (mode.starts_with("exit:"))

@@ -190,6 +190,17 @@ bool ModemSim::WaitForCommands(std::size_t count, std::chrono::milliseconds dead
     return PollUntil([&] { return ReceivedCommands().size() >= count; }, deadline);
 }
 
+bool ModemSim::WaitForCommand(const std::string& prefix, std::chrono::milliseconds deadline) const {
+    return PollUntil(
+        [&] {
+            for (const auto& line : ReceivedCommands())
+                if (line.starts_with(prefix))
+                    return true;
+            return false;
+        },
+        deadline);
+}
+
 bool ModemSim::WaitForNote(const std::string& note, std::chrono::milliseconds deadline) const {
     return PollUntil(
         [&] {

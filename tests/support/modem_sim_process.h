@@ -68,6 +68,8 @@ public:
     std::vector<std::string> ReceivedCommands() const;
     // Waits until the simulator has received at least `count` command lines.
     bool WaitForCommands(std::size_t count, std::chrono::milliseconds deadline) const;
+    // Waits until it has received a command line that begins with `prefix` ("AT+CNMI=2").
+    bool WaitForCommand(const std::string& prefix, std::chrono::milliseconds deadline) const;
     // Waits until the simulator notes an event that begins with `note`: "hung up",
     // "lost on the closed port: ...", "dropped: nobody has the number ...", "storage full: ...".
     bool WaitForNote(const std::string& note, std::chrono::milliseconds deadline) const;

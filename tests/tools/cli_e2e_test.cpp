@@ -1,13 +1,16 @@
 // telvara run as a program against the simulator: its output and exit statuses.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 
 #include "modem_sim_process.h"
+#include "sms_coding.h"
 
 namespace {
 
@@ -151,9 +154,9 @@ TEST_F(Cli, WatchPrintsArrivalsUntilInterrupted) {
     watch.start(TelvaraPath(),
                 {"--port", QString::fromStdString(net.Second().LinkPath()), "watch"});
     ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
-    // Watch has asked for indications once the simulator has seen its AT+CNMI (after ATE0 and
-    // AT+CMEE=1).
-    ASSERT_TRUE(net.Second().WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
+    // Watch has asked for indications once the simulator has seen its AT+CNMI.
+    ASSERT_TRUE(
+        net.Second().WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
     EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
     std::string out;
     while (out.find('\n') == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
@@ -363,6 +366,62 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  kNetworkTimeoutOnce},
         ExitCase{"RetriesBeyondTen", {"send", "5551230002", "Hi", "--retries", "11"}, 2},
+        // Output for scripts
+        ExitCase{"InfoAsJson",
+                 {"info", "--json"},
+                 0,
+                 "",
+                 "{\"manufacturer\":\"Telvara Wireless\",\"model\":\"TW-100\",\"number\":"
+                 "\"5551230001\",\"revision\":\"1.0.3\",\"serial\":\"356938035643809\"}\n"},
+        ExitCase{"SignalAsJson", {"signal", "--json"}, 0, "", "{\"dbm\":-71,\"signal\":21}\n"},
+        ExitCase{"PinAsJson", {"pin", "--json"}, 0, "", "{\"pin\":\"READY\"}\n"},
+        ExitCase{
+            "ListAsJsonLines",
+            {"list", "--json"},
+            0,
+            "",
+            "{\"copies\":[],\"from\":\"5551230004\",\"index\":1,\"indexes\":[1],\"missing\":[],"
+            "\"parts\":1,\"status\":\"unread\",\"text\":\"Hello\\tthere\",\"time\":\"2007-04-"
+            "30T14:05:09-05:00\",\"type\":\"message\"}\n"
+            "{\"copies\":[],\"from\":\"Telvara\",\"index\":3,\"indexes\":[3],\"missing\":[],"
+            "\"parts\":1,\"status\":\"read\",\"text\":\"K\xC3\xB6ln\",\"time\":\"2007-04-"
+            "30T14:06:00-05:00\",\"type\":\"message\"}\n",
+            "",
+            kTwoMessages},
+        ExitCase{"ReadInPduModeAsJson",
+                 {"read", "3", "--pdu", "--json"},
+                 0,
+                 "",
+                 "{\"copies\":[],\"from\":\"Telvara\",\"index\":3,\"indexes\":[3],\"missing\":[],"
+                 "\"parts\":1,\"status\":\"read\",\"text\":\"K\xC3\xB6ln\",\"time\":\"2007-04-"
+                 "30T14:06:00-05:00\",\"type\":\"message\"}\n",
+                 "",
+                 kTwoMessages},
+        ExitCase{"StorageAsJson",
+                 {"storage", "--json"},
+                 0,
+                 "",
+                 "{\"full\":false,\"roles\":[\"read\",\"write\",\"receive\"],\"storage\":\"SM\","
+                 "\"total\":3,\"used\":1}\n"
+                 "{\"full\":false,\"roles\":[],\"storage\":\"ME\",\"total\":10,\"used\":1}\n"
+                 "{\"full\":false,\"roles\":[],\"storage\":\"SR\",\"total\":5,\"used\":0}\n",
+                 kGateway,
+                 kInTwoStorages},
+        ExitCase{"SendAsJson",
+                 {"send", "5551230002", "Hi", "--json"},
+                 0,
+                 "",
+                 "{\"parts\":1,\"reference\":[1],\"report\":false,\"sent\":true,\"to\":"
+                 "\"5551230002\",\"type\":\"sent\"}\n"},
+        ExitCase{"SendWithAReportTellsItsReference",
+                 {"send", "5551230002", "Hi", "--report"},
+                 0,
+                 "",
+                 "part\t1/1\t1\nsent\tOK\n"},
+        ExitCase{"DeleteAfterWithoutAProgram", {"watch", "--delete-after"}, 2, "goes with --exec"},
+        ExitCase{"ExecWithoutAProgram", {"watch", "--exec", "--"}, 2, "--exec needs a PROGRAM"},
+        ExitCase{"PartsWaitNotANumber", {"watch", "--parts-wait", "soon"}, 2},
+        ExitCase{"ExecTimeoutZero", {"watch", "--exec-timeout", "0", "--exec", "true"}, 2},
         ExitCase{"RetryPauseNotANumber", {"send", "5551230002", "Hi", "--retry-pause", "soon"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -378,7 +437,8 @@ TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
     watch.start(TelvaraPath(),
                 {"--port", QString::fromStdString(net.Second().LinkPath()), "watch"});
     ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
-    ASSERT_TRUE(net.Second().WaitForCommands(3, std::chrono::milliseconds(kRunDeadlineMs)));
+    ASSERT_TRUE(
+        net.Second().WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
     EXPECT_EQ(Telvara(net.First(), {"send", "5551230002", "ping"}).status, 0);
     std::string err;
     watch.setReadChannel(QProcess::StandardError);
@@ -421,6 +481,304 @@ TEST_F(Cli, StorageChoiceIsGivenBack) {
     const CliRun after = Telvara(*sim, {"read", "1"});
     EXPECT_NE(after.out.find("\tin the SIM\n"), std::string::npos) << after.out << after.err;
 }
+
+// --- watch --exec: the program of each message, and the reports of what was sent ---
+
+// The sent parts that telvara keeps for watch go into a folder of the test's own.
+const bool kPrivateStateHome = [] {
+    const std::string home = testing::TempDir() + "telvara-state-" + std::to_string(getpid());
+    return setenv("XDG_STATE_HOME", home.c_str(), 1) == 0;
+}();
+
+std::string Slurp(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::size_t LineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Two modems on one network, the second watched with PROGRAM the hook recorder.
+class WatchExec : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(kPrivateStateHome);
+        ASSERT_TRUE(dir_.isValid());
+    }
+    void StartNetwork(const std::string& firstProfile = {}) {
+        ModemSimOptions first;
+        if (!firstProfile.empty()) {
+            first.profile = testing::TempDir() + "watch-exec.profile";
+            std::ofstream(first.profile) << firstProfile;
+        }
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first);
+        ASSERT_TRUE(net->Started()) << net->Error();
+    }
+    // telvara watch on `sim` with `options`, and with --exec the recorder in `mode`; waits until
+    // it has asked for indications.
+    void StartWatch(const ModemSim& sim, QStringList options, const char* mode = nullptr) {
+        QStringList args{"--port", QString::fromStdString(sim.LinkPath()), "watch"};
+        args += options;
+        if (mode)
+            args += QStringList{"--exec", "--", HOOK_RECORDER, Dir(), mode};
+        watch.start(TelvaraPath(), args);
+        ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+        ASSERT_TRUE(sim.WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
+    }
+    // Interrupts watch and gives what it wrote on stdout and stderr.
+    CliRun StopWatch() {
+        EXPECT_TRUE(Interrupt(watch)) << "telvara watch ended before it was interrupted";
+        EXPECT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+        return {watch.exitCode(), watch.readAllStandardOutput().toStdString(),
+                watch.readAllStandardError().toStdString()};
+    }
+    bool WaitForRuns(std::size_t runs) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunDeadlineMs);
+        while (LineCount(File("runs")) < runs && std::chrono::steady_clock::now() < end)
+            watch.waitForReadyRead(20);
+        return LineCount(File("runs")) >= runs;
+    }
+    // Waits until watch has written `lines` lines, and gives them.
+    std::string WatchLines(std::size_t lines) {
+        out_ += watch.readAllStandardOutput().toStdString();
+        while (LineCount(out_) < lines && watch.waitForReadyRead(kRunDeadlineMs))
+            out_ += watch.readAllStandardOutput().toStdString();
+        return out_;
+    }
+    QString Dir() const { return dir_.path(); }
+    std::string File(const std::string& name) const {
+        return Slurp(dir_.path().toStdString() + "/" + name);
+    }
+    // A part delivered by the network: written into the inbox of the second modem, as a
+    // simulator delivers a message.
+    void Deliver(const std::string& pdu) {
+        const std::string box = net->NetworkDir() + "/5551230002";
+        const std::string name = "test-" + std::to_string(++delivered_) + ".msg";
+        std::ofstream(box + "/." + name) << "pdu " << pdu << "\n";
+        ASSERT_EQ(std::rename((box + "/." + name).c_str(), (box + "/inbox/" + name).c_str()), 0);
+    }
+
+    std::unique_ptr<ModemSimNetwork> net;
+    QProcess watch;
+
+private:
+    QTemporaryDir dir_;
+    std::string out_;
+    int delivered_ = 0;
+};
+
+std::string EveryControlCharacter() {
+    std::string text;
+    for (char32_t c = 1; c < 0xA0; c = c == 0x1F ? 0x7F : c + 1)
+        text += sms::Utf8OfCodePoints(std::u32string(1, c));
+    return text + "\xEF\xBF\xBD\xEF\xBB\xBF";  // U+FFFD and a byte order mark
+}
+
+std::string ThousandCharactersOfUnicode() {
+    const char* const pieces[] = {"ж", "語", "🙂", "é", "€", "\xD8\xB9", "ß", "👋🏽"};
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += pieces[i % 8];
+    return text;
+}
+
+struct HookCase {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const HookCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HookTexts : public WatchExec, public ::testing::WithParamInterface<HookCase> {};
+
+// A text reaches the program on its standard input as it was sent, whatever it holds; the
+// message is deleted once the program exited 0.
+TEST_P(HookTexts, ReachTheProgramUnchangedAndTheMessageIsDeletedAfter) {
+    StartNetwork();
+    StartWatch(net->Second(), {"--delete-after"}, "ok");
+    const std::string canary = Dir().toStdString() + "/canary";
+    const std::string text = GetParam().text + " $(touch " + canary + ")";
+    ASSERT_EQ(Telvara(net->First(),
+                      {"--timeout", "5", "send", "5551230002", QString::fromStdString(text)})
+                  .status,
+              0);
+    ASSERT_TRUE(WaitForRuns(1));
+    const CliRun stopped = StopWatch();
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(File("stdin.1"), text);
+    const std::string env = File("env.1");
+    EXPECT_NE(env.find("TELVARA_FROM=5551230001\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("TELVARA_STATUS=unread\n"), std::string::npos) << env;
+    EXPECT_NE(env.find("TELVARA_MISSING=\n"), std::string::npos) << env;
+    EXPECT_EQ(LineCount(File("runs")), 1u);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(canary)));
+    EXPECT_EQ(Telvara(net->Second(), {"list", "--pdu"}).out, "");  // deleted after
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HookTexts,
+                         ::testing::Values(HookCase{"Quotes", "He said \"hi\" & 'bye' \\ `id`"},
+                                           HookCase{"QuoteSemicolonReboot", "\"; reboot; echo \""},
+                                           HookCase{"BinaryLooking", EveryControlCharacter()},
+                                           HookCase{"ThousandCharactersOfUnicode",
+                                                    ThousandCharactersOfUnicode()}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WatchExec, AMessageWhoseProgramFailedStaysStoredAndWatchingGoesOn) {
+    StartNetwork();
+    StartWatch(net->Second(), {"--delete-after"}, "exit:3");
+    ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "one"}).status, 0);
+    ASSERT_TRUE(WaitForRuns(1));
+    ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "two"}).status, 0);
+    ASSERT_TRUE(WaitForRuns(2));
+    const CliRun stopped = StopWatch();
+    EXPECT_NE(stopped.err.find("the program for the message 1 exited with status 3; it stays "
+                               "stored"),
+              std::string::npos)
+        << stopped.err;
+    const CliRun list = Telvara(net->Second(), {"list"});
+    EXPECT_EQ(LineCount(list.out), 2u) << list.out;
+}
+
+struct PartsCase {
+    const char* name;
+    std::vector<int> delivered;  // the parts of three, in the order the network brings them
+    const char* partsWait;
+    const char* indexes;  // TELVARA_INDEXES: the storage index of each part, in part order
+    const char* missing;  // TELVARA_MISSING
+};
+
+void PrintTo(const PartsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LongMessageParts : public WatchExec, public ::testing::WithParamInterface<PartsCase> {};
+
+// A long message goes to the program once: when its last part is in, whatever order the parts
+// came in, or with a part missing once --parts-wait has passed, naming the missing part.
+TEST_P(LongMessageParts, GoToTheProgramOnce) {
+    StartNetwork();
+    StartWatch(net->Second(), {"--parts-wait", GetParam().partsWait, "--json"}, "ok");
+    const std::string text = std::string(153, 'a') + std::string(153, 'b') + std::string(20, 'c');
+    const auto pdus = sms::EncodeDeliverText({"+4712345678", sms::kInternationalType},
+                                             {2024, 3, 9, 12, 0, 0, 4, true}, text, 77);
+    ASSERT_TRUE(pdus);
+    ASSERT_EQ(pdus->size(), 3u);
+    for (const int part : GetParam().delivered) Deliver((*pdus)[part - 1].hex);
+    ASSERT_TRUE(WaitForRuns(1));
+    const std::string line = WatchLines(1);
+    const CliRun stopped = StopWatch();
+    EXPECT_EQ(LineCount(File("runs")), 1u) << "handed to the program more than once";
+    std::string expected;
+    for (int part = 1; part <= 3; ++part) {
+        const bool there =
+            std::count(GetParam().delivered.begin(), GetParam().delivered.end(), part);
+        expected += there ? text.substr((part - 1) * 153, 153) : sms::MissingPartMark(part, 3);
+    }
+    EXPECT_EQ(File("stdin.1"), expected);
+    const std::string env = File("env.1");
+    EXPECT_NE(env.find(std::string("TELVARA_INDEXES=") + GetParam().indexes + "\n"),
+              std::string::npos)
+        << env;
+    EXPECT_NE(env.find(std::string("TELVARA_MISSING=") + GetParam().missing + "\n"),
+              std::string::npos)
+        << env;
+    EXPECT_NE(env.find("TELVARA_PARTS=3\n"), std::string::npos) << env;
+    EXPECT_NE(line.find("\"parts\":3"), std::string::npos) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LongMessageParts,
+                         ::testing::Values(PartsCase{"OutOfOrder", {3, 1, 2}, "30", "2,3,1", ""},
+                                           PartsCase{"PartMissing", {3, 1}, "0.5", "2,1", "2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What was stored while watch was not running comes first, oldest first.
+TEST_F(WatchExec, CatchUpHandsOnWhatWasStoredBeforeOldestFirst) {
+    StartNetwork();
+    for (const char* text : {"first", "second"})
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", text}).status, 0);
+    CliRun listed;
+    for (int i = 0; i < 50 && LineCount(listed.out) < 2; ++i)
+        listed = Telvara(net->Second(), {"--timeout", "0.2", "list"});
+    ASSERT_EQ(LineCount(listed.out), 2u);
+    // Read now, so only --delete-after hands them on again: they were never handed on.
+    StartWatch(net->Second(), {"--catch-up", "--delete-after"}, "ok");
+    ASSERT_TRUE(WaitForRuns(2));
+    StopWatch();
+    EXPECT_EQ(File("stdin.1"), "first");
+    EXPECT_EQ(File("stdin.2"), "second");
+}
+
+struct ReportCase {
+    const char* name;
+    const char* to;
+    const char* profile;  // of the first modem, which sends
+    QStringList watchOptions;
+    const char* status;
+    const char* reason;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Reports : public WatchExec, public ::testing::WithParamInterface<ReportCase> {};
+
+// A report for a sent message, matched to the send: delivered to a number that a modem has,
+// failed for one that nobody has; stored while nobody watched, or passed on while watch runs.
+TEST_P(Reports, ForASentMessageShowWhatBecameOfIt) {
+    StartNetwork(GetParam().profile);
+    const CliRun sent =
+        Telvara(net->First(), {"send", "--report", "--json", GetParam().to, "Are you there?"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.out.find("\"reference\":[1]"), std::string::npos) << sent.out;
+    StartWatch(net->First(), GetParam().watchOptions + QStringList{"--json", "--exec-reports"},
+               "ok");
+    const std::string line = WatchLines(1);
+    ASSERT_TRUE(WaitForRuns(1));
+    StopWatch();
+    EXPECT_NE(line.find("\"type\":\"report\""), std::string::npos) << line;
+    EXPECT_NE(line.find("\"reference\":1,"), std::string::npos) << line;
+    EXPECT_NE(line.find(std::string("\"recipient\":\"") + GetParam().to + "\""), std::string::npos)
+        << line;
+    EXPECT_NE(line.find(std::string("\"status\":\"") + GetParam().status + "\""), std::string::npos)
+        << line;
+    EXPECT_NE(line.find(std::string("\"reason\":\"") + GetParam().reason + "\""), std::string::npos)
+        << line;
+    EXPECT_NE(line.find("\"sent_time\":"), std::string::npos)
+        << "not matched to the send: " << line;
+    const std::string env = File("env.1");
+    EXPECT_NE(env.find(std::string("TELVARA_REPORT_STATUS=") + GetParam().status + "\n"),
+              std::string::npos)
+        << env;
+    EXPECT_NE(env.find("TELVARA_REFERENCE=1\n"), std::string::npos) << env;
+}
+
+constexpr char kReportStorage[] = "storage SM 50\nstorage SR 10\n";
+constexpr char kLateReport[] = "storage SM 50\nstorage SR 10\nreport-delay 1000\n";
+
+INSTANTIATE_TEST_SUITE_P(Table, Reports,
+                         ::testing::Values(ReportCase{"DeliveredStoredWhileNobodyWatched",
+                                                      "5551230002",
+                                                      kReportStorage,
+                                                      {"--catch-up"},
+                                                      "delivered",
+                                                      "received by the recipient"},
+                                           ReportCase{"FailedForANumberNobodyHas",
+                                                      "5559999999",
+                                                      kReportStorage,
+                                                      {"--catch-up"},
+                                                      "failed",
+                                                      "not obtainable"},
+                                           ReportCase{"PassedOnWhileWatching",
+                                                      "5551230002",
+                                                      kLateReport,
+                                                      {},
+                                                      "delivered",
+                                                      "received by the recipient"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CliWithoutModem, PortThatCannotOpen) {
     QProcess process;

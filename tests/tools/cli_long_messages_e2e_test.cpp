@@ -248,7 +248,8 @@ TEST(LongMessages, WatchPrintsALongMessageOnceItIsWhole) {
     watch.start(TelvaraPath(), On(net.Second(), {"watch", "--pdu"}));
     ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
     // Watching once the simulator has seen its AT+CNMI.
-    ASSERT_TRUE(net.Second().WaitForCommands(2, std::chrono::milliseconds(kRunDeadlineMs)));
+    ASSERT_TRUE(
+        net.Second().WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
     const std::string text(400, 'w');
     ASSERT_EQ(RunTelvara(On(net.First(), {"send", "5551230002", Q(text)})).status, 0);
     std::string out;
