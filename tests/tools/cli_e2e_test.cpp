@@ -421,6 +421,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"DeleteAfterWithoutAProgram", {"watch", "--delete-after"}, 2, "goes with --exec"},
         ExitCase{"ExecWithoutAProgram", {"watch", "--exec", "--"}, 2, "--exec needs a PROGRAM"},
         ExitCase{"PartsWaitNotANumber", {"watch", "--parts-wait", "soon"}, 2},
+        ExitCase{"DryRunAsJson", {"send", "5551230002", "Hi", "--dry-run", "--json"}, 2},
         ExitCase{"ExecTimeoutZero", {"watch", "--exec-timeout", "0", "--exec", "true"}, 2},
         ExitCase{"RetryPauseNotANumber", {"send", "5551230002", "Hi", "--retry-pause", "soon"}, 2}),
     [](const auto& info) { return std::string(info.param.name); });

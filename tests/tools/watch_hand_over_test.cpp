@@ -228,6 +228,22 @@ TEST_F(HandOver, ReportsGoToTheProgramOnlyWhenAskedAndAStoredOneIsDeletedAfter) 
     EXPECT_EQ(deleted, std::vector<std::string>{"SR3"});
 }
 
+// A report on a part that this computer sent says which part of which send it is.
+TEST_F(HandOver, AReportMatchedToWhatWasSentNamesItsPart) {
+    handOver = std::make_unique<WatchHandOver>(
+        options, output, nullptr, Remove(), [](const sms::StatusReport& report) {
+            return report.messageReference == 18
+                       ? std::optional<SentPart>(SentPart{18, "+4787654321", 1709985600, 2, 3})
+                       : std::nullopt;
+        });
+    Add(5, Report(18, 0));
+    Add(6, Report(19, 0));
+    EXPECT_EQ(Out(), "5\treport\t+4787654321\t" + std::string(kNoonText) +
+                         "\tdelivered: received by the recipient (reference 18, part 2 of 3)\n"
+                         "6\treport\t+4787654321\t" +
+                         kNoonText + "\tdelivered: received by the recipient (reference 19)\n");
+}
+
 TEST_F(HandOver, AtTheEndAMessageStillWaitingIsNotHandedToTheProgram) {
     options.deleteAfter = true;
     WithProgram({});

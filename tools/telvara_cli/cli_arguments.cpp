@@ -346,6 +346,8 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         return UsageError("wrong number of arguments\n" + std::string(spec.usage));
     if (request.hex && request.pdu)
         return UsageError("--hex and --pdu do not go together");
+    if (request.json && request.dryRun)
+        return UsageError("--dry-run prints lines only, not --json");
     if (request.exec.empty() && (request.deleteAfter || request.execReports))
         return UsageError(std::string(request.deleteAfter ? "--delete-after" : "--exec-reports") +
                           " goes with --exec -- PROGRAM");
