@@ -17,6 +17,7 @@ ShownMessage AMessage() {
             "2024-03-09T12:36:21+01:00",
             "Meeting moved to 15:00, room 4.",
             1,
+            {},
             {}};
 }
 

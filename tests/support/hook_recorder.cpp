@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     // Each run's files also under its number, from 1, for a program run more than once.
     std::ifstream earlier(dir + "/runs");
     const auto run = std::count(std::istreambuf_iterator<char>(earlier), {}, '\n') + 1;
-    for (const std::string suffix : {std::string(), "." + std::to_string(run)}) {
+    for (const std::string& suffix : {std::string(), "." + std::to_string(run)}) {
         Write(dir + "/args" + suffix, args);
         Write(dir + "/env" + suffix, TelvaraVariables());
         Write(dir + "/stdin" + suffix, input);

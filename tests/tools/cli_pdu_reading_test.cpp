@@ -4,31 +4,11 @@
 #include <sstream>
 
 #include "cli_pdu_reading.h"
+#include "stored_pdu_samples.h"
 
 namespace {
 
-const sms::Address kAnna{"+4712345678", sms::kInternationalType};
-constexpr sms::Timestamp kNoon{2024, 3, 9, 12, 0, 0, 4, true};
-constexpr const char* kNoonText = "24/03/09,12:00:00+04";
-
-// The PDUs of a text from Anna; a long one in parts with reference 42.
-std::vector<std::string> Pdus(const std::string& text, int reference = 42,
-                              const sms::Address& sender = kAnna) {
-    std::vector<std::string> hex;
-    for (const auto& pdu : *sms::EncodeDeliverText(sender, kNoon, text, reference))
-        hex.push_back(pdu.hex);
-    return hex;
-}
-
-std::string Report(int reference, int status) {
-    sms::StatusReport report;
-    report.messageReference = reference;
-    report.recipient = {"+4787654321", sms::kInternationalType};
-    report.serviceCentreTime = kNoon;
-    report.dischargeTime = kNoon;
-    report.status = status;
-    return sms::EncodeStatusReport(report)->hex;
-}
+using namespace stored_pdu_samples;
 
 struct Printed {
     bool ok = false;

@@ -43,8 +43,8 @@ protected:
 };
 
 ShownMessage AMessage(std::string from, std::string text) {
-    return {{4, 7, 5},       {}, "unread", std::move(from), "2024-03-09T12:36:21+01:00",
-            std::move(text), 4,  {3}};
+    return {{4, 7, 5}, {},  "unread", std::move(from), "2024-03-09T12:36:21+01:00", std::move(text),
+            4,         {3}, {}};
 }
 
 std::string EveryByteButNul() {

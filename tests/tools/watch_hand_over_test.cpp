@@ -5,34 +5,17 @@
 
 #include <sstream>
 
+#include "stored_pdu_samples.h"
 #include "watch_hand_over.h"
 
 namespace {
 
+using namespace stored_pdu_samples;
+
 using std::chrono::seconds;
 
-const sms::Address kAnna{"+4712345678", sms::kInternationalType};
-constexpr sms::Timestamp kNoon{2024, 3, 9, 12, 0, 0, 4, true};
-constexpr const char* kNoonText = "24/03/09,12:00:00+04";
 const std::string kLine = std::string("\t+4712345678\t") + kNoonText + "\t";
 constexpr seconds kPartsWait{60};
-
-std::vector<std::string> Pdus(const std::string& text, int reference = 42) {
-    std::vector<std::string> hex;
-    for (const auto& pdu : *sms::EncodeDeliverText(kAnna, kNoon, text, reference))
-        hex.push_back(pdu.hex);
-    return hex;
-}
-
-std::string Report(int reference, int status) {
-    sms::StatusReport report;
-    report.messageReference = reference;
-    report.recipient = {"+4787654321", sms::kInternationalType};
-    report.serviceCentreTime = kNoon;
-    report.dischargeTime = kNoon;
-    report.status = status;
-    return sms::EncodeStatusReport(report)->hex;
-}
 
 std::string LongUnicodeText() {
     std::string text;

@@ -28,8 +28,11 @@ std::variant<ShownMessage, ShownReport> ShownOfOther(const StoredPduEntry& entry
     if (const auto* report = std::get_if<sms::StatusReport>(&pdu))
         return ShownOfReport(*report, entry.index);
     const auto& submit = std::get<sms::SubmitMessage>(pdu);
-    ShownMessage shown{{entry.index},           {}, StatusName(entry.status),
-                       submit.destination.text, {}, submit.userData.text};
+    ShownMessage shown;
+    shown.indexes = {entry.index};
+    shown.status = StatusName(entry.status);
+    shown.from = submit.destination.text;
+    shown.text = submit.userData.text;
     shown.outgoing = true;
     return shown;
 }
