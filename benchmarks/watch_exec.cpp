@@ -32,6 +32,21 @@ std::size_t Deletions(const ModemSim& sim) {
         commands.begin(), commands.end(), [](const auto& c) { return c.starts_with("AT+CMGD="); }));
 }
 
+// Waits, at most a minute, until watch has deleted every message; whether it did.
+bool AllHandedOn(QProcess& watch, const ModemSim& sim) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Deletions(sim) < kMessages && std::chrono::steady_clock::now() < end)
+        watch.waitForReadyRead(5), watch.readAllStandardOutput();
+    return Deletions(sim) >= kMessages;
+}
+
+// Ends watch as a user does, with Ctrl-C, while it still runs.
+void Interrupt(QProcess& watch) {
+    if (watch.state() == QProcess::Running && watch.processId() > 0)
+        kill(static_cast<pid_t>(watch.processId()), SIGINT);
+    watch.waitForFinished(5000);
+}
+
 // From the start of telvara to the last message's deletion: catch-up hands every stored
 // message to the program, one after the other.
 void BM_WatchExecCatchUp(benchmark::State& state) {
@@ -50,14 +65,9 @@ void BM_WatchExecCatchUp(benchmark::State& state) {
         watch.start(QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara",
                     {"--port", QString::fromStdString(sim.LinkPath()), "watch", "--catch-up",
                      "--delete-after", "--exec", "--", "/bin/true"});
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Deletions(sim) < kMessages && std::chrono::steady_clock::now() < end)
-            watch.waitForReadyRead(5), watch.readAllStandardOutput();
+        const bool all = AllHandedOn(watch, sim);
         state.PauseTiming();
-        const bool all = Deletions(sim) >= kMessages;
-        if (watch.state() == QProcess::Running && watch.processId() > 0)
-            kill(static_cast<pid_t>(watch.processId()), SIGINT);
-        watch.waitForFinished(5000);
+        Interrupt(watch);
         if (!all)
             return state.SkipWithError("not every message was handed on");
         state.ResumeTiming();
@@ -90,14 +100,9 @@ void BM_WatchExecArrivals(benchmark::State& state) {
                 << "from +4712345678\ntime 24/03/09,12:00:00+04\ntext Message " << i << "\n";
             std::rename((box + "/." + name).c_str(), (box + "/inbox/" + name).c_str());
         }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Deletions(net.Second()) < kMessages && std::chrono::steady_clock::now() < end)
-            watch.waitForReadyRead(5), watch.readAllStandardOutput();
+        const bool all = AllHandedOn(watch, net.Second());
         state.PauseTiming();
-        const bool all = Deletions(net.Second()) >= kMessages;
-        if (watch.state() == QProcess::Running && watch.processId() > 0)
-            kill(static_cast<pid_t>(watch.processId()), SIGINT);
-        watch.waitForFinished(5000);
+        Interrupt(watch);
         if (!all)
             return state.SkipWithError("not every message was handed on");
         state.ResumeTiming();
