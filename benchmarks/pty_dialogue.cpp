@@ -109,7 +109,7 @@ BENCHMARK(BM_ModelQueryRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // One transaction that waits out a 5 s deadline on a modem that answers nothing. The wait
 // should sleep in the event loop: cpu_percent is the share of one core that it used.
 void BM_SilentWaitCpu(benchmark::State& state) {
-    Simulator sim({"--silent-after", "1"});  // answers the driver's ATE0 only
+    Simulator sim({"--silent-after", "2"});  // answers the driver's AT and ATE0 only
     auto mm = sim.Ready() ? ConnectedDriver() : nullptr;
     if (!mm)
         return state.SkipWithError("modem-sim did not start");

@@ -18,6 +18,10 @@ struct TelvaraDeadlines {
     std::chrono::milliseconds command{10'000};  // a command's answer, up to its final result
     std::chrono::milliseconds prompt{10'000};   // the "> " prompt of a send command
     std::chrono::milliseconds report{60'000};   // the network's report after Ctrl-Z
+    // On Connect: the silence that shows the modem has stopped sending what it owed an earlier
+    // program, and the longest Connect waits for that silence before it speaks anyway.
+    std::chrono::milliseconds quiet{100};
+    std::chrono::milliseconds settle{3'000};
 };
 
 // The modem driver in the form the picture programs use: no Busy flag, so a transaction asked
@@ -34,7 +38,9 @@ public:
     EarlierTelvara(const EarlierTelvara&) = delete;
     EarlierTelvara& operator=(const EarlierTelvara&) = delete;
 
-    // Modem link
+    // Modem link. Connect opens the port, drops what the modem is still sending (the rest of
+    // an answer that an earlier program left unread) and exchanges "AT" and its "OK", so that
+    // the first command of the caller gets its own answer. True when the port is open.
     bool Connect(std::int16_t port);
     bool Disconnect();
     bool SendATCommand(const std::string& command, std::string& response, std::int16_t lines);
@@ -138,6 +144,14 @@ protected:
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
 
+    // Connect's part once the port is open: the line made quiet, then "AT" answered by "OK"
+    // alone (telvara_opening.cpp).
+    void OpenClean();
+    // Drops all that arrives until `quiet` passes without a byte, or `until`.
+    void DropUntilQuiet(EventPump::Clock::time_point until);
+    // One "AT"; true when its answer was its echo at most and "OK", nothing left over.
+    bool CleanAt(EventPump::Clock::time_point until);
+
     // The answer of AT+CMGR: its header and the line of its text (or PDU), then "OK".
     bool ReadStored(std::int16_t index, std::string& header, std::string& body);
     // Writes a listing command; its entries come into ListQueue, its final result stays in
@@ -166,6 +180,8 @@ protected:
     TelvaraDeadlines deadlines_;
     int inFlight_ = 0;
     ExchangeEnd lastEnd_;
+    bool dropping_ = false;       // what arrives is dropped unread (Connect)
+    unsigned long arrivals_ = 0;  // receive events that brought bytes
 };
 
 // The full form of the driver (the SMS client): one transaction at a time through Busy.

@@ -43,7 +43,8 @@ EarlierTelvara::~EarlierTelvara() {
 }
 
 bool EarlierTelvara::Connect(std::int16_t port) {
-    if (!SerialPort->PortOpen())
+    const bool opening = !SerialPort->PortOpen();
+    if (opening)
         router_.Reset();
     try {
         SerialPort->CommPort(port);
@@ -53,6 +54,8 @@ bool EarlierTelvara::Connect(std::int16_t port) {
         SerialPort->PortOpen(true);
     } catch (const SerialPortError&) {
     }
+    if (opening && SerialPort->PortOpen())
+        OpenClean();
     return SerialPort->PortOpen();
 }
 
@@ -103,7 +106,10 @@ void EarlierTelvara::SerialPort_OnComm() {
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
-    router_.Route(input);
+    if (!input.empty())
+        ++arrivals_;
+    if (!dropping_)
+        router_.Route(input);
 }
 
 Telvara::Telvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)

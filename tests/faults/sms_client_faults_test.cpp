@@ -18,8 +18,9 @@
 
 namespace {
 
-// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGL and AT+CSQ, and AT+CSQ.
-constexpr int kConnectCommands = 6;
+// Connect sends AT (the driver's own), ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGL and
+// AT+CSQ, and AT+CSQ.
+constexpr int kConnectCommands = 7;
 const QString kArrivingText = QStringLiteral("Sent while the modem failed");
 const QString kAnsweredText = QStringLiteral("Please answer");
 

@@ -68,10 +68,10 @@ TEST_F(MainFormTest, HasTheCaptionsPlacesAndMenusOfItsLayout) {
 TEST_F(MainFormTest, ConnectPreparesTheModemAndFillsTheList) {
     ConnectListing(kTwoMessages);
 
-    const std::vector<std::string> prepared = {"ATE0", "AT+CNMI=2,1,0,0,0", "AT+CSCS=\"PCCP437\"",
-                                               "AT+CMGL=\"ALL\"", "AT+CSQ"};
+    const std::vector<std::string> prepared = {"AT",      "ATE0",   "AT+CNMI=2,1,0,0,0",
+                                               "AT+CSCS=\"PCCP437\"", "AT+CMGL=\"ALL\"", "AT+CSQ"};
     ASSERT_GE(port->written.size(), prepared.size());
-    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 5), prepared);
+    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 6), prepared);
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Row(0), (QStringList{"1", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
     // Code page 437 is shown as the characters it stands for.
