@@ -20,8 +20,11 @@ void EarlierTelvara::OpenClean() {
     --inFlight_;
     // One deadline for all tries, as for one command.
     const auto until = EventPump::Clock::now() + deadlines_.command;
-    for (int tried = 1; tried < kAtTries && !CleanAt(until) && PortOpen(); ++tried)
+    for (int tried = 0; tried < kAtTries; ++tried) {
+        if (CleanAt(until) || !PortOpen())
+            return;
         DropUntilQuiet(std::min(until, EventPump::Clock::now() + deadlines_.settle));
+    }
 }
 
 void EarlierTelvara::DropUntilQuiet(EventPump::Clock::time_point until) {
@@ -35,6 +38,8 @@ void EarlierTelvara::DropUntilQuiet(EventPump::Clock::time_point until) {
     }
     dropping_ = false;
     router_.Reset();
+    // Entries of a listing that this connection did not ask for.
+    ListQueue.Clear();
     ResponseQueue.Clear();
 }
 
