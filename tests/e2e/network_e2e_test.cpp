@@ -109,7 +109,8 @@ TEST_F(Network, RefusedTextEndsTheSendAtOnce) {
     EXPECT_TRUE(sender->GetModelID(model));
 }
 
-// A full storage takes no message; the network holds it until a slot is free.
+// A full storage takes no message; the network holds it until a slot is free. That the
+// storage is full is told once, however many commands come meanwhile, and once that it is not.
 TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
     ModemSimOptions full;
     for (int i = 1; i <= 255; ++i) full.messages += MessageBlock("5551230003", "old");
@@ -122,9 +123,19 @@ TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
     ASSERT_TRUE(receiver->SetNewMessageIndication(1));
     ASSERT_TRUE(sender->SendMessage(kSecond, "new"));
     ASSERT_TRUE(net.Second().WaitForNote("storage full", kArrival));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "newer"));
+    std::string model;
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(receiver->GetModelID(model));
+    EXPECT_EQ(net.Second().CountNotes("storage full"), 1);
     EXPECT_TRUE(receiver->DeleteMessage(5));
     EXPECT_EQ(WaitForIndication(*receiver, kArrival), 5);
     EXPECT_EQ(Read(*receiver, 5).msg, "new");
+    EXPECT_EQ(net.Second().CountNotes("storage no longer full"), 0) << "\"newer\" still waits";
+    EXPECT_TRUE(receiver->DeleteMessage(6));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 6);
+    EXPECT_EQ(Read(*receiver, 6).msg, "newer");
+    EXPECT_TRUE(net.Second().WaitForNote("storage no longer full", kArrival));
+    EXPECT_EQ(net.Second().CountNotes("storage full"), 1);
 }
 
 // The picture programs' form of the driver over the same line.

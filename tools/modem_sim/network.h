@@ -21,10 +21,12 @@ public:
     int Fd() const { return watch_; }
     // False when nobody has that number.
     bool Send(const std::string& to, const StoredMessage& message);
-    // Messages in the inbox, oldest first; `take` says whether each was stored, and those not
-    // taken stay for a later call.
+    // Messages in the inbox, oldest first; `take` says whether each was stored. The first one
+    // not taken ends the call: it and those after it stay for a later one.
     template <typename Take>
     void Collect(Take take);
+    // The watch's events read and forgotten: the inbox is not looked at now.
+    void TakeWatchEvents() { DrainWatch(); }
 
     static std::string DigitsOf(const std::string& number);
 
@@ -46,7 +48,8 @@ void FolderNetwork::Collect(Take take) {
     DrainWatch();
     for (const auto& path : InboxFiles()) {
         StoredMessage message;
-        if (!ReadDeliveredMessage(path, message) || take(message))
-            std::remove(path.c_str());
+        if (ReadDeliveredMessage(path, message) && !take(message))
+            return;
+        std::remove(path.c_str());
     }
 }
