@@ -1,4 +1,7 @@
 // Sending over the simulated network: one simulator's message arrives in the other's storage.
+#include <sys/wait.h>
+#include <csignal>
+
 #include "simulated_modem.h"
 
 namespace {
@@ -136,6 +139,35 @@ TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
     EXPECT_EQ(Read(*receiver, 6).msg, "newer");
     EXPECT_TRUE(net.Second().WaitForNote("storage no longer full", kArrival));
     EXPECT_EQ(net.Second().CountNotes("storage full"), 1);
+}
+
+// One number, one simulator: a second one with the number of a running one does not start; once
+// the first has died outright, the next one takes the number and its messages.
+TEST(NetworkNumbers, TakenWhileItsSimulatorRunsFreeOnceItDied) {
+    ModemSimNetwork net(kFirst, kSecond, 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    ModemSimOptions same;
+    same.number = kSecond;
+    same.networkDir = net.NetworkDir();
+    {
+        ModemSim twin(same, 3);
+        EXPECT_FALSE(twin.Started());
+        EXPECT_EQ(twin.Error(), "modem-sim ended before its pty appeared (status 1)");
+    }
+    const pid_t second = net.Second().Pid();
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(waitpid(second, nullptr, WNOHANG), 0) << "the second simulator is still running";
+    ASSERT_EQ(kill(second, SIGKILL), 0);
+    ASSERT_EQ(waitpid(second, nullptr, 0), second);
+    ModemSim next(same, 3);
+    ASSERT_TRUE(next.Started()) << next.Error();
+    auto sender = MakeDriver();
+    auto receiver = MakeDriver();
+    ASSERT_TRUE(ConnectQuietly(*sender, 1));
+    ASSERT_TRUE(ConnectQuietly(*receiver, 3));
+    ASSERT_TRUE(receiver->SetNewMessageIndication(1));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "still reachable"));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 1);
 }
 
 // The picture programs' form of the driver over the same line.
