@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "cli_commands.h"
-#include "sms_coding.h"
+#include "sms/coding.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QCoreApplication>

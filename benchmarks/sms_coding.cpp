@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "sms_address.h"
+#include "sms/address.h"
 
-#include "sms_gsm_alphabet.h"
-#include "sms_septets.h"
-#include "sms_utf8.h"
-#include "submission_checks.h"
+#include "sms/gsm_alphabet.h"
+#include "sms/septets.h"
+#include "sms/utf8.h"
+#include "sms/dial_string.h"
 
 namespace sms {
 namespace {

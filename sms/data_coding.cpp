@@ -1,4 +1,4 @@
-#include "sms_data_coding.h"
+#include "sms/data_coding.h"
 
 namespace sms {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sms_result.h"
+#include "sms/result.h"
 
 namespace sms {
 

@@ -1,6 +1,6 @@
-#include "sms_deliver.h"
+#include "sms/deliver.h"
 
-#include "sms_text_parts.h"
+#include "sms/text_parts.h"
 
 namespace sms {
 namespace {

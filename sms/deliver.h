@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sms_address.h"
-#include "sms_pdu.h"
-#include "sms_result.h"
-#include "sms_timestamp.h"
-#include "sms_user_data.h"
+#include "sms/address.h"
+#include "sms/pdu.h"
+#include "sms/result.h"
+#include "sms/timestamp.h"
+#include "sms/user_data.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "sms_gsm_alphabet.h"
+#include "sms/gsm_alphabet.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "hex_text.h"
+#include "sms/hex_text.h"
 
 namespace {
 

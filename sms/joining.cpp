@@ -1,4 +1,4 @@
-#include "sms_joining.h"
+#include "sms/joining.h"
 
 #include <algorithm>
 #include <map>

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "sms_address.h"
-#include "sms_data_coding.h"
-#include "sms_deliver.h"
-#include "sms_timestamp.h"
+#include "sms/address.h"
+#include "sms/data_coding.h"
+#include "sms/deliver.h"
+#include "sms/timestamp.h"
 
 namespace sms {
 

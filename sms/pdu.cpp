@@ -1,6 +1,6 @@
-#include "sms_pdu.h"
+#include "sms/pdu.h"
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 
 namespace sms {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "sms_result.h"
+#include "sms/result.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "sms_septets.h"
+#include "sms/septets.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "sms_status_report.h"
+#include "sms/status_report.h"
 
 #include <array>
 

@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "sms_address.h"
-#include "sms_pdu.h"
-#include "sms_result.h"
-#include "sms_timestamp.h"
+#include "sms/address.h"
+#include "sms/pdu.h"
+#include "sms/result.h"
+#include "sms/timestamp.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "sms_stored_pdu.h"
+#include "sms/stored_pdu.h"
 
 namespace sms {
 namespace {

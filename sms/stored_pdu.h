@@ -3,10 +3,10 @@
 #include <string_view>
 #include <variant>
 
-#include "sms_deliver.h"
-#include "sms_result.h"
-#include "sms_status_report.h"
-#include "sms_submit.h"
+#include "sms/deliver.h"
+#include "sms/result.h"
+#include "sms/status_report.h"
+#include "sms/submit.h"
 
 namespace sms {
 

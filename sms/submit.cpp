@@ -1,6 +1,6 @@
-#include "sms_submit.h"
+#include "sms/submit.h"
 
-#include "sms_text_parts.h"
+#include "sms/text_parts.h"
 
 namespace sms {
 namespace {

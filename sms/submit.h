@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "sms_address.h"
-#include "sms_data_coding.h"
-#include "sms_pdu.h"
-#include "sms_result.h"
-#include "sms_user_data.h"
+#include "sms/address.h"
+#include "sms/data_coding.h"
+#include "sms/pdu.h"
+#include "sms/result.h"
+#include "sms/user_data.h"
 
 namespace sms {
 

@@ -1,10 +1,10 @@
-#include "sms_text_parts.h"
+#include "sms/text_parts.h"
 
 #include <algorithm>
 
-#include "sms_gsm_alphabet.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/gsm_alphabet.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace sms {
 namespace {

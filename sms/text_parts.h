@@ -3,9 +3,9 @@
 #include <string_view>
 #include <vector>
 
-#include "sms_data_coding.h"
-#include "sms_result.h"
-#include "sms_user_data.h"
+#include "sms/data_coding.h"
+#include "sms/result.h"
+#include "sms/user_data.h"
 
 namespace sms {
 

@@ -1,4 +1,4 @@
-#include "sms_timestamp.h"
+#include "sms/timestamp.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "sms_timestamp_text.h"
+#include "sms/timestamp_text.h"
 
 namespace sms {
 namespace {

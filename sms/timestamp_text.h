@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "sms_timestamp.h"
+#include "sms/timestamp.h"
 
 namespace sms {
 

@@ -1,6 +1,6 @@
-#include "sms_ucs2.h"
+#include "sms/ucs2.h"
 
-#include "sms_utf8.h"
+#include "sms/utf8.h"
 
 namespace sms {
 namespace {

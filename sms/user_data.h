@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "sms_data_coding.h"
-#include "sms_result.h"
-#include "sms_user_data_header.h"
+#include "sms/data_coding.h"
+#include "sms/result.h"
+#include "sms/user_data_header.h"
 
 namespace sms {
 

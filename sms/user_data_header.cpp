@@ -1,4 +1,4 @@
-#include "sms_user_data_header.h"
+#include "sms/user_data_header.h"
 
 namespace sms {
 namespace {

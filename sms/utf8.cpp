@@ -1,4 +1,4 @@
-#include "sms_utf8.h"
+#include "sms/utf8.h"
 
 namespace sms {
 namespace {

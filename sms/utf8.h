@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sms_result.h"
+#include "sms/result.h"
 
 namespace sms {
 

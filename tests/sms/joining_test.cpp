@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "sms_joining.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/joining.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace {
 

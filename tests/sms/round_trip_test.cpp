@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sms_coding.h"
-#include "sms_utf8.h"
+#include "sms/coding.h"
+#include "sms/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Time stamps as text mode writes them, read into the coding's form.
 #include <gtest/gtest.h>
 
-#include "sms_timestamp_text.h"
+#include "sms/timestamp_text.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli_output.h"
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 // What telvara prints of messages read in PDU mode: received messages with the parts of a long
 // one joined into one line, status reports and messages stored to be sent each as such.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 // How telvara send sends a text. Text mode, as the driver's SendMessage does, while the text
 // fits one message in the GSM alphabet and the modem's text mode carries it unchanged; else

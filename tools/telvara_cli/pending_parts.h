@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shown_message.h"
-#include "sms_joining.h"
+#include "sms/joining.h"
 
 // The messages that watch has read, held until they are handed on, each once: a whole message
 // at once, a long one when its last part is in, or, with parts still missing, once `wait` has

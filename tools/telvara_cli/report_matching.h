@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "sms_status_report.h"
+#include "sms/status_report.h"
 
 // Status reports matched to what was sent. A report names the message it is about by its
 // reference (TP-MR, which +CMGS gave) and its recipient; references go round after 256

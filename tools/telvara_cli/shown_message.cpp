@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sms_timestamp_text.h"
+#include "sms/timestamp_text.h"
 
 namespace {
 

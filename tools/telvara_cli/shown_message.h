@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sms_joining.h"
+#include "sms/joining.h"
 
 // A received message as telvara hands it on (a line, a JSON object, a program's input), read in
 // text mode or in PDU mode with the parts of a long one joined.

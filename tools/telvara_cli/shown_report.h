@@ -4,7 +4,7 @@
 #include <string>
 
 #include "report_matching.h"
-#include "sms_status_report.h"
+#include "sms/status_report.h"
 
 // A status report as telvara hands it on (a line, a JSON object, a program's input).
 struct ShownReport {
