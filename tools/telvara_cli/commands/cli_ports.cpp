@@ -1,33 +1,6 @@
 #include "cli_ports.h"
 
-#include <cstdio>
-
 #include "com_port_name.h"
-
-namespace {
-
-constexpr const char* kNotKnown = "--";
-
-std::string Known(const std::string& value) {
-    return value.empty() ? kNotKnown : EscapedField(value);
-}
-
-std::string UsbId(std::optional<std::uint16_t> id) {
-    if (!id)
-        return kNotKnown;
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "%04x", *id);
-    return hex;
-}
-
-}  // namespace
-
-std::string PortLine(const SerialPortDescription& port, std::optional<int> comPort) {
-    return Known(port.device) + '\t' + Known(port.description) + '\t' + Known(port.manufacturer) +
-           '\t' + UsbId(port.vendorId) + '\t' + UsbId(port.productId) + '\t' +
-           Known(port.serialNumber) + '\t' +
-           (comPort ? "COM" + std::to_string(*comPort) : kNotKnown);
-}
 
 int ListPorts(CliOutput& output) {
     for (const auto& port : AvailableSerialPorts()) output.Port(port, ComPortReaching(port.device));

@@ -1,5 +1,6 @@
 #include "cli_ussd.h"
 
+#include "escaped_field.h"
 #include "cli_errors.h"
 #include "telvara.h"
 #include "ussd.h"

@@ -2,7 +2,7 @@
 
 #include "cli_checks.h"
 #include "cli_storage.h"
-#include "cli_watch.h"
+#include "listing.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include "qt_event_pump.h"

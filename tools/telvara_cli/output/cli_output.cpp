@@ -2,31 +2,9 @@
 
 #include "cli_errors.h"
 #include "cli_json.h"
-#include "cli_ports.h"
+#include "escaped_field.h"
+#include "port_line.h"
 #include "modem_hearing.h"
-
-std::string EscapedField(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 void CliOutput::Item(std::string_view name, std::string_view value) {
     if (json) {

@@ -67,6 +67,3 @@ struct CliOutput {
     // Writes "telvara: <note>" on err: something the user should know, no failure.
     void Warning(std::string_view note);
 };
-
-// A field with its tabs, line ends and backslashes escaped, so that an item stays one line.
-std::string EscapedField(std::string_view text);

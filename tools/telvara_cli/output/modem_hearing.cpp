@@ -1,6 +1,6 @@
 #include "modem_hearing.h"
 
-#include "cli_output.h"
+#include "escaped_field.h"
 
 namespace {
 
