@@ -5,12 +5,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-<<<<<<< HEAD
 #include "connection_texts.h"
-#include "hex_text.h"
-=======
 #include "sms/hex_text.h"
->>>>>>> main
 #include "picture_file.h"
 #include "place_control.h"
 #include "submission_checks.h"
