@@ -515,7 +515,7 @@ TEST_F(Cli, APortHeldByAnotherProgramIsInUse) {
     const CliRun refused = Telvara(*sim, {"signal"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              "telvara: COM1 (" + sim->LinkPath() + ") is in use by another program\n");
+              "telvara: " + sim->LinkPath() + " is in use by another program\n");
     ASSERT_TRUE(Interrupt(holder));
     ASSERT_TRUE(holder.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(Telvara(*sim, {"signal"}).out, "signal\t21\n");
@@ -839,7 +839,17 @@ TEST(CliWithoutModem, PortThatCannotOpen) {
     ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardError().toStdString(),
-              "telvara: cannot open COM1 (/nonexistent/modem): No such file or directory\n");
+              "telvara: cannot open /nonexistent/modem: No such file or directory\n");
+}
+
+// A path with a slash is a path, with or without ./ or / in front.
+TEST(CliWithoutModem, RelativePathIsOpenedAsGiven) {
+    QProcess process;
+    process.start(TelvaraPath(), {"--port", "dup/a", "info"});
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "telvara: cannot open dup/a: No such file or directory\n");
 }
 
 TEST(CliWithoutModem, PortsListsTheMachinesPortsAndOpensNone) {

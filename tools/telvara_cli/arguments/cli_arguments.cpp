@@ -199,7 +199,8 @@ bool SetPort(CliRequest& request, const std::string& value) {
         request.port = *port;
         return true;
     }
-    if (value.empty() || value.starts_with("COM"))
+    // A name with a slash is a path, however it begins (COMS/modem, dup/a).
+    if (value.empty() || (value.starts_with("COM") && value.find('/') == std::string::npos))
         return false;
     request.device = value;
     return true;
