@@ -46,6 +46,7 @@ bool EarlierTelvara::Connect(std::int16_t port) {
     const bool opening = !SerialPort->PortOpen();
     if (opening)
         router_.Reset();
+    silence_.Reset();
     try {
         SerialPort->CommPort(port);
     } catch (const SerialPortError&) {
@@ -99,15 +100,38 @@ bool EarlierTelvara::SendATCommand(const std::string& command, std::string& resp
     return ended && IsOkResult(finalLine);
 }
 
+void EarlierTelvara::OnPortLost(std::function<void()> handler, int silentCommands) {
+    portLost_ = std::move(handler);
+    silence_.SetLimit(silentCommands);
+}
+
+void EarlierTelvara::CommandEnded(std::uint64_t heardMark) {
+    // A port that closed under the command was told of by its own event.
+    if (!SerialPort->PortOpen() || !silence_.CommandEnded(heardMark))
+        return;
+    Disconnect();
+    PortLost();
+}
+
+void EarlierTelvara::PortLost() {
+    silence_.Reset();
+    if (portLost_)
+        portLost_();
+}
+
 void EarlierTelvara::SerialPort_OnComm() {
+    if (SerialPort->CommEvent() == comEventPortLost)
+        return PortLost();
     std::string input;
     try {
         input = SerialPort->Input();
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
-    if (!input.empty())
+    if (!input.empty()) {
         ++arrivals_;
+        silence_.Heard();
+    }
     if (!dropping_)
         router_.Route(input);
 }

@@ -11,7 +11,7 @@
 #include "phonebook.h"
 #include "profile.h"
 #include "sim_card.h"
-#include "sms_status_report.h"
+#include "sms/status_report.h"
 #include "stored_message.h"
 
 // TS 27.005 3.3.2: the header values of a message sent in text mode.

@@ -1,0 +1,425 @@
+#include "cli_arguments.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "message_storage.h"
+
+namespace {
+
+constexpr double kMostTimeoutSeconds = 3600;
+constexpr int kMostRetries = 10;
+
+using Options = std::vector<std::string_view>;
+
+struct CommandSpec {
+    std::size_t leastArgs;
+    std::size_t mostArgs;  // with --set, for the commands that take it; else none
+    Options options;       // the options the command takes, from kOptionRules
+    const char* usage;
+};
+
+const Options kStorageOption{"--storage"};
+const Options kSendOptions{"--retries", "--retry-pause"};
+
+const std::map<std::string, CommandSpec>& Commands() {
+    static const std::map<std::string, CommandSpec> table{
+        {"info",
+         {0,
+          0,
+          {"--json"},
+          "telvara info [--json]\n  Manufacturer, model, revision, serial number "
+          "and own number, one per line;\n  the number is -- when the SIM holds "
+          "none. A query that fails is named on stderr\n  and makes the exit "
+          "status 1; the others are printed all the same. --json: one object."}},
+        {"ports",
+         {0,
+          0,
+          {"--json"},
+          "telvara ports [--json]\n  The serial ports of this machine, one per line: "
+          "device, description,\n  manufacturer, USB vendor id, USB product id, "
+          "serial number, and the COMn\n  that opens it (-- for a value not known)."
+          " Opens no port. --json: an object\n  for each port, one a line."}},
+        {"signal",
+         {0,
+          0,
+          {"--json"},
+          "telvara signal [--json]\n  The received signal strength "
+          "indication (0 to 31, 99: not known).\n  --json: an object with it and its dBm."}},
+        {"list",
+         {0,
+          0,
+          {"--hex", "--pdu", "--storage", "--json"},
+          "telvara list [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  Every stored "
+          "message, one "
+          "per line: index, read or unread, number, time stamp, text;\n  done at the "
+          "modem's OK (or after 2 s without a new message from a modem that never\n"
+          "  says OK). --hex: the texts as hex digits. --pdu: read in PDU mode: texts in\n"
+          "  any alphabet, the parts of a long message joined (the index field names each\n"
+          "  part's index, - for a missing one), status reports as such. A full storage\n"
+          "  for new messages is told on stderr. --storage: the storage to list (SM the SIM,\n"
+          "  ME the modem's own, MT both, SR status reports; telvara storage shows them);\n"
+          "  the modem's own choice stands again after. --json: an object for each message\n"
+          "  or report, one a line (tools/README.md and telvara(1) name the fields)."}},
+        {"pin",
+         {0,
+          0,
+          {"--enter", "--json"},
+          "telvara pin [--json]\n  What the SIM waits for (AT+CPIN?): READY, SIM PIN, SIM "
+          "PUK, ..."
+          "\ntelvara pin --enter\n  Reads the PIN from standard input (not echoed) and "
+          "gives it to the SIM;\n  a SIM blocks after three wrong PINs."}},
+        {"read",
+         {1,
+          1,
+          {"--hex", "--pdu", "--storage", "--json"},
+          "telvara read INDEX [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  One stored "
+          "message: index, read or unread, number, time stamp, text.\n  --hex: the text as "
+          "hex digits. --pdu: read in PDU mode, as list --pdu reads.\n  --storage: the "
+          "storage to read from, as for list. --json: as for list."}},
+        {"delete",
+         {1,
+          1,
+          {"--storage"},
+          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message; "
+          "--storage: in that storage, as for list."}},
+        {"storage",
+         {0,
+          0,
+          {"--json"},
+          "telvara storage [--json]\n  Each message storage the modem has, one per line: name, "
+          "messages stored,\n  messages it holds, and what it is used for now (read: "
+          "listed, read and\n  deleted; write: sent from; receive: new messages go there; "
+          "-- for none).\n  SM is the SIM, ME the modem's own memory, MT both, SR status "
+          "reports. --json: an object for each, one a line."}},
+        {"send",
+         {2,
+          2,
+          {"--retries", "--retry-pause", "--dry-run", "--report", "--json"},
+          "telvara send NUMBER TEXT [--report] [--retries N] [--retry-pause SECONDS]\n"
+          "             [--dry-run] [--json]\n  Sends "
+          "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
+          "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
+          "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
+          "  --dry-run: prints the mode, the alphabet, the number of parts and each\n  part's "
+          "PDU (its AT+CMGS length, its hex), without a port.\n"
+          "  --retries: try again up to N times (0 to 10, default 0) when the modem refused\n"
+          "  the message with a cause that passes (network timeout, SIM busy, +CMS ERROR:\n"
+          "  500) before it gave a reference; never once it gave one. Each try is told on\n"
+          "  stderr. --retry-pause: seconds before the first try again (default 5), doubling\n"
+          "  after each try up to 300.\n"
+          "  --report: asks the network for a status report of each part (TP-SRR; in text\n"
+          "  mode through AT+CSMP) and the modem to pass it on (AT+CNMI); telvara watch\n"
+          "  shows it, matched to this send by reference and recipient. --json: one object\n"
+          "  with the reference of each part."}},
+        {"send-hex7",
+         {2, 2, kSendOptions,
+          "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
+          "given as hex digits of the GSM 7-bit alphabet (at most 160 septets);\n  --retries "
+          "and --retry-pause as for send."}},
+        {"send-pdu",
+         {2, 2, kSendOptions,
+          "telvara send-pdu NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends HEX (at "
+          "most 140 octets) as 8-bit data in PDU mode to a ten-digit\n  NUMBER; --retries and "
+          "--retry-pause as for send."}},
+        {"smsc",
+         {1,
+          1,
+          {"--set"},
+          "telvara smsc\n  The number of the service centre that messages go through (-- "
+          "when none is\n  set: the modem then refuses every send).\ntelvara smsc --set "
+          "NUMBER\n  Sets it: \"+\" and the digits, or the digits of a national number."}},
+        {"clock",
+         {0,
+          1,
+          {"--set"},
+          "telvara clock\n  The modem's clock.\ntelvara clock --set "
+          "[yy/MM/dd,hh:mm:ss]\n  Sets it, from the computer's clock "
+          "when no time is given."}},
+        {"ussd",
+         {1,
+          1,
+          {},
+          "telvara ussd CODE\n  Sends a USSD code of digits, * and # (such as *100# for the "
+          "balance of a\n  prepaid SIM) and prints the network's answer, which it waits "
+          "for 60 s, or as\n  long as telvara --timeout SECONDS ussd CODE says. A network "
+          "that asks for a\n  reply gets none: the session is ended."}},
+        {"watch",
+         {0,
+          0,
+          {"--pdu", "--storage", "--json", "--parts-wait", "--catch-up", "--exec-timeout",
+           "--delete-after", "--exec-reports", "--exit-on-loss", "--exec"},
+          "telvara watch [--pdu] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
+          "              [--catch-up] [--exec-timeout SECONDS] [--delete-after]\n"
+          "              [--exec-reports] [--exit-on-loss] [--exec -- PROGRAM [ARGS]]\n"
+          "  Prints each new message as it arrives, and each status report, until\n"
+          "  interrupted (Ctrl-C); a full storage for new messages is told on stderr.\n"
+          "  A modem that goes away (or lets three commands in a row pass without a word)\n"
+          "  is told on stderr and opened again every 2 s; once back, what came meanwhile\n"
+          "  is caught up as with --catch-up. --exit-on-loss: exit 1 instead.\n"
+          "  --pdu: read in PDU mode; a long message once its last part is in, or, with\n"
+          "  parts missing, --parts-wait seconds (default 60) after its latest part, naming\n"
+          "  the missing ones. --storage: new messages are stored there and read from there.\n"
+          "  --json: an object for each message or report, one a line. --catch-up: the\n"
+          "  unread messages stored before watch began come first, oldest first (with\n"
+          "  --delete-after every received one still stored).\n"
+          "  --exec -- PROGRAM [ARGS]: runs PROGRAM once for each message (reading in PDU\n"
+          "  mode), without a shell: the text on its standard input, TELVARA_FROM,\n"
+          "  TELVARA_TIME, TELVARA_INDEXES, TELVARA_PARTS, TELVARA_MISSING and\n"
+          "  TELVARA_STATUS in its environment, its output on stderr. It must be the last\n"
+          "  option. A program that fails or runs longer than --exec-timeout seconds\n"
+          "  (default 30; then it is ended) is told on stderr and watching goes on.\n"
+          "  --delete-after: a message's stored parts are deleted once its program exited\n"
+          "  0, never else. --exec-reports: PROGRAM runs for status reports too."}},
+        {"at",
+         {1,
+          2,
+          {},
+          "telvara at COMMAND [LINES]\n  Runs one command transaction: "
+          "COMMAND (e.g. AT+CGMI) and LINES expected\n  information lines "
+          "(default 0); prints the lines taken."}},
+    };
+    return table;
+}
+
+std::optional<int> PortNumber(const std::string& text) {
+    const std::string digits = text.starts_with("COM") ? text.substr(3) : text;
+    int port = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (ec != std::errc() || end != digits.data() + digits.size() || port < 1 || port > 32767)
+        return std::nullopt;
+    return port;
+}
+
+bool SetPort(CliRequest& request, const std::string& value) {
+    if (const auto port = PortNumber(value)) {
+        request.port = *port;
+        return true;
+    }
+    // A name with a slash is a path, however it begins (COMS/modem, dup/a).
+    if (value.empty() || (value.starts_with("COM") && value.find('/') == std::string::npos))
+        return false;
+    request.device = value;
+    return true;
+}
+
+// A finite number of seconds above 0, up to an hour ("nan" and "inf" parse, and are refused).
+bool SetTimeout(CliRequest& request, const std::string& value) {
+    double seconds = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+    if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(seconds) ||
+        seconds <= 0 || seconds > kMostTimeoutSeconds)
+        return false;
+    request.timeout = seconds;
+    return true;
+}
+
+CliParse UsageError(const std::string& error) {
+    return {std::nullopt, {}, error};
+}
+
+bool SetStorage(CliRequest& request, const std::string& value) {
+    std::string name = value;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (!IsStorageName(name))
+        return false;
+    request.storage = name;
+    return true;
+}
+
+bool SetRetries(CliRequest& request, const std::string& value) {
+    int retries = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), retries);
+    if (ec != std::errc() || end != value.data() + value.size() || retries < 0 ||
+        retries > kMostRetries)
+        return false;
+    request.retries = retries;
+    return true;
+}
+
+// Seconds as --timeout takes them, into `seconds`.
+bool SetSeconds(double& seconds, const std::string& value) {
+    CliRequest parsed;
+    if (!SetTimeout(parsed, value))
+        return false;
+    seconds = *parsed.timeout;
+    return true;
+}
+
+bool SetRetryPause(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.retryPause, value);
+}
+
+bool SetPartsWait(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.partsWait, value);
+}
+
+bool SetExecTimeout(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.execTimeout, value);
+}
+
+struct OptionRule {
+    std::string_view name;
+    bool (*apply)(CliRequest&, const std::string& value);  // null: a flag without a value
+};
+
+// Every option of a command, once; a command names those it takes.
+constexpr OptionRule kOptionRules[] = {
+    {"--hex", nullptr},
+    {"--set", nullptr},
+    {"--pdu", nullptr},
+    {"--dry-run", nullptr},
+    {"--enter", nullptr},
+    {"--storage", SetStorage},
+    {"--retries", SetRetries},
+    {"--retry-pause", SetRetryPause},
+    {"--json", nullptr},
+    {"--report", nullptr},
+    {"--catch-up", nullptr},
+    {"--delete-after", nullptr},
+    {"--exec-reports", nullptr},
+    {"--exit-on-loss", nullptr},
+    {"--parts-wait", SetPartsWait},
+    {"--exec-timeout", SetExecTimeout},
+    {"--exec", nullptr},
+};
+
+const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
+    if (std::find(spec.options.begin(), spec.options.end(), name) == spec.options.end())
+        return nullptr;
+    for (const auto& rule : kOptionRules)
+        if (rule.name == name)
+            return &rule;
+    return nullptr;
+}
+
+void SetFlag(CliRequest& request, std::string_view name) {
+    static const std::map<std::string_view, bool CliRequest::*> switches{
+        {"--hex", &CliRequest::hex},
+        {"--set", &CliRequest::set},
+        {"--pdu", &CliRequest::pdu},
+        {"--dry-run", &CliRequest::dryRun},
+        {"--enter", &CliRequest::enter},
+        {"--json", &CliRequest::json},
+        {"--report", &CliRequest::report},
+        {"--catch-up", &CliRequest::catchUp},
+        {"--delete-after", &CliRequest::deleteAfter},
+        {"--exec-reports", &CliRequest::execReports},
+        {"--exit-on-loss", &CliRequest::exitOnLoss}};
+    request.*switches.at(name) = true;
+}
+
+// The command's own arguments, its options and --help among them.
+CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, std::size_t i) {
+    const auto entry = Commands().find(request.command);
+    if (entry == Commands().end())
+        return UsageError("unknown command \"" + request.command + "\"");
+    const CommandSpec& spec = entry->second;
+    for (; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h")
+            return {std::nullopt, spec.usage, {}};
+        const OptionRule* rule = RuleOf(spec, args[i]);
+        if (rule && rule->name == "--exec") {
+            // The rest is the program and its arguments, as they stand.
+            const std::size_t first = i + 1 < args.size() && args[i + 1] == "--" ? i + 2 : i + 1;
+            request.exec.assign(args.begin() + static_cast<std::ptrdiff_t>(first), args.end());
+            if (request.exec.empty())
+                return UsageError("--exec needs a PROGRAM: --exec -- PROGRAM [ARGS]");
+            break;
+        } else if (rule && !rule->apply) {
+            SetFlag(request, rule->name);
+        } else if (rule) {
+            if (i + 1 >= args.size())
+                return UsageError(args[i] + " needs a value");
+            if (!rule->apply(request, args[i + 1]))
+                return UsageError("bad value for " + args[i] + ": " + args[i + 1]);
+            ++i;
+        } else if (args[i].starts_with("--")) {
+            return UsageError("unknown option " + args[i] + " for " + request.command);
+        } else {
+            request.args.push_back(args[i]);
+        }
+    }
+    // A command that takes --set takes its arguments only with it.
+    const bool setsOnly = RuleOf(spec, "--set") && !request.set;
+    const std::size_t least = setsOnly ? 0 : spec.leastArgs;
+    const std::size_t most = setsOnly ? 0 : spec.mostArgs;
+    if (request.args.size() < least || request.args.size() > most)
+        return UsageError("wrong number of arguments\n" + std::string(spec.usage));
+    if (request.hex && request.pdu)
+        return UsageError("--hex and --pdu do not go together");
+    if (request.json && request.dryRun)
+        return UsageError("--dry-run prints lines only, not --json");
+    if (request.exec.empty() && (request.deleteAfter || request.execReports))
+        return UsageError(std::string(request.deleteAfter ? "--delete-after" : "--exec-reports") +
+                          " goes with --exec -- PROGRAM");
+    return {request, {}, {}};
+}
+
+}  // namespace
+
+CliParse ParseCliArguments(const std::vector<std::string>& args) {
+    CliRequest request;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h")
+            return {std::nullopt, GeneralUsage(), {}};
+        if (arg == "--port" || arg == "--timeout" || arg == "--trace") {
+            if (i + 1 >= args.size())
+                return UsageError(arg + " needs a value");
+            const std::string& value = args[++i];
+            const bool ok = arg == "--port"      ? SetPort(request, value)
+                            : arg == "--timeout" ? SetTimeout(request, value)
+                                                 : !(request.traceFile = value).empty();
+            if (!ok)
+                return UsageError("bad value for " + arg + ": " + value);
+        } else if (arg.starts_with("-")) {
+            return UsageError("unknown option " + arg);
+        } else {
+            request.command = arg;
+            return ParseCommand(request, args, i + 1);
+        }
+    }
+    return UsageError("no command given");
+}
+
+std::string CommandUsage(const std::string& command) {
+    const auto entry = Commands().find(command);
+    return entry == Commands().end() ? std::string() : entry->second.usage;
+}
+
+std::string GeneralUsage() {
+    std::string usage =
+        "Usage: telvara [--port COMn|n|DEVICE] [--timeout SECONDS] [--trace FILE] COMMAND "
+        "[ARGS]\n\n"
+        "Works a GSM modem on a serial port through the Telvara driver.\n"
+        "  --port      COMn or n (COMn opens $TELVARA_COMn, else /dev/ttyS<n-1>), or a device\n"
+        "              path such as /dev/ttyUSB0 (default: COM1); telvara ports lists them\n"
+        "  --timeout   how long each step may wait for the modem, more than 0 and at most\n"
+        "              3600 (default: 10 s for commands, 60 s for the network's report of a\n"
+        "              sent message)\n"
+        "  --trace     append the dialogue with the modem to FILE, one line per piece:\n"
+        "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
+        "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
+        "              that $TELVARA_TRACE names, which every program of the suite traces to)\n\n"
+        "Commands (telvara COMMAND --help tells more):\n";
+    for (const auto& [name, entry] : Commands()) {
+        const std::string first = entry.usage;
+        usage += "  " + first.substr(0, first.find('\n')) + "\n";
+    }
+    return usage +
+           "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
+           "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
+           "watch, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
+           "Errors name the device and the reason. An error result of the modem is named\n"
+           "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
+           "common ones with what to do on a line of its own; a modem that said nothing is\n"
+           "told as \"no answer\", one that refused in words of its own as \"refused\" and\n"
+           "what it said. A port that another program holds is \"in use by another program\".\n"
+           "Exit status: 0 done, 1 the modem refused or did not answer in time, or the port\n"
+           "did not open or is in use; 2 usage error, found before any port opens.\n";
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command line of telvara: global options, then one command and its arguments.
+struct CliRequest {
+    int port = 1;
+    std::string device;             // a device path given to --port (reached as COM<port>)
+    std::optional<double> timeout;  // seconds; empty: the driver's deadlines
+    std::string traceFile;          // --trace: where the dialogue is traced
+    std::string command;
+    std::vector<std::string> args;  // positional arguments of the command
+    bool hex = false;               // read --hex, list --hex
+    bool set = false;               // clock --set, smsc --set
+    std::string storage;            // --storage of list, read, delete, watch: SM, ME, MT, SR
+    int retries = 0;                // --retries of the sends
+    double retryPause = 5;          // --retry-pause: seconds before the first try again
+    bool pdu = false;               // list, read and watch --pdu
+    bool dryRun = false;            // send --dry-run
+    bool enter = false;             // pin --enter
+    bool json = false;              // --json: JSON objects, one a line
+    bool report = false;            // send --report: a status report asked for
+    // watch
+    std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
+    double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts
+    double execTimeout = 30;        // --exec-timeout: seconds the program may run
+    bool deleteAfter = false;       // --delete-after: a message deleted once its program exited 0
+    bool catchUp = false;           // --catch-up: messages stored before watch began, first
+    bool execReports = false;       // --exec-reports: the program runs for status reports too
+    bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
+};
+
+struct CliParse {
+    std::optional<CliRequest> request;
+    std::string help;   // set when --help was asked for: print it, exit 0
+    std::string error;  // set on a usage error: print it and the usage, exit 2
+};
+
+CliParse ParseCliArguments(const std::vector<std::string>& args);
+std::string GeneralUsage();
+// The usage of one command; empty for an unknown one.
+std::string CommandUsage(const std::string& command);
