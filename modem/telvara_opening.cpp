@@ -12,12 +12,7 @@ constexpr int kAtTries = 3;
 }  // namespace
 
 void EarlierTelvara::OpenClean() {
-    // Busy for its length: a click or tick nested in these waits starts no transaction.
-    ++inFlight_;
-    const auto giveUp = EventPump::Clock::now() + deadlines_.settle;
-    DropUntilQuiet(giveUp);
-    router_.Reset();
-    --inFlight_;
+    DropUntilQuiet(EventPump::Clock::now() + deadlines_.settle);
     // One deadline for all tries, as for one command.
     const auto until = EventPump::Clock::now() + deadlines_.command;
     for (int tried = 0; tried < kAtTries; ++tried) {
@@ -28,6 +23,9 @@ void EarlierTelvara::OpenClean() {
 }
 
 void EarlierTelvara::DropUntilQuiet(EventPump::Clock::time_point until) {
+    // Busy meanwhile: a click or tick nested in this wait starts no transaction, and a window
+    // that closes waits until it is over.
+    ++inFlight_;
     dropping_ = true;
     for (;;) {
         const unsigned long before = arrivals_;
@@ -37,6 +35,7 @@ void EarlierTelvara::DropUntilQuiet(EventPump::Clock::time_point until) {
             break;
     }
     dropping_ = false;
+    --inFlight_;
     router_.Reset();
     // Entries of a listing that this connection did not ask for.
     ListQueue.Clear();

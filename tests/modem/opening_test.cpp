@@ -61,6 +61,25 @@ TEST_F(Opening, WhatTheModemIsStillSendingIsDroppedBeforeAt) {
     EXPECT_EQ(port->written, kOpening + "ATE0\rAT+CGMI\r");
 }
 
+// A tick or click nested in Connect's waits finds the driver busy and writes nothing.
+TEST_F(Opening, NothingElseGoesOutMeanwhile) {
+    port->Arrive(ListingLeftUnread(250, 255));
+    port->AnswerOpening();
+    int tried = 0;
+    int refused = 0;
+    pump->betweenEvents = [&] {
+        std::string manufacturer;
+        ++tried;
+        refused += driver->Busy() && !driver->GetManufacturerID(manufacturer);
+    };
+    ASSERT_TRUE(driver->Connect(1));
+    pump->betweenEvents = nullptr;
+    EXPECT_GT(tried, 1);
+    EXPECT_EQ(refused, tried);
+    EXPECT_EQ(port->written, kOpening);
+    ExpectOwnAnswers();
+}
+
 TEST_F(Opening, WithEchoOnTheEchoOfAtIsPassedOver) {
     port->Answer(kOpening, {"AT\r", "\r\nOK\r\n"});
     ASSERT_TRUE(driver->Connect(1));
