@@ -74,9 +74,9 @@ void MainForm::uxViewButton_Click() {
     QString from = FormatPhoneNumber(FromCp437(number));
     if (!stored.items.empty()) {
         const MessageRow message = RowOf(stored.items.front());
-        form.uxSMS->setPlainText(message.text);
+        form.uxSMS->setPlainText(VisibleOf(message.text));
         if (!message.sender.isEmpty() || number.empty())
-            from = message.sender;
+            from = VisibleOf(message.sender);
     }
     form.uxFromValue->setText(from);
     form.uxSMSHex->setPlainText(FromCp437(hex));

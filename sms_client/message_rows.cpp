@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "phone_number_format.h"
+#include "sms/visible_text.h"
 
 namespace {
 
@@ -53,6 +54,10 @@ QVariantList ListOf(const std::vector<int>& ints) {
 }
 
 }  // namespace
+
+QString VisibleOf(const QString& text) {
+    return Utf8(sms::VisibleText(text.toStdString()));
+}
 
 MessageRow RowOf(const sms::StoredItem& item) {
     if (const auto* received = std::get_if<sms::ReceivedMessage>(&item))

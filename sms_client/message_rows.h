@@ -15,11 +15,15 @@ struct MessageRow {
     bool unread = false;
     QString sender;  // formatted for display
     QString sent;    // as text mode writes a time stamp: "07/04/30,14:05:09-20"
-    QString text;    // as the row shows it
+    QString text;    // the exact text (8-bit data as its hex digits)
     QString number;  // the sender as read, to answer
 };
 
 MessageRow RowOf(const sms::StoredItem& item);
+
+// Outside text as the windows show it: controls, DEL and bidirectional overrides and isolates as
+// visible escapes, so that no text can turn a row around or break it.
+QString VisibleOf(const QString& text);
 
 // The storage indexes a row stands for: as it was written, or the index in its text alone.
 std::vector<int> RowParts(const QTreeWidgetItem& row);

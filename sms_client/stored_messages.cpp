@@ -55,7 +55,8 @@ void MainForm::WriteMessageRow(const MessageRow& message) {
     // A message whose first part came late moves its row to that part's index.
     if (QTreeWidgetItem* held = RowHolding(*uxMessageList, message))
         held->setText(0, QString::number(key));
-    UpdateMessageListItem(key, message.unread, message.sender, message.sent, message.text);
+    UpdateMessageListItem(key, message.unread, VisibleOf(message.sender), message.sent,
+                          VisibleOf(message.text));
     for (int i = 0; i < uxMessageList->topLevelItemCount(); ++i)
         if (uxMessageList->topLevelItem(i)->text(0).toInt() == key)
             SetRowIndexes(*uxMessageList->topLevelItem(i), message);
