@@ -67,9 +67,11 @@ void Form1::SetUpSerialPort() {
     MSComm1->RThreshold(1);
     MSComm1->InputMode(0);
     MSComm1->OnComm([this] { MSComm1_OnComm(); });
+    reconnection_.OnBack([this] { PortBack(); });
 }
 
 void Form1::uxConnectButton_Click() {
+    reconnection_.Stop();  // the user's own Connect takes over
     Trapped([this] {
         MSComm1->CommPort(kPort);
         MSComm1->PortOpen(true);
@@ -78,6 +80,7 @@ void Form1::uxConnectButton_Click() {
 }
 
 void Form1::uxDisconnectButton_Click() {
+    reconnection_.Stop();
     Trapped([this] {
         MSComm1->PortOpen(false);
         AppendNote("*** Disconnected from COM" + std::to_string(MSComm1->CommPort()) + " ***");
@@ -105,9 +108,23 @@ void Form1::MSComm1_OnComm() {
             case comEventPortLost:
                 AppendNote("*** COM" + std::to_string(MSComm1->CommPort()) +
                            " closed: the device went away ***");
+                reconnection_.Start();
                 break;
         }
     });
+}
+
+bool Form1::ReopenPort() {
+    try {
+        MSComm1->PortOpen(true);
+        return true;
+    } catch (const SerialPortError&) {
+        return false;  // still away; the log said so once
+    }
+}
+
+void Form1::PortBack() {
+    AppendNote("*** Connected to COM" + std::to_string(MSComm1->CommPort()) + " again ***");
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "port_reconnection.h"
 #include "serial_port_factory.h"
 
 class QComboBox;
@@ -50,4 +51,9 @@ private:
     void AppendErrorDescription();
     void Append(const std::string& text);
     void AppendNote(const std::string& line);
+    // The device went away: the same port is opened again, quietly, until it is back.
+    bool ReopenPort();
+    void PortBack();
+
+    PortReconnection reconnection_{[this] { return ReopenPort(); }};
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "event_pump.h"
+#include "port_reconnection.h"
 #include "serial_port_control.h"
 #include "serial_port_factory.h"
 #include "sms/pending_parts.h"
@@ -116,6 +117,16 @@ private:
     bool WaitingForModem();
     void ShowWaitingForModem();
 
+    // The modem going away and coming back (main_form_connection.cpp).
+    bool PrepareModem(int port, bool warn);
+    void ShowConnected(const QString& status);
+    void ShowDisconnected(const QString& status);
+    void ModemWentAway();
+    bool ReconnectModem();
+    void ModemBack();
+    // True, and said on the status line, when the port is closed: the modem went away.
+    bool NotConnected();
+
     QDialog* openForm_ = nullptr;
     // What the list shows in PDU mode: the entries of the running refresh, every received part
     // that has a row (to join a late part to its message), and new parts waiting for the rest.
@@ -127,4 +138,6 @@ private:
     std::vector<ShownPart> shownParts_;
     sms::PendingParts waitingParts_;
     std::vector<ShownPart> waitingCopies_;  // the parts that waitingParts_ holds
+    int connectedPort_ = 0;
+    std::unique_ptr<PortReconnection> reconnection_;
 };

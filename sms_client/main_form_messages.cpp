@@ -69,7 +69,7 @@ void MainForm::RefreshMessageList() {
     CheckListMessagesTimer.setInterval(kListPollInterval);
     CheckListMessagesTimer.start();
     WaitForListToEnd();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
     SetPduMode(*MM, false);
     ShowListedEntries();
@@ -100,11 +100,11 @@ void MainForm::CheckListMessagesTimer_Tick() {
 }
 
 void MainForm::uxRefreshButton_Click() {
-    if (WaitingForModem())
+    if (WaitingForModem() || NotConnected())
         return;
     SetConnectedControlsEnabled(false);
     RefreshMessageList();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
     SetConnectedControlsEnabled(true);
 }
@@ -119,7 +119,11 @@ void MainForm::CheckMessagesTimer_Tick() {
         return HandOnWaitingParts();
     MM->SetCharacterSet("PCCP437");
     sms::StoredPduEntry entry;
-    if (!ReadStoredEntry(*MM, index, entry))
+    const bool read = ReadStoredEntry(*MM, index, entry);
+    // The modem went away under the read: the refresh after it comes back lists the message.
+    if (!MM->PortOpen())
+        return;
+    if (!read)
         return UpdateMessageListItem(index, false, {}, {}, {});
     // Only a message that was new when it was read is answered: a modem may repeat an
     // indication, anyone may forge one, and each reply costs the user money.
@@ -149,7 +153,7 @@ QTreeWidgetItem* MainForm::SelectedRow() const {
 
 void MainForm::uxDeleteButton_Click() {
     const QTreeWidgetItem* selected = SelectedRow();
-    if (!selected || WaitingForModem())
+    if (!selected || WaitingForModem() || NotConnected())
         return;
     const QString key = selected->text(0);
     // Every stored part of the message goes; a part that stays keeps the row.

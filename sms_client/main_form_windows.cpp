@@ -34,7 +34,7 @@ void MainForm::OpenModal(QDialog& form) {
 }
 
 void MainForm::uxCreateButton_Click() {
-    if (WaitingForModem())
+    if (WaitingForModem() || NotConnected())
         return;
     const QString from = OwnNumber(*MM);
     CreateMessageForm form(*MM, this);
@@ -45,7 +45,7 @@ void MainForm::uxCreateButton_Click() {
 
 void MainForm::uxViewButton_Click() {
     const QTreeWidgetItem* row = SelectedRow();
-    if (!row || WaitingForModem())
+    if (!row || WaitingForModem() || NotConnected())
         return;
     const std::vector<int> parts = RowParts(*row);
     ViewMessageForm form(this);
