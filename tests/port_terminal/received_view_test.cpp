@@ -21,6 +21,10 @@ struct Arrival {
     std::string shown;
 };
 
+void PrintTo(const Arrival& arrival, std::ostream* out) {
+    *out << arrival.name;
+}
+
 class Shown : public ::testing::TestWithParam<Arrival> {};
 
 TEST_P(Shown, AsTheChoicesSay) {

@@ -186,6 +186,10 @@ struct Press {
     QString boxAfter;
 };
 
+void PrintTo(const Press& press, std::ostream* out) {
+    *out << press.name;
+}
+
 class TerminalPresses : public TerminalWindow, public ::testing::WithParamInterface<Press> {};
 
 TEST_P(TerminalPresses, SendWhatTheySayAndEmptyTheBoxOnlyAfterAWrite) {
