@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

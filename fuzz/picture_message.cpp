@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 
 namespace {
 void Silent(QtMsgType, const QMessageLogContext&, const QString&) {}

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fuzz_input.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "submission_checks.h"
 #include "submit_pdu.h"
 

@@ -1,7 +1,7 @@
 #include "pdu_answer_cutting.h"
 
 #include "answer_cutting.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 
 namespace {
 

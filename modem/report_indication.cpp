@@ -5,7 +5,7 @@
 #include "answer_cutting.h"
 #include "answer_fields.h"
 #include "line_framing.h"
-#include "sms_timestamp_text.h"
+#include "sms/timestamp_text.h"
 
 namespace {
 

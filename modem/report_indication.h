@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "sms_result.h"
-#include "sms_status_report.h"
+#include "sms/result.h"
+#include "sms/status_report.h"
 
 // A status report as the modem passes it on or announces it (TS 27.005 3.4.1), one entry of
 // the driver's report queue:

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "sms_address.h"
+#include "sms/address.h"
 
 class EarlierTelvara;
 

@@ -1,24 +1,9 @@
 #include "submission_checks.h"
 
-#include <algorithm>
-
-#include "hex_text.h"
-
-namespace {
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-}  // namespace
-
-bool IsDialString(std::string_view number) {
-    if (number.starts_with('+'))
-        number.remove_prefix(1);
-    return AllDigits(number);
-}
+#include "sms/hex_text.h"
 
 bool IsPduDestination(std::string_view number) {
-    return number.size() == 10 && AllDigits(number);
+    return number.size() == 10 && !number.starts_with('+') && IsDialString(number);
 }
 
 bool IsSendableText(std::string_view text) {

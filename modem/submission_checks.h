@@ -2,11 +2,11 @@
 
 #include <string_view>
 
+#include "sms/dial_string.h"
+
 // What may follow "AT+CMGS=" and what may go out as a message: outside input must not change
 // the command line or end the message early.
 
-// An optional "+" and one or more digits.
-bool IsDialString(std::string_view number);
 // Exactly ten digits: the address of the PDU that SendMessageTPDU builds.
 bool IsPduDestination(std::string_view number);
 // No Ctrl-Z (ends the text) and no ESC (cancels the send).

@@ -1,9 +1,9 @@
 #include <algorithm>
 
 #include "final_result.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "pdu_answer_cutting.h"
-#include "sms_pdu.h"
+#include "sms/pdu.h"
 #include "submission_checks.h"
 #include "telvara.h"
 

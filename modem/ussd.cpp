@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "hex_text.h"
-#include "sms_gsm_alphabet.h"
-#include "sms_septets.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/hex_text.h"
+#include "sms/gsm_alphabet.h"
+#include "sms/septets.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace {
 

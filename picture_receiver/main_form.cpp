@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QPixmap>
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "message_box.h"
 #include "picture_file.h"
 

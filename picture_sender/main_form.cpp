@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "picture_file.h"
 #include "place_control.h"
 #include "submission_checks.h"

@@ -1,7 +1,7 @@
 #include "outgoing_message.h"
 
 #include "cp437.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "submission_checks.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fault_fixture.h"
 
 #include "create_message_form.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "limited_text_box.h"
 #include "main_form.h"
 #include "picture_receiver/main_form.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include "fault_fixture.h"
 
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "picture_receiver/main_form.h"
 #include "picture_sender/main_form.h"
 #include "qt_serial_port_control.h"

@@ -11,7 +11,7 @@
 #include "clock.h"
 #include "cp437.h"
 #include "create_message_form.h"
-#include "hex_text.h"
+#include "sms/hex_text.h"
 #include "limited_text_box.h"
 #include "main_form.h"
 #include "modem_sim_process.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "modem_sim_process.h"
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 
 #include "cli_json.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace {
 

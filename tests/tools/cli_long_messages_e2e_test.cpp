@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "modem_sim_process.h"
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "modem_engine.h"
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "pending_parts.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sms_coding.h"
+#include "sms/coding.h"
 
 namespace stored_pdu_samples {
 

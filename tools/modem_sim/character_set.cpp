@@ -3,10 +3,10 @@
 #include <iconv.h>
 #include <array>
 
-#include "hex_text.h"
-#include "sms_gsm_alphabet.h"
-#include "sms_ucs2.h"
-#include "sms_utf8.h"
+#include "sms/hex_text.h"
+#include "sms/gsm_alphabet.h"
+#include "sms/ucs2.h"
+#include "sms/utf8.h"
 
 namespace {
 

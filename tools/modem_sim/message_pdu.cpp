@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "character_set.h"
-#include "sms_gsm_alphabet.h"
+#include "sms/gsm_alphabet.h"
 
 namespace {
 

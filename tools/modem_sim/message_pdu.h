@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "sms_coding.h"
+#include "sms/coding.h"
 #include "stored_message.h"
 
 // A stored message in PDU form (TS 27.005 PDU mode, TS 23.040), through the suite's coding:

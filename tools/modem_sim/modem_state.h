@@ -10,7 +10,7 @@
 #include "modem_clock.h"
 #include "profile.h"
 #include "sim_card.h"
-#include "sms_status_report.h"
+#include "sms/status_report.h"
 #include "stored_message.h"
 
 // TS 27.005 3.3.2: the header values of a message sent in text mode.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "modem_clock.h"
-#include "sms_address.h"
-#include "sms_timestamp_text.h"
+#include "sms/address.h"
+#include "sms/timestamp_text.h"
 
 namespace {
 

@@ -1,0 +1,78 @@
+#include "cli_pdu_mode.h"
+
+#include "cli_checks.h"
+#include "cli_storage.h"
+#include "listing.h"
+#include "telvara.h"
+// (Qt after the driver's headers)
+#include "qt_event_pump.h"
+
+namespace {
+
+bool SetMessageFormat(Telvara& mm, bool text) {
+    std::string none;
+    return mm.SendATCommand(text ? "AT+CMGF=1" : "AT+CMGF=0", none, 0);
+}
+
+std::optional<StoredPduEntry> ReadEntry(Telvara& mm, std::int16_t index) {
+    StoredPduEntry entry{index, 0, {}};
+    if (!mm.ReadStoredPdu(index, entry.status, entry.pdu))
+        return std::nullopt;
+    return entry;
+}
+
+}  // namespace
+
+int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work) {
+    if (!SetMessageFormat(mm, false))
+        return output.Failed("PDU mode (AT+CMGF=0) failed");
+    const int status = work();
+    SetMessageFormat(mm, true);
+    return status;
+}
+
+std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
+                                                       CliOutput& output) {
+    std::optional<std::vector<StoredPduEntry>> listed;
+    InPduMode(mm, output, [&] {
+        std::vector<StoredPduEntry> entries;
+        const ListingEnd end =
+            ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), entries);
+        if (end == ListingEnd::NotAsked)
+            return output.Error("the listing could not be asked for");
+        if (end == ListingEnd::Refused)
+            return output.Failed("the listing failed");
+        listed = std::move(entries);
+        return kExitDone;
+    });
+    return listed;
+}
+
+int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const auto entries = ListAllPdus(mm, request, output);
+    if (!entries)
+        return kExitModem;
+    const bool allRead = PrintStoredPdus(*entries, output);
+    WarnWhenReceivingStorageFull(mm, output);
+    return allRead ? kExitDone : kExitModem;
+}
+
+int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    const std::int16_t index = *IndexArgument(request.args.front());
+    return InPduMode(mm, output, [&] {
+        const auto entry = ReadEntry(mm, index);
+        if (!entry)
+            return output.Failed("no message read at index " + std::to_string(index));
+        return PrintStoredPdus(std::span(&*entry, 1), output) ? kExitDone : kExitModem;
+    });
+}
+
+std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output) {
+    std::optional<StoredPduEntry> entry;
+    InPduMode(mm, output, [&] {
+        entry = ReadEntry(mm, index);
+        return entry ? kExitDone
+                     : output.Failed("cannot read the new message " + std::to_string(index));
+    });
+    return entry;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli_arguments.h"
+#include "cli_pdu_reading.h"
+#include "event_pump.h"
+
+class Telvara;
+
+// How long a listing may stay quiet before it counts as over, for a modem that never ends it
+// with a final result (the SMS client's 2000 ms).
+inline constexpr std::chrono::milliseconds kListQuietTime{2000};
+
+struct ListedEntry {
+    std::int16_t index = 0;
+    bool unread = false;
+    std::string number;
+    std::string timestamp;
+    std::string msg;
+};
+
+enum class ListingEnd {
+    Ok,        // the modem said OK after the last entry
+    Refused,   // it gave an error result
+    Quiet,     // it said nothing for `quiet` after the last entry
+    NotAsked,  // the listing could not be asked for
+};
+
+// ListMessages, then each entry as it comes, until the listing's final result; or, from a
+// modem that gives none, until `quiet` passes on the monotonic clock without a new entry.
+ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                        const std::function<void(const ListedEntry&)>& each);
+// The same in PDU mode (ListStoredPdus): every entry into `entries`, in the order listed.
+ListingEnd ListPdusUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+                            std::vector<StoredPduEntry>& entries);
+// The quiet time of a listing: kListQuietTime, or --timeout when that is shorter.
+std::chrono::milliseconds ListQuietTime(const CliRequest& request);

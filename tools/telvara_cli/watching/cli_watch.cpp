@@ -1,0 +1,220 @@
+#include "cli_watch.h"
+
+#include "cli_pdu_mode.h"
+#include "cli_storage.h"
+#include "com_port_name.h"
+#include "message_storage.h"
+#include "report_indication.h"
+#include "report_matching.h"
+#include "report_setting.h"
+#include "sent_journal.h"
+#include "telvara.h"
+#include "watch_hand_over.h"
+// (Qt after the driver's headers)
+#include "interrupt_watch.h"
+#include "cp437.h"
+#include "qt_event_pump.h"
+
+namespace {
+
+using Clock = EventPump::Clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+// How often watch asks for indications that came while a read was in flight.
+constexpr milliseconds kWatchPoll{500};
+// TS 27.005 3.2.2: the storage of status reports.
+constexpr const char* kReportStorage = "SR";
+
+milliseconds Milliseconds(double seconds) {
+    return milliseconds(static_cast<long>(seconds * 1000));
+}
+
+// The parts that this computer sent with a report asked for: a report that matches one says
+// which, and a final report settles it.
+class SentParts {
+public:
+    explicit SentParts(int port) : journal_(SentJournal::PathFor(ComPortDevice(port))) {}
+
+    std::optional<SentPart> Match(const sms::StatusReport& report, CliOutput& output) {
+        auto parts = journal_.Load();
+        const auto found = MatchReport(parts, report);
+        if (!found)
+            return std::nullopt;
+        const SentPart part = parts[*found];
+        std::string error;
+        if (report.State() != sms::DeliveryState::Pending) {
+            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(*found));
+            if (!journal_.Save(parts, error))
+                output.Warning(error);
+        }
+        return part;
+    }
+
+private:
+    SentJournal journal_;
+};
+
+// Runs `work` with `storage` as the one messages are read from; empty: as things stand.
+int InStorage(Telvara& mm, const CliRequest& request, CliOutput& output, const std::string& storage,
+              const std::function<int()>& work) {
+    if (storage.empty())
+        return work();
+    CliRequest chosen = request;
+    chosen.storage = storage;
+    return OnChosenStorage(mm, chosen, output, false, work);
+}
+
+class Watcher {
+public:
+    Watcher(Telvara& mm, const CliRequest& request, CliOutput& output)
+        : mm_(mm),
+          request_(request),
+          output_(output),
+          pdu_(request.pdu || !request.exec.empty()),
+          sent_(request.port),
+          handOver_(
+              OptionsOf(request), output, RunnerOf(request),
+              [this](const std::string& storage, int index) { return Delete(storage, index); },
+              [this](const sms::StatusReport& report) { return sent_.Match(report, output_); }) {}
+
+    int Run() {
+        if (!AskForMessagesAndReports(mm_, output_))
+            return output_.Failed("AT+CNMI failed");
+        WarnWhenReceivingStorageFull(mm_, output_);
+        if (request_.catchUp)
+            CatchUp();
+        while (!interrupt_.Interrupted()) {
+            if (!WaitAndTake()) {
+                handOver_.End();
+                return output_.Error("the modem went away");
+            }
+            handOver_.HandDue(Clock::now());
+        }
+        handOver_.End();
+        return kExitDone;
+    }
+
+private:
+    static WatchHandOver::Options OptionsOf(const CliRequest& request) {
+        const HookCommand command{
+            request.exec.empty() ? std::string() : request.exec.front(),
+            request.exec.empty()
+                ? std::vector<std::string>()
+                : std::vector<std::string>(request.exec.begin() + 1, request.exec.end()),
+            Milliseconds(request.execTimeout)};
+        return {duration_cast<Clock::duration>(Milliseconds(request.partsWait)), command,
+                request.deleteAfter, request.execReports};
+    }
+
+    WatchHandOver::RunProgram RunnerOf(const CliRequest& request) {
+        if (request.exec.empty())
+            return {};
+        return [this](const HookInput& input) {
+            return RunHook(OptionsOf(request_).command, input, ProgramEventPump(),
+                           [this] { return interrupt_.Interrupted(); });
+        };
+    }
+
+    // Waits for the next message or report, or for the next long message to be due; false
+    // when the modem went away.
+    bool WaitAndTake() {
+        std::int16_t index = 0;
+        std::string report;
+        bool taken = false;
+        bool reported = false;
+        const auto due = handOver_.NextDue();
+        const auto until =
+            std::min(Clock::now() + kWatchPoll, due.value_or(Clock::time_point::max()));
+        ProgramEventPump().PumpUntil(
+            [&] {
+                return interrupt_.Interrupted() || !mm_.PortOpen() || taken || reported ||
+                       (taken = mm_.CheckMessages(index)) || (reported = mm_.CheckReports(report));
+            },
+            until);
+        if (!mm_.PortOpen())
+            return false;
+        if (taken)
+            TakeMessage(index);
+        if (reported)
+            TakeReport(report);
+        return true;
+    }
+
+    void TakeMessage(std::int16_t index) {
+        if (pdu_) {
+            if (const auto entry = ReadNewPdu(mm_, index, output_))
+                handOver_.Add(*entry, Clock::now());
+        } else {
+            bool unread = false;
+            std::string number, timestamp, msg;
+            if (mm_.SetCharacterSet("PCCP437") &&
+                mm_.ReadMessage(index, unread, number, timestamp, msg))
+                output_.Message(index, unread, number, timestamp, FromCp437(msg).toStdString());
+            else
+                output_.Failed("cannot read the new message " + std::to_string(index));
+        }
+        WarnWhenReceivingStorageFull(mm_, output_);
+    }
+
+    void TakeReport(const std::string& entry) {
+        const auto cut = CutReportIndication(entry);
+        if (!cut)
+            return output_.Warning(cut.error);
+        if (!cut->stored)
+            return handOver_.Add(cut->report, std::nullopt);
+        std::optional<StoredPduEntry> stored;
+        InStorage(mm_, request_, output_, cut->storage, [&] {
+            stored = ReadNewPdu(mm_, static_cast<std::int16_t>(cut->index), output_);
+            return stored ? kExitDone : kExitModem;
+        });
+        if (stored)
+            handOver_.Add(*stored, Clock::now(), cut->storage);
+    }
+
+    // Every message stored before watch began that it has not handed on: the unread ones, or
+    // with --delete-after every received one, since one still stored was never handed on
+    // with success.
+    void CatchUp() {
+        CatchUpIn({});
+        handOver_.HandDue(Clock::now());
+        // Reports that came while nobody watched wait in the report storage.
+        const auto choices = QueryStorageChoices(mm_);
+        if (choices && choices->Offers(StorageRole::Read, kReportStorage) &&
+            request_.storage != kReportStorage)
+            InStorage(mm_, request_, output_, kReportStorage, [&] {
+                CatchUpIn(kReportStorage);
+                return kExitDone;
+            });
+    }
+
+    void CatchUpIn(const std::string& storage) {
+        const auto entries = ListAllPdus(mm_, request_, output_);
+        if (!entries)
+            return;
+        for (const auto& entry : *entries)
+            if (entry.status == 0 || (entry.status == 1 && request_.deleteAfter))
+                handOver_.Add(entry, Clock::now(), storage);
+    }
+
+    bool Delete(const std::string& storage, int index) {
+        return InStorage(mm_, request_, output_, storage, [&] {
+                   return mm_.DeleteMessage(static_cast<std::int16_t>(index)) ? kExitDone
+                                                                              : kExitModem;
+               }) == kExitDone;
+    }
+
+    Telvara& mm_;
+    const CliRequest& request_;
+    CliOutput& output_;
+    const bool pdu_;  // a program needs the parts of a long message joined: PDU mode
+    InterruptWatch interrupt_;
+    SentParts sent_;
+    WatchHandOver handOver_;
+};
+
+}  // namespace
+
+int Watch(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    return Watcher(mm, request, output).Run();
+}
