@@ -108,7 +108,7 @@ void Form1::CopyToLogFile(const QString& text) {
 }
 
 // Past the bound, the oldest tenth goes at once (whole lines where they are short enough), so
-// that a long session does not trim on every arrival.
+// that a long run does not trim on every arrival.
 void Form1::KeepLogBound() {
     QTextDocument* document = uxDataReceived->document();
     const qsizetype length = document->characterCount();

@@ -73,7 +73,7 @@ protected:
 
     Terminal t;
     fs::path dir_ = fs::temp_directory_path() / "sertalk-log-test";
-    fs::path path_ = dir_ / "session.log";
+    fs::path path_ = dir_ / "terminal.log";
 };
 
 TEST_F(TerminalLog, MenuChoicesChangeHowWhatComesShows) {
