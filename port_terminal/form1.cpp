@@ -101,9 +101,11 @@ void Form1::SetUpSerialPort() {
     MSComm1->RThreshold(1);
     MSComm1->InputMode(0);
     MSComm1->OnComm([this] { MSComm1_OnComm(); });
+    reconnection_.OnBack([this] { PortBack(); });
 }
 
 void Form1::uxConnectButton_Click() {
+    reconnection_.Stop();  // the user's own Connect takes over
     Trapped([this] {
         SelectChosenPort();
         MSComm1->PortOpen(true);
@@ -112,6 +114,7 @@ void Form1::uxConnectButton_Click() {
 }
 
 void Form1::uxDisconnectButton_Click() {
+    reconnection_.Stop();
     Trapped([this] {
         MSComm1->PortOpen(false);
         AppendNote("*** Disconnected from " + PortName() + " ***");
@@ -135,9 +138,23 @@ void Form1::MSComm1_OnComm() {
                 break;
             case comEventPortLost:
                 AppendNote("*** " + PortName() + " closed: the device went away ***");
+                reconnection_.Start();
                 break;
         }
     });
+}
+
+bool Form1::ReopenPort() {
+    try {
+        MSComm1->PortOpen(true);
+        return true;
+    } catch (const SerialPortError&) {
+        return false;  // still away; the log said so once
+    }
+}
+
+void Form1::PortBack() {
+    AppendNote("*** Connected to " + PortName() + " again ***");
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include "log_file.h"
 #include "port_choices.h"
 #include "received_view.h"
+#include "port_reconnection.h"
 #include "serial_port_factory.h"
 #include "typed_text.h"
 
@@ -101,6 +102,12 @@ private:
     CommandHistory history_;
     LogFile logFile_;
     std::string device_;  // the port chosen by its path; empty: a COMn
+
+    // The device went away: the same port is opened again, quietly, until it is back.
+    bool ReopenPort();
+    void PortBack();
+
+    PortReconnection reconnection_{[this] { return ReopenPort(); }};
 };
 
 template <typename Steps>

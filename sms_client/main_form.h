@@ -8,6 +8,7 @@
 #include <string>
 
 #include "event_pump.h"
+#include "port_reconnection.h"
 #include "serial_port_control.h"
 #include "serial_port_factory.h"
 #include "telvara.h"
@@ -99,5 +100,17 @@ private:
     bool WaitingForModem();
     void ShowWaitingForModem();
 
+    // The modem going away and coming back (main_form_connection.cpp).
+    bool PrepareModem(int port, bool warn);
+    void ShowConnected(const QString& status);
+    void ShowDisconnected(const QString& status);
+    void ModemWentAway();
+    bool ReconnectModem();
+    void ModemBack();
+    // True, and said on the status line, when the port is closed: the modem went away.
+    bool NotConnected();
+
     QDialog* openForm_ = nullptr;
+    int connectedPort_ = 0;
+    std::unique_ptr<PortReconnection> reconnection_;
 };

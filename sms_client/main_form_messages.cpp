@@ -72,7 +72,7 @@ void MainForm::RefreshMessageList() {
     CheckListMessagesTimer.setInterval(kListPollInterval);
     CheckListMessagesTimer.start();
     WaitForListToEnd();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
     CheckMessagesTimer.start();
     SignalQualityTimer.start();
@@ -106,11 +106,11 @@ void MainForm::CheckListMessagesTimer_Tick() {
 }
 
 void MainForm::uxRefreshButton_Click() {
-    if (WaitingForModem())
+    if (WaitingForModem() || NotConnected())
         return;
     SetConnectedControlsEnabled(false);
     RefreshMessageList();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
     SetConnectedControlsEnabled(true);
 }
@@ -125,6 +125,9 @@ void MainForm::CheckMessagesTimer_Tick() {
         return;
     MM->SetCharacterSet("PCCP437");
     const bool read = MM->ReadMessage(m.index, m.unread, m.number, m.timestamp, m.text);
+    // The modem went away under the read: the refresh after it comes back lists the message.
+    if (!MM->PortOpen())
+        return;
     const QString text = FromCp437(m.text);
     UpdateMessageListItem(m.index, m.unread, FormatPhoneNumber(FromCp437(m.number)),
                           FromCp437(m.timestamp), text);
@@ -150,7 +153,7 @@ QTreeWidgetItem* MainForm::SelectedRow() const {
 
 void MainForm::uxDeleteButton_Click() {
     const QTreeWidgetItem* selected = SelectedRow();
-    if (!selected || WaitingForModem())
+    if (!selected || WaitingForModem() || NotConnected())
         return;
     const QString key = selected->text(0);
     if (!MM->DeleteMessage(static_cast<std::int16_t>(key.toInt())))

@@ -32,7 +32,7 @@ void MainForm::OpenModal(QDialog& form) {
 }
 
 void MainForm::uxCreateButton_Click() {
-    if (WaitingForModem())
+    if (WaitingForModem() || NotConnected())
         return;
     const QString from = OwnNumber(*MM);
     CreateMessageForm form(*MM, this);
@@ -43,7 +43,7 @@ void MainForm::uxCreateButton_Click() {
 
 void MainForm::uxViewButton_Click() {
     const QTreeWidgetItem* row = SelectedRow();
-    if (!row || WaitingForModem())
+    if (!row || WaitingForModem() || NotConnected())
         return;
     const auto index = static_cast<std::int16_t>(row->text(0).toInt());
     ViewMessageForm form(this);

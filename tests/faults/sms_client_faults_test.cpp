@@ -93,7 +93,8 @@ protected:
         EXPECT_TRUE(form->SignalQualityTimer.isActive());
         EXPECT_FALSE(form->CheckListMessagesTimer.isActive());
         const QString status = form->uxStatusBar->text();
-        EXPECT_TRUE(status == "Connected to port 1" || status.startsWith("Updating Index "))
+        EXPECT_TRUE(status == "Connected to port 1" || status == "Connected to port 1 again" ||
+                    status.startsWith("Updating Index "))
             << status.toStdString();
     }
 };
@@ -125,7 +126,8 @@ void AutoReply(SmsClientFaults& t) {
     ASSERT_TRUE(t.Phone().SendText(kAnsweredText.toStdString()));
     const int replySent = kConnectCommands + t.Operation().faultedCommand;
     ASSERT_TRUE(WaitUntil([&] { return t.Commands() >= replySent && t.Idle(); }));
-    EXPECT_TRUE(t.HasRowWithText(kAnsweredText));
+    // After a hang-up, once the modem is back and the list read again.
+    EXPECT_TRUE(WaitUntil([&] { return t.HasRowWithText(kAnsweredText); }));
 }
 
 // Operations that only ask the modem.
@@ -156,11 +158,20 @@ TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
     if (HasFatalFailure())
         return;
     EXPECT_LT(EventPump::Clock::now() - started, 5s);
+    // A hang-up takes the modem away: the window waits for it and connects again by itself.
+    const bool hungUp = std::get<0>(GetParam()) == Fault::HangUp;
+    if (hungUp) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return form->uxStatusBar->text() == "Connected to port 1 again" && Idle();
+        })) << form->uxStatusBar->text().toStdString();
+    }
     ASSERT_TRUE(WaitUntil([&] { return arrival.Done() && Idle(); }));
     EXPECT_TRUE(arrived);
     ExpectConnectedState();
-    const QStringList expectedBoxes =
-        Operation().warning ? QStringList{Operation().warning} : QStringList{};
+    // An operation that found the modem gone says so, not which of its commands found it.
+    const QStringList expectedBoxes = !Operation().warning ? QStringList{}
+                                      : hungUp ? QStringList{"Not connected"}
+                                               : QStringList{Operation().warning};
     EXPECT_EQ(BoxTexts(), expectedBoxes);
     // The poll runs on: it must not take an indication that it cannot read.
     int ticks = 0;

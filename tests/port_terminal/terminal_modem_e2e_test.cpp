@@ -97,3 +97,27 @@ TEST_F(TerminalsOnANetwork, EscCancelsTheMessageAtThePrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TerminalWithModem, OpensThePortAgainWhenTheDeviceComesBack) {
+    ModemSim modem({}, 4);
+    ASSERT_TRUE(modem.Started()) << modem.Error();
+    Form1 form;
+    form.uxConnectButton->click();
+    const auto log = [&] { return form.uxDataReceived->toPlainText(); };
+    modem.EndProcess();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log().endsWith("*** COM4 closed: the device went away ***\n"); }, 2000))
+        << log().toStdString();
+    ASSERT_TRUE(modem.StartAgain()) << modem.Error();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log().endsWith("*** Connected to COM4 again ***\n"); }, kDeadlineMs))
+        << log().toStdString();
+    QTest::keyClicks(form.uxDataToSend, QStringLiteral("AT"));
+    QTest::keyClick(form.uxDataToSend, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log().endsWith("OK\n"); }, kDeadlineMs))
+        << log().toStdString();
+}
+
+}  // namespace

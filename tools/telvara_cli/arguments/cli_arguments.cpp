@@ -151,12 +151,15 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--pdu", "--storage", "--json", "--parts-wait", "--catch-up", "--exec-timeout",
-           "--delete-after", "--exec-reports", "--exec"},
+           "--delete-after", "--exec-reports", "--exit-on-loss", "--exec"},
           "telvara watch [--pdu] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
           "              [--catch-up] [--exec-timeout SECONDS] [--delete-after]\n"
-          "              [--exec-reports] [--exec -- PROGRAM [ARGS]]\n"
+          "              [--exec-reports] [--exit-on-loss] [--exec -- PROGRAM [ARGS]]\n"
           "  Prints each new message as it arrives, and each status report, until\n"
           "  interrupted (Ctrl-C); a full storage for new messages is told on stderr.\n"
+          "  A modem that goes away (or lets three commands in a row pass without a word)\n"
+          "  is told on stderr and opened again every 2 s; once back, what came meanwhile\n"
+          "  is caught up as with --catch-up. --exit-on-loss: exit 1 instead.\n"
           "  --pdu: read in PDU mode; a long message once its last part is in, or, with\n"
           "  parts missing, --parts-wait seconds (default 60) after its latest part, naming\n"
           "  the missing ones. --storage: new messages are stored there and read from there.\n"
@@ -196,7 +199,8 @@ bool SetPort(CliRequest& request, const std::string& value) {
         request.port = *port;
         return true;
     }
-    if (value.empty() || value.starts_with("COM"))
+    // A name with a slash is a path, however it begins (COMS/modem, dup/a).
+    if (value.empty() || (value.starts_with("COM") && value.find('/') == std::string::npos))
         return false;
     request.device = value;
     return true;
@@ -278,6 +282,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--catch-up", nullptr},
     {"--delete-after", nullptr},
     {"--exec-reports", nullptr},
+    {"--exit-on-loss", nullptr},
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
     {"--exec", nullptr},
@@ -303,7 +308,8 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--report", &CliRequest::report},
         {"--catch-up", &CliRequest::catchUp},
         {"--delete-after", &CliRequest::deleteAfter},
-        {"--exec-reports", &CliRequest::execReports}};
+        {"--exec-reports", &CliRequest::execReports},
+        {"--exit-on-loss", &CliRequest::exitOnLoss}};
     request.*switches.at(name) = true;
 }
 

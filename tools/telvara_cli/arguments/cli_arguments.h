@@ -29,6 +29,7 @@ struct CliRequest {
     bool deleteAfter = false;       // --delete-after: a message deleted once its program exited 0
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
+    bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
 };
 
 struct CliParse {
