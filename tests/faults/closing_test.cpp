@@ -34,9 +34,9 @@ public:
     virtual void StartWaiting(FaultTest& test) = 0;
 };
 
-// The SMS client: Connect sends seven commands (the driver's AT, ATE0, AT+CNMI, the refresh,
-// AT+CSQ).
-constexpr int kSmsConnectCommands = 7;
+// The SMS client: Connect sends nine commands (the driver's AT, ATE0, AT+CNMI, the refresh in
+// PDU mode, AT+CSQ).
+constexpr int kSmsConnectCommands = 9;
 
 class SmsClient : public ProgramUnderTest {
 public:
@@ -150,7 +150,7 @@ std::unique_ptr<ProgramUnderTest> Receiver() {
 
 const ClosingCase kWaits[] = {
     {"SmsClientDuringInfo", kSmsConnectCommands + 1, SmsDuringInfo},        // AT+CNUM
-    {"SmsClientDuringRefresh", kSmsConnectCommands + 2, SmsDuringRefresh},  // AT+CMGL
+    {"SmsClientDuringRefresh", kSmsConnectCommands + 3, SmsDuringRefresh},  // AT+CMGL
     {"PictureReceiverDuringRead", 3 + 2 + 2, Receiver},                     // AT+CMGR
 };
 // A close while the modem waits for the text of a message after its prompt.
