@@ -17,6 +17,10 @@
 #include "qt_event_pump.h"
 #include "sms_client/main_form.h"
 
+void PrintTo(const ChosenPort& port, std::ostream* out) {
+    *out << (port.IsDevice() ? port.device : "COM" + std::to_string(port.number));
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -50,6 +54,10 @@ struct WindowCase {
     const char* name;
     std::function<ModemWindow(const PortChoiceSources&)> make;
 };
+
+void PrintTo(const WindowCase& window, std::ostream* out) {
+    *out << window.name;
+}
 
 const WindowCase kWindows[] = {
     {"SmsClient",
