@@ -18,8 +18,9 @@
 
 namespace {
 
-// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGL and AT+CSQ, and AT+CSQ.
-constexpr int kConnectCommands = 6;
+// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGF=0, AT+CMGL, AT+CMGF=1 and
+// AT+CSQ, and AT+CSQ.
+constexpr int kConnectCommands = 8;
 const QString kArrivingText = QStringLiteral("Sent while the modem failed");
 const QString kAnsweredText = QStringLiteral("Please answer");
 
@@ -132,8 +133,8 @@ void AutoReply(SmsClientFaults& t) {
 
 // Operations that only ask the modem.
 const SmsOperation kQueries[] = {
-    // AT+CSCS, AT+CMGL (faulted), then AT+CSQ as the refresh ends.
-    {"Refresh", 2, 2, Refresh, nullptr},
+    // AT+CSCS, AT+CMGF=0, AT+CMGL (faulted), then AT+CMGF=1 and AT+CSQ as the refresh ends.
+    {"Refresh", 3, 3, Refresh, nullptr},
     // AT+CNUM, AT+CGMI, AT+CGMM (faulted): Info stops at the first failed query.
     {"Info", 3, 1, Info, "Error retrieving Model ID"},
 };
@@ -141,8 +142,8 @@ const SmsOperation kQueries[] = {
 const SmsOperation kSends[] = {
     // AT+CNUM for the From field, AT+CSCS, AT+CMGF=1, AT+CMGS (faulted).
     {"CreateSend", 4, 1, CreateAndSend, "Error sending message"},
-    // AT+CSCS, AT+CMGR, AT+CMGF=1, AT+CMGS of the reply (faulted).
-    {"AutoReply", 4, 1, AutoReply, nullptr},
+    // AT+CSCS, AT+CMGF=0, AT+CMGR, AT+CMGF=1, then AT+CMGF=1, AT+CMGS of the reply (faulted).
+    {"AutoReply", 6, 1, AutoReply, nullptr},
 };
 // Faults that spoil an answer. A burst of the modem's own status lines answers nothing and
 // spoils none; it is tried below where a send or a refresh waits.
