@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chosen_port.h"
 #include "event_pump.h"
 #include "final_result.h"
 #include "modem_silence.h"
@@ -46,6 +47,8 @@ public:
     // an answer that an earlier program left unread) and exchanges "AT" and its "OK", so that
     // the first command of the caller gets its own answer. True when the port is open.
     bool Connect(std::int16_t port);
+    // Connect to COMn or to a device by its path, which the serial port control opens as given.
+    bool Connect(const ChosenPort& port);
     bool Disconnect();
     bool SendATCommand(const std::string& command, std::string& response, std::int16_t lines);
 

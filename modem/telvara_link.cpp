@@ -43,13 +43,23 @@ EarlierTelvara::~EarlierTelvara() {
 }
 
 bool EarlierTelvara::Connect(std::int16_t port) {
+    return Connect(ChosenPort{port, {}});
+}
+
+bool EarlierTelvara::Connect(const ChosenPort& port) {
     const bool opening = !SerialPort->PortOpen();
     if (opening)
         router_.Reset();
     silence_.Reset();
     try {
-        SerialPort->CommPort(port);
+        if (port.IsDevice())
+            SerialPort->PortDevice(port.device);
+        else
+            SerialPort->CommPort(port.number);
     } catch (const SerialPortError&) {
+        // A control that knows only COMn numbers must not open the COMn it had instead.
+        if (port.IsDevice() && !SerialPort->PortOpen())
+            return false;
     }
     try {
         SerialPort->PortOpen(true);
