@@ -47,7 +47,8 @@ bool EarlierTelvara::Connect(std::int16_t port) {
 }
 
 bool EarlierTelvara::Connect(const ChosenPort& port) {
-    if (!SerialPort->PortOpen())
+    const bool opening = !SerialPort->PortOpen();
+    if (opening)
         router_.Reset();
     silence_.Reset();
     try {
@@ -64,6 +65,8 @@ bool EarlierTelvara::Connect(const ChosenPort& port) {
         SerialPort->PortOpen(true);
     } catch (const SerialPortError&) {
     }
+    if (opening && SerialPort->PortOpen())
+        OpenClean();
     return SerialPort->PortOpen();
 }
 
@@ -135,9 +138,12 @@ void EarlierTelvara::SerialPort_OnComm() {
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
-    if (!input.empty())
+    if (!input.empty()) {
+        ++arrivals_;
         silence_.Heard();
-    router_.Route(input);
+    }
+    if (!dropping_)
+        router_.Route(input);
 }
 
 Telvara::Telvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)

@@ -6,7 +6,10 @@
 #
 #   bash scripts/demo.sh                     the SMS client, on your display
 #   QT_QPA_PLATFORM=vnc bash scripts/demo.sh the SMS client, for a VNC viewer on port 5900
+#   DISPLAY=:99 bash scripts/demo.sh         on a virtual screen (Xvfb :99), for screenshots
 #   bash scripts/demo.sh --screenshots DIR   instead, pictures of its three windows into DIR
+#
+# Without a display it builds all the same, then says how to see the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,16 +21,24 @@ elif [ $# -gt 0 ]; then
     echo "usage: $0 [--screenshots DIR]" >&2
     exit 2
 fi
-if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-    echo "demo.sh: no display to open the window on (DISPLAY is not set)." >&2
-    echo "         Run it in a desktop session, or show it to a VNC viewer on port 5900:" >&2
-    echo "         QT_QPA_PLATFORM=vnc bash scripts/demo.sh" >&2
-    exit 1
-fi
 
 # Only what the demo runs; scripts/test.sh builds the rest.
 bash scripts/build.sh telvara-demo modem-sim telvara
 bin="$PWD/build/bin"
+
+if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<'HOW'
+demo.sh: built; but there is no display to open the window on (DISPLAY is not set).
+To see it without a desktop session, either show it to a VNC viewer (TigerVNC, Remmina, ...)
+on port 5900 of this machine:
+    QT_QPA_PLATFORM=vnc bash scripts/demo.sh
+or open it on a virtual screen and look at it through a screenshot (ImageMagick's import):
+    Xvfb :99 -screen 0 1280x800x24 &
+    DISPLAY=:99 bash scripts/demo.sh &
+    DISPLAY=:99 import -window root demo.png
+HOW
+    exit 1
+fi
 
 own=5551230001
 other=5551230002

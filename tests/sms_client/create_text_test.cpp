@@ -28,6 +28,9 @@ protected:
         port = owned.get();
         modem = std::make_unique<Telvara>(std::move(owned), ProgramEventPump());
         modem->Connect(1);
+        // Connect's own "AT"; what follows is the window's.
+        EXPECT_EQ(port->written, std::vector<std::string>{"AT"});
+        port->written.clear();
         form = std::make_unique<CreateMessageForm>(*modem);
         form->show();
     }

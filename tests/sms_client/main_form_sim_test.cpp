@@ -241,7 +241,7 @@ TEST(SimulatedModemHangUp, ListingAfterReconnectingHoldsExactlyTheStoredMessages
     ASSERT_NE(sources, nullptr) << "the test runner sets TELVARA_SOURCE_DIR";
     ModemSimOptions options;
     options.messagesFile = std::string(sources) + "/tools/modem_sim/samples/inbox.txt";
-    options.faults.hangupAt = 4;
+    options.faults.hangupAt = 6;  // the listing: after AT, ATE0, AT+CNMI, AT+CSCS, AT+CMGF=0
     ModemSim sim(options, 1);
     ASSERT_TRUE(sim.Started()) << sim.Error();
     MainForm form;
