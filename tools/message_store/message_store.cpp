@@ -1,6 +1,7 @@
 #include "message_store.h"
 
 #include <atomic>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -11,7 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 
-#include "private_store_file.h"
+#include "private_file.h"
 #include "store_schema.h"
 
 namespace {
@@ -30,6 +31,18 @@ std::string S(const QVariant& value) {
 
 QVariant NullWhenEmpty(const std::string& text) {
     return text.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(Q(text));
+}
+
+// The SQLite file is its user's alone: 0600 in a 0700 folder, never through a link at its name.
+bool PrepareSqliteFile(const std::string& path, std::string& error) {
+    const auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash), error))
+        return false;
+    const int fd = OpenPrivateFile(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
 }
 
 QString MessageKey(const ReceivedRecord& message) {
@@ -155,8 +168,10 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
                 (location.postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite") + ")";
         return nullptr;
     }
-    if (!location.postgres && !PreparePrivateStoreFile(location.sqlitePath, error))
+    if (!location.postgres && !PrepareSqliteFile(location.sqlitePath, error)) {
+        error = "cannot open the store: " + error;
         return nullptr;
+    }
     std::unique_ptr<MessageStore> store(new MessageStore(location, connection));
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, Q(connection));
     if (location.postgres) {
