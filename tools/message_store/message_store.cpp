@@ -192,6 +192,8 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
                 database.lastError().text().toStdString();
         return nullptr;
     }
+    if (location.postgres)
+        QSqlQuery(database).exec("SET client_min_messages TO warning");
     if (!location.postgres) {
         QSqlQuery pragma(database);
         pragma.exec("PRAGMA journal_mode=WAL");
