@@ -100,6 +100,8 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
         return PortNotOpened(request, *hearing, output);
+    if (store)
+        CancelUnfinishedSend(mm);
     mm.SetEcho(false);
     NumericErrors(mm);
     const int status =

@@ -25,6 +25,8 @@ constexpr milliseconds kOutboxPoll{250};
 // How often it says in the store that it holds its modem; send takes a gateway that has not
 // said so for kGatewaySilence as gone.
 constexpr auto kBeat = std::chrono::seconds(5);
+// How long the modem may take to answer the ESC of CancelUnfinishedSend.
+constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
@@ -322,6 +324,14 @@ private:
 };
 
 }  // namespace
+
+void CancelUnfinishedSend(Telvara& mm) {
+    const TelvaraDeadlines deadlines = mm.Deadlines();
+    mm.SetDeadlines({kCancelAnswer, deadlines.prompt, deadlines.report});
+    std::string none;
+    mm.SendATCommand("\x1b", none, 0);
+    mm.SetDeadlines(deadlines);
+}
 
 int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store) {
     return Server(mm, request, output, store).Run();
