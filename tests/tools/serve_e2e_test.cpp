@@ -159,3 +159,38 @@ TEST_F(ServeTest, AFullStorageIsSaidOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The modem hangs up (a USB modem that reset), or stops answering for a while: serve says so,
+// opens it again, and goes on with its store and its queue.
+class ServeComesBack : public ServeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServeComesBack, AndGoesOnWithItsStoreAndQueue) {
+    ModemSimOptions failing;
+    if (GetParam()) {
+        failing.faults.hangupAt = 12;  // after serve's start, at the first message
+    } else {
+        failing.faults.silentAfter = 3;  // from AT+CNMI=? on, and the first try again
+        failing.faults.silentFor = 2;
+    }
+    StartNetwork(failing);
+    auto serve = StartServe();
+    ASSERT_EQ(OnPhone({"send", "5551230001", "first"}).status, 0);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "queued"}).status, 0);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "second"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return Listed("inbox").size() == 2 && out.size() == 1 && out[0]["state"] == "sent";
+    }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_NE(ended.err.find("the modem went away; opening"), std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find("the modem is back on"), std::string::npos) << ended.err;
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"queued"});
+}
+
+INSTANTIATE_TEST_SUITE_P(HungUpOrSilent, ServeComesBack, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "HungUp" : "Silent"; });
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "cli_serve.h"
 
 #include "cli_storage.h"
+#include "com_port_name.h"
 #include "gateway_name.h"
 #include "listing.h"
 #include "message_storage.h"
@@ -12,6 +13,7 @@
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
+#include "port_reconnection.h"
 #include "qt_event_pump.h"
 
 namespace {
@@ -27,6 +29,8 @@ constexpr milliseconds kOutboxPoll{250};
 constexpr auto kBeat = std::chrono::seconds(5);
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
+// How long serve lets the modem go without a command before it asks whether it is there.
+constexpr auto kKeepAlive = std::chrono::seconds(15);
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
@@ -62,22 +66,21 @@ public:
     int Run() {
         TellInterruptedSends();
         Beat();
-        if (!Prepare())
-            return End(kExitModem);
-        CatchUp();
-        bool sent = false;
-        while (!interrupt_.Interrupted()) {
-            if (!WaitAndTake(sent ? milliseconds(0) : kOutboxPoll)) {
-                output_.Error("the modem went away");
-                return End(kExitModem);
+        mm_.OnPortLost([this] { lost_ = true; });
+        while (true) {
+            if (Prepare()) {
+                CatchUp();
+                ServeUntilInterruptedOrLost();
             }
-            handOver_.HandDue(Clock::now());
-            if (Clock::now() - lastBeat_ >= kBeat)
-                Beat();
-            // One message at a time, so that what comes in meanwhile is taken between sends.
-            sent = !interrupt_.Interrupted() && sending_.SendNext();
+            if (interrupt_.Interrupted())
+                return End(kExitDone);
+            // A modem that answered and refused what serve needs ends it; one that said nothing
+            // is opened again.
+            if (!Lost() && !mm_.LastExchangeEnd().finalResult.empty())
+                return End(kExitModem);
+            if (!ComeBack())
+                return End(kExitDone);
         }
-        return End(kExitDone);
     }
 
 private:
@@ -100,6 +103,62 @@ private:
             return RunHook(OptionsOf(request_).command, input, ProgramEventPump(),
                            [this] { return interrupt_.Interrupted(); });
         };
+    }
+
+    bool Lost() const { return lost_ || !mm_.PortOpen(); }
+
+    void ServeUntilInterruptedOrLost() {
+        bool sent = false;
+        auto lastWord = Clock::now();
+        while (!interrupt_.Interrupted() && !Lost()) {
+            if (!WaitAndTake(sent ? milliseconds(0) : kOutboxPoll))
+                return;
+            handOver_.HandDue(Clock::now());
+            if (Clock::now() - lastBeat_ >= kBeat)
+                Beat();
+            // One message at a time, so that what comes in meanwhile is taken between sends.
+            sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
+            // A modem that stopped answering is found out by its silence to a few commands.
+            if (sent || Clock::now() - lastWord < kKeepAlive)
+                continue;
+            std::string none;
+            mm_.SendATCommand("AT", none, 0);
+            lastWord = Clock::now();
+        }
+    }
+
+    // The modem went away or stopped answering: the same port is opened again every 2 s until
+    // it answers, while the store and its queue stay as they are. False when serve was told
+    // to end meanwhile.
+    bool ComeBack() {
+        output_.Warning("the modem went away; opening " + ComPortDevice(request_.port) +
+                        " again every " + std::to_string(PortReconnection::kInterval.count() / 1000) +
+                        " s");
+        if (mm_.PortOpen())
+            mm_.Disconnect();
+        PortReconnection again([this] {
+            if (!mm_.Connect(static_cast<std::int16_t>(request_.port)))
+                return false;
+            CancelUnfinishedSend(mm_);
+            std::string none;
+            if (!mm_.SetEcho(false) || !mm_.SendATCommand("AT+CMEE=1", none, 0)) {
+                mm_.Disconnect();
+                return false;
+            }
+            return true;
+        });
+        again.Start();
+        while (again.Trying() && !interrupt_.Interrupted()) {
+            ProgramEventPump().PumpUntil(
+                [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
+            Beat();
+        }
+        again.Stop();
+        if (interrupt_.Interrupted())
+            return false;
+        lost_ = false;
+        output_.Warning("the modem is back on " + ComPortDevice(request_.port));
+        return true;
     }
 
     // What a gateway that died left `sending` may have gone out: unknown, said, not sent again.
@@ -321,6 +380,7 @@ private:
     long long keptId_ = 0;                // the message kept last
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
+    bool lost_ = false;  // the driver told that the port went away
 };
 
 }  // namespace
