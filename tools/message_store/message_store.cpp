@@ -332,10 +332,15 @@ bool MessageStore::SetReferences(long long id,
     return query.exec() || Fail("cannot keep the references", query);
 }
 
-bool MessageStore::Finish(long long id, const std::string& state, const std::string& error) {
+bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
+                          const std::vector<std::optional<int>>* references) {
     QSqlQuery query(Database());
-    query.prepare("UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ?");
+    query.prepare(QString("UPDATE outgoing SET state = ?, ") +
+                  (references ? "part_references = ?, " : "") +
+                  "error = ?, finished_at = ? WHERE id = ?");
     query.addBindValue(Q(state));
+    if (references)
+        query.addBindValue(ReferenceList(*references));
     query.addBindValue(Q(error));
     query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
     query.addBindValue(id);

@@ -92,8 +92,10 @@ public:
     // waits (or on an error: Error() then says).
     std::optional<OutgoingRecord> Claim(const std::string& modem);
     bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
-    // `sent`, `failed` with the error, or back to `queued` to be tried again later.
-    bool Finish(long long id, const std::string& state, const std::string& error = {});
+    // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
+    // references of its parts in the same transaction, when given.
+    bool Finish(long long id, const std::string& state, const std::string& error = {},
+                const std::vector<std::optional<int>>* references = nullptr);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
     // An `unknown` or `failed` message queued again; false when it is neither.

@@ -1,5 +1,7 @@
 #include "outbox_sending.h"
 
+#include <sstream>
+
 #include "answer_cutting.h"
 #include "cli_errors.h"
 #include "cli_send_plan.h"
@@ -66,8 +68,10 @@ void OutboxSending::Send(OutgoingRecord message) {
     for (std::size_t i = 0; i < count; ++i) {
         const sms::EncodedPdu& pdu = plan->parts.pdus[i];
         int reference = 0;
+        std::ostringstream tries;
+        CliOutput told{output_.out, tries};
         const SendTry last = SendWithRetries(
-            retries, output_,
+            retries, told,
             [&] {
                 // Told to stop during a pause before a try again: that try does not go.
                 if ((stopped = stop_()))
@@ -76,6 +80,9 @@ void OutboxSending::Send(OutgoingRecord message) {
                                mm_.LastExchangeEnd()};
             },
             pause_);
+        // The tries are told when there was more than one, or none went.
+        if (!last.sent || tries.str().find("try 2 of") != std::string::npos)
+            output_.err << tries.str() << std::flush;
         if (stopped && i == 0)
             return Finish(message, kQueued, {});
         if (stopped)
@@ -90,7 +97,8 @@ void OutboxSending::Send(OutgoingRecord message) {
             return Finish(message, state, error);
         }
         message.references.push_back(reference < 0 ? std::nullopt : std::optional<int>(reference));
-        if (!store_.SetReferences(message.id, message.references))
+        // the last part's reference is committed with the state
+        if (i + 1 < count && !store_.SetReferences(message.id, message.references))
             output_.Warning(store_.Error());
     }
     Finish(message, kSent, {});
@@ -100,7 +108,7 @@ void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
                            const std::string& error) {
     message.state = state;
     message.error = error;
-    if (!store_.Finish(message.id, state, error))
+    if (!store_.Finish(message.id, state, error, &message.references))
         output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
                         " stays sending in the store, and becomes unknown when serve starts again");
     if (state == kQueued)
