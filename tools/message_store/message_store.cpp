@@ -60,7 +60,8 @@ QString ReferenceList(const std::vector<std::optional<int>>& references) {
     QStringList list;
     for (const auto& reference : references)
         list << (reference ? QString::number(*reference) : QString("-"));
-    return list.join(',');
+    // never null: the column is NOT NULL, and a null QString binds as NULL
+    return list.isEmpty() ? QString("") : list.join(',');
 }
 
 std::vector<std::optional<int>> ReferencesOf(const QString& list) {

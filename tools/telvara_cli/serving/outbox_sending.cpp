@@ -69,7 +69,7 @@ void OutboxSending::Send(OutgoingRecord message) {
         const sms::EncodedPdu& pdu = plan->parts.pdus[i];
         int reference = 0;
         std::ostringstream tries;
-        CliOutput told{output_.out, tries};
+        CliOutput told{output_.out, tries, output_.hearing, output_.modem, output_.json};
         const SendTry last = SendWithRetries(
             retries, told,
             [&] {
