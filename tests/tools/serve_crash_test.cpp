@@ -80,10 +80,11 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
         const std::string text = m["text"].toString().toStdString();
         const std::string state = m["state"].toString().toStdString();
         EXPECT_LE(arrived[text], 1) << text;
-        if (state == "sent")
+        if (state == "sent") {
             EXPECT_EQ(arrived[text], 1) << text;
-        else
+        } else {
             EXPECT_EQ(state, "unknown") << text;
+        }
         if (state == "unknown") {
             ++unknown;
             EXPECT_NE(said.find("outgoing message " + std::to_string(m["id"].toInt()) +

@@ -60,8 +60,9 @@ TEST(ServePostgres, TwoGatewaysShareOneQueueAndSendEachMessageOnce) {
     std::map<QString, int> byModem;
     for (const auto& m : outbox()) {
         ++byModem[m["modem"].toString()];
-        if (m["text"] == "only through the second")
+        if (m["text"] == "only through the second") {
             EXPECT_TRUE(m["modem"].toString().endsWith(port(second)));
+        }
     }
     ASSERT_EQ(byModem.size(), 2u) << "both gateways sent";
     for (const auto& [modem, count] : byModem) EXPECT_GT(count, 10) << modem.toStdString();

@@ -1,6 +1,7 @@
 // telvara: the command-line front end to the modem driver.
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "cli_arguments.h"
 #include "cli_checks.h"
@@ -38,11 +39,13 @@ void NumericErrors(Telvara& mm) {
     mm.SendATCommand("AT+CMEE=1", none, 0);
 }
 
-std::string OpenFailure(const ModemHearing& hearing, int port) {
+std::string OpenFailure(const ModemHearing& hearing, const CliRequest& request) {
+    const std::string name = PortNameForUser(request.port, request.device,
+                                             ComPortDevice(request.port));
     const auto& error = hearing.OpenError();
     if (!error)
-        return "cannot open COM" + std::to_string(port) + " (" + ComPortDevice(port) + ")";
-    return PortOpenFailureText(port, *error, DeviceGroup(error->Device()));
+        return "cannot open " + name;
+    return PortOpenFailureText(name, *error, DeviceGroup(error->Device()));
 }
 
 // A device path is reached as COMn through TELVARA_COMn.
@@ -72,8 +75,9 @@ int RunOnStore(const CliRequest& request, CliOutput& output) {
 int PortNotOpened(const CliRequest& request, const ModemHearing& hearing, CliOutput& output) {
     const auto& error = hearing.OpenError();
     if (error && error->InUse() && request.command == "send") {
-        CliOutput quiet{output.out, output.err};
-        quiet.json = output.json;
+        // A store that does not open means no serve: the port's own error is said.
+        std::ostringstream unsaid;
+        CliOutput quiet{output.out, unsaid};
         if (const auto store = OpenStore(request, quiet)) {
             bool handled = false;
             const int status = SendThroughGateway(request, output, *store,
@@ -82,7 +86,7 @@ int PortNotOpened(const CliRequest& request, const ModemHearing& hearing, CliOut
                 return status;
         }
     }
-    return output.Error(OpenFailure(hearing, request.port));
+    return output.Error(OpenFailure(hearing, request));
 }
 
 int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) {
