@@ -27,7 +27,10 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
     ASSERT_TRUE(net.Started()) << net.Error();
     const QString gateway = QString::fromStdString(net.First().LinkPath());
     const QString phone = QString::fromStdString(net.Second().LinkPath());
-    const QStringList serve{"--store", store, "--port", gateway, "--timeout", "2", "serve"};
+    // The program of each message takes a while: a kill lands between a message's commit and
+    // its delete too.
+    const QStringList serve{"--store", store, "--port", gateway, "--timeout", "2", "serve",
+                            "--exec", "--", HOOK_RECORDER, dir.path(), "sleep:40"};
 
     // Each round a message each way, then a serve killed at a later command than the last.
     std::string said;  // what every serve said on stderr
@@ -41,7 +44,11 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
         const std::size_t before = net.First().ReceivedCommands().size();
         const std::size_t at = before + 3 + static_cast<std::size_t>(round);
         Serve running(serve);
-        net.First().WaitForCommands(at, std::chrono::seconds(3));
+        // Every other round at a command, between it and its answer; else after a while.
+        if (round % 2 == 0)
+            net.First().WaitForCommands(at, std::chrono::seconds(3));
+        else
+            QThread::msleep(250 + static_cast<unsigned long>((round * 53) % 300));
         const Ran killed = running.Kill();
         said += killed.err;
         auto commands = net.First().ReceivedCommands();
