@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -23,7 +25,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         store = dir.path() + "/store.sqlite";
+        QSqlDatabase::addDatabase("QSQLITE", "reports").setDatabaseName(store);
     }
+    void TearDown() override { QSqlDatabase::removeDatabase("reports"); }
     void StartNetwork(ModemSimOptions gateway = {}) {
         net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, gateway);
         ASSERT_TRUE(net->Started()) << net->Error();
@@ -140,6 +144,27 @@ TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
     EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "through serve"}));
     // with no serve on it, the port is free again and a send opens it itself
     EXPECT_EQ(Telvara(OnGateway({"send", "5551230002", "direct"})).out, "sent\tOK\n");
+}
+
+// A status report asked for comes back through serve: shown, matched to the message it is about
+// and kept with it in the store.
+TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
+    StartNetwork();
+    auto serve = StartServe();
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "--report", "5551230002", "report me"})
+                  .status,
+              0);
+    EXPECT_TRUE(WaitFor([&] {
+        QSqlDatabase database = QSqlDatabase::database("reports");
+        QSqlQuery query(database);
+        return query.exec("SELECT outgoing_id, status FROM reports") && query.next() &&
+               query.value(0).toInt() == 1 && query.value(1).toString() == "delivered";
+    }));
+    const Ran ended = serve->Stop();
+    EXPECT_NE(ended.out.find("report\t5551230002\t"), std::string::npos) << ended.out;
+    EXPECT_NE(ended.out.find("delivered: received by the recipient (reference "),
+              std::string::npos)
+        << ended.out;
 }
 
 // A full storage is said once, as it is found full, not once for each message.
