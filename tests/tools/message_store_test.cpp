@@ -180,6 +180,8 @@ TEST(StoreUrl, NamesAFileOrAPostgresDatabase) {
     EXPECT_EQ(uri->password, "s@cret");
     EXPECT_EQ(uri->database, "sms");
     EXPECT_EQ(uri->options, "sslmode=require;connect_timeout=5");
+    EXPECT_EQ(ParseStoreUrl("postgresql:///sms", error)->options, "connect_timeout=10")
+        << "a connection is waited for 10 s at most";
     EXPECT_EQ(uri->Shown().find("cret"), std::string::npos) << "the password is never shown";
 
     const auto socket = ParseStoreUrl("postgres:///sms?host=/run/postgresql", error);

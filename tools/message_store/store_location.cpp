@@ -54,6 +54,9 @@ std::optional<StoreLocation> ParsePostgres(const std::string& url, std::string& 
         else
             options += (options.empty() ? "" : ";") + key.toStdString() + "=" + value.toStdString();
     }
+    // libpq waits for a connection without end unless told
+    if (options.find("connect_timeout=") == std::string::npos)
+        options += std::string(options.empty() ? "" : ";") + "connect_timeout=10";
     location.options = options;
     return location;
 }

@@ -371,6 +371,7 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
     if (entry == Commands().end())
         return UsageError("unknown command \"" + request.command + "\"");
     const CommandSpec& spec = entry->second;
+    bool retriesGiven = false;
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h")
             return {std::nullopt, spec.usage, {}};
@@ -389,6 +390,7 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
                 return UsageError(args[i] + " needs a value");
             if (!rule->apply(request, args[i + 1]))
                 return UsageError("bad value for " + args[i] + ": " + args[i + 1]);
+            retriesGiven = retriesGiven || rule->name == "--retries";
             ++i;
         } else if (args[i].starts_with("--")) {
             return UsageError("unknown option " + args[i] + " for " + request.command);
@@ -416,7 +418,7 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
     if (request.queue && request.dryRun)
         return UsageError("--queue and --dry-run do not go together");
     // A gateway runs unattended: a temporary refusal is tried again unless told otherwise.
-    if (request.command == "serve" && std::find(args.begin(), args.end(), "--retries") == args.end())
+    if (request.command == "serve" && !retriesGiven)
         request.retries = kServeRetries;
     if (request.exec.empty() && (request.deleteAfter || request.execReports))
         return UsageError(std::string(request.deleteAfter ? "--delete-after" : "--exec-reports") +
@@ -482,7 +484,7 @@ std::string GeneralUsage() {
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
            "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
-           "watch, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
+           "watch, serve, outbox, inbox, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
            "Errors name the device and the reason. An error result of the modem is named\n"
            "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
            "common ones with what to do on a line of its own; a modem that said nothing is\n"

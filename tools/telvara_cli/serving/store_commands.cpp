@@ -102,7 +102,7 @@ int SendThroughGateway(const CliRequest& request, CliOutput& output, MessageStor
         return output.Error(store.Error());
     InterruptWatch interrupt;
     const auto deadline = Clock::now() + kLongestGatewayWait;
-    const std::string stays = "; the message stays queued as " + std::to_string(*id) +
+    const std::string stays = "; the message stays in the store as " + std::to_string(*id) +
                               " (telvara outbox shows what becomes of it)";
     while (Clock::now() < deadline) {
         const auto message = store.Outgoing(*id);
