@@ -113,6 +113,18 @@ TEST_P(Store, ASendCutShortBecomesUnknownAndGoesAgainOnlyWhenAskedFor) {
     EXPECT_FALSE(store->Retry(*id)) << "a message being sent is not queued again";
 }
 
+TEST_P(Store, AMessageIsTakenBackOnlyWhileNoGatewayHasIt) {
+    const auto waiting = store->Queue("+15551230002", "waiting", "A", false);
+    const auto taken = store->Queue("+15551230002", "taken", "B", false);
+    ASSERT_TRUE(store->Claim("B"));
+    EXPECT_TRUE(store->Withdraw(*waiting, "the gateway of A stopped"));
+    EXPECT_FALSE(store->Withdraw(*taken, "too late"));
+    EXPECT_EQ(store->Outgoing(*waiting)->state, kFailed);
+    EXPECT_EQ(store->Outgoing(*waiting)->error, "the gateway of A stopped");
+    EXPECT_FALSE(store->Claim("A"));
+    EXPECT_EQ(store->Outgoing(*taken)->state, kSending);
+}
+
 TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("A", 15));
     ASSERT_TRUE(store->Beat("A")) << store->Error();

@@ -378,6 +378,20 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
     return ids;
 }
 
+bool MessageStore::Withdraw(long long id, const std::string& why) {
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ? AND state = ?");
+    query.addBindValue(kFailed);
+    query.addBindValue(Q(why));
+    query.addBindValue(Now());
+    query.addBindValue(id);
+    query.addBindValue(kQueued);
+    if (!query.exec())
+        return Fail("cannot take the message back", query);
+    return query.numRowsAffected() > 0;
+}
+
 bool MessageStore::Retry(long long id) {
     QSqlQuery query(Database());
     query.prepare(

@@ -98,6 +98,9 @@ public:
                 const std::vector<std::optional<int>>* references = nullptr);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
+    // already (or on an error).
+    bool Withdraw(long long id, const std::string& why);
     // An `unknown` or `failed` message queued again; false when it is neither.
     bool Retry(long long id);
     std::optional<OutgoingRecord> Outgoing(long long id);

@@ -102,20 +102,25 @@ int SendThroughGateway(const CliRequest& request, CliOutput& output, MessageStor
         return output.Error(store.Error());
     InterruptWatch interrupt;
     const auto deadline = Clock::now() + kLongestGatewayWait;
-    const std::string stays = "; the message stays in the store as " + std::to_string(*id) +
-                              " (telvara outbox shows what becomes of it)";
+    // Given up on: taken back while no gateway has it, so that it does not go later unseen.
+    const auto giveUp = [&](const std::string& why) {
+        if (store.Withdraw(*id, why))
+            return output.Error(why + "; the message was not sent");
+        return output.Error(why + "; the gateway has taken the message " + std::to_string(*id) +
+                            " (telvara outbox shows what becomes of it)");
+    };
     while (Clock::now() < deadline) {
         const auto message = store.Outgoing(*id);
         if (!message)
-            return output.Error(store.Error() + stays);
+            return output.Error(store.Error());
         if (Done(*message))
             return TellOutcome(*message, !plan->textMode, plan->parts.pdus.size(), output);
         if (message->state == kQueued && !store.Serving(modem, kGatewaySilenceSeconds))
-            return output.Error("the gateway of " + modem + " stopped" + stays);
+            return giveUp("the gateway of " + modem + " stopped");
         ProgramEventPump().PumpUntil([&] { return interrupt.Interrupted(); },
                                      Clock::now() + kGatewayPoll);
         if (interrupt.Interrupted())
-            return output.Error("interrupted" + stays);
+            return giveUp("interrupted");
     }
-    return output.Error("the gateway did not send the message in time" + stays);
+    return giveUp("the gateway did not send the message in time");
 }
