@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chosen_port.h"
 #include "event_pump.h"
 #include "final_result.h"
 #include "modem_silence.h"
@@ -40,6 +41,8 @@ public:
 
     // Modem link
     bool Connect(std::int16_t port);
+    // Connect to COMn or to a device by its path, which the serial port control opens as given.
+    bool Connect(const ChosenPort& port);
     bool Disconnect();
     bool SendATCommand(const std::string& command, std::string& response, std::int16_t lines);
 

@@ -43,12 +43,22 @@ EarlierTelvara::~EarlierTelvara() {
 }
 
 bool EarlierTelvara::Connect(std::int16_t port) {
+    return Connect(ChosenPort{port, {}});
+}
+
+bool EarlierTelvara::Connect(const ChosenPort& port) {
     if (!SerialPort->PortOpen())
         router_.Reset();
     silence_.Reset();
     try {
-        SerialPort->CommPort(port);
+        if (port.IsDevice())
+            SerialPort->PortDevice(port.device);
+        else
+            SerialPort->CommPort(port.number);
     } catch (const SerialPortError&) {
+        // A control that knows only COMn numbers must not open the COMn it had instead.
+        if (port.IsDevice() && !SerialPort->PortOpen())
+            return false;
     }
     try {
         SerialPort->PortOpen(true);
