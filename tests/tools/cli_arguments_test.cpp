@@ -46,6 +46,17 @@ TEST(CliArguments, CommandArgumentsAndFlags) {
     EXPECT_FALSE(parse.request->pdu || parse.request->hex || parse.request->enter);
     parse = ParseCliArguments(Words({"watch", "--pdu"}));
     EXPECT_TRUE(parse.request->pdu && !parse.request->hex);
+    parse = ParseCliArguments(Words({"--store", "postgresql:///sms", "serve"}));
+    EXPECT_EQ(parse.request->store, "postgresql:///sms");
+    EXPECT_EQ(parse.request->retries, 2) << "a gateway tries again unless told otherwise";
+    EXPECT_EQ(ParseCliArguments(Words({"serve", "--retries", "0"})).request->retries, 0);
+    EXPECT_EQ(ParseCliArguments(Words({"serve", "--exec", "hook", "--retries", "0"})).request->retries,
+              2)
+        << "the program's own arguments are its";
+    parse = ParseCliArguments(Words({"--port", "/dev/ttyUSB0", "send", "--queue", "1", "Hi"}));
+    EXPECT_TRUE(parse.request->queue);
+    EXPECT_TRUE(parse.request->portGiven);
+    EXPECT_FALSE(ParseCliArguments(Words({"send", "1", "Hi"})).request->portGiven);
     parse = ParseCliArguments(Words({"pin", "--enter"}));
     EXPECT_TRUE(parse.request->enter && !parse.request->set);
 }
@@ -77,6 +88,15 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CliStartStatus,
     ::testing::Values(
         StartCase{"NoCommand", {}, kExitUsage},
+        StartCase{"StoreWithoutUrl", {"outbox", "--store"}, kExitUsage},
+        StartCase{"StoreBeforeTheCommand", {"--store", "/tmp/s.sqlite", "inbox"}, kRuns},
+        StartCase{"QueueWithoutText", {"send", "--queue", "5551230002"}, kExitUsage},
+        StartCase{"QueueDryRun", {"send", "--queue", "--dry-run", "5551230002", "Hi"}, kExitUsage},
+        StartCase{"RetryWithoutId", {"outbox", "--retry"}, kExitUsage},
+        StartCase{"RetryIdZero", {"outbox", "--retry", "0"}, kExitUsage},
+        StartCase{"RetryId", {"outbox", "--retry", "17"}, kRuns},
+        StartCase{"ServeWithArguments", {"serve", "now"}, kExitUsage},
+        StartCase{"ServeWithAProgram", {"serve", "--exec", "--", "/bin/true"}, kRuns},
         StartCase{"UnknownCommand", {"frobnicate"}, kExitUsage},
         StartCase{"UnknownOption", {"--verbose", "info"}, kExitUsage},
         StartCase{"PortWithoutValue", {"--port"}, kExitUsage},

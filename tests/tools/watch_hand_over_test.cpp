@@ -240,3 +240,59 @@ TEST_F(HandOver, AtTheEndAMessageStillWaitingIsNotHandedToTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// serve: each message kept in the store before its program runs and its parts are deleted; one
+// kept before (read again after a crash) is not shown again, nor run for again once it was.
+class Keeping : public HandOver {
+protected:
+    void Keep(WatchHandOver::Kept answer) {
+        options.deleteAfter = true;
+        WithProgram({});
+        handOver->Keep({[this, answer](const ShownMessage& message) {
+                            kept.push_back(message.text);
+                            return answer;
+                        },
+                        [this] { ++handed; }, {}});
+    }
+    std::vector<std::string> kept;
+    int handed = 0;
+};
+
+TEST_F(Keeping, ANewMessageIsKeptShownRunForAndThenDeleted) {
+    Keep(WatchHandOver::Kept::New);
+    ASSERT_TRUE(Add(3, kParts[1]));
+    ASSERT_TRUE(Add(5, kParts[0]));
+    for (std::size_t i = 2; i < kParts.size(); ++i)
+        ASSERT_TRUE(Add(static_cast<int>(6 + i), kParts[i]));
+    EXPECT_EQ(kept, std::vector<std::string>{kLong});
+    EXPECT_EQ(inputs.size(), 1u);
+    EXPECT_EQ(handed, 1);
+    EXPECT_EQ(deleted.size(), kParts.size());
+    EXPECT_NE(Out().find("unread"), std::string::npos);
+}
+
+TEST_F(Keeping, AMessageKeptBeforeIsNotShownAgain) {
+    const struct {
+        WatchHandOver::Kept kept;
+        std::size_t runs;
+        std::size_t deletes;
+    } cases[] = {
+        {WatchHandOver::Kept::Repeat, 1, 2},        // its program had not ended with success
+        {WatchHandOver::Kept::RepeatHanded, 0, 2},  // it had
+        {WatchHandOver::Kept::Failed, 0, 0},        // not kept: stays on the modem
+    };
+    for (const auto& c : cases) {
+        inputs.clear();
+        deleted.clear();
+        Keep(c.kept);
+        Add(1, kPartA);
+        Add(2, kPartB);
+        EXPECT_EQ(Out(), "") << static_cast<int>(c.kept);
+        EXPECT_EQ(inputs.size(), c.runs) << static_cast<int>(c.kept);
+        EXPECT_EQ(deleted.size(), c.deletes) << static_cast<int>(c.kept);
+    }
+}
+
+}  // namespace

@@ -12,6 +12,8 @@
 
 namespace {
 constexpr int kFullLineWaitMs = 2000;
+// A paced line passes its bytes in pieces this long, each when the line has carried it.
+constexpr std::size_t kPacedPiece = 16;
 }  // namespace
 
 PtyLine::~PtyLine() {
@@ -92,6 +94,13 @@ void PtyLine::TakeOpenings() {
 bool PtyLine::Write(std::string_view bytes) {
     if (!PortOpen())
         return true;
+    if (sent_.Paced() && bytes.size() > kPacedPiece) {
+        for (std::size_t at = 0; at < bytes.size(); at += kPacedPiece)
+            if (!Write(bytes.substr(at, kPacedPiece)))
+                return false;
+        return true;
+    }
+    sent_.Wait(bytes.size());
     while (!bytes.empty()) {
         const ssize_t n = write(master_, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
@@ -117,5 +126,9 @@ std::string PtyLine::Read() {
     do {
         n = read(master_, buffer, sizeof buffer);
     } while (n < 0 && errno == EINTR);
-    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+    if (n <= 0)
+        return {};
+    // Its last byte came when the line had carried them all.
+    taken_.Wait(static_cast<std::size_t>(n));
+    return std::string(buffer, static_cast<std::size_t>(n));
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "line_pacing.h"
+
 // The modem's end of the serial line: a pseudo-terminal whose slave is reached through a
 // symlink. The simulator keeps the slave open itself, so the line survives the computer
 // closing and reopening the port. Like a real line, it carries nothing while the computer's
@@ -29,6 +31,8 @@ public:
     bool Write(std::string_view bytes);
     // Reads what is waiting; empty on end of line or error.
     std::string Read();
+    // Paces both directions as a serial line of `baud` would carry them.
+    void SetLineRate(int baud) { sent_ = taken_ = LinePacing(baud); }
 
 private:
     std::string link_;
@@ -36,4 +40,6 @@ private:
     int slave_ = -1;
     int openings_ = -1;  // inotify on the slave's device node
     int opened_ = 0;     // how many times the computer has the port open
+    LinePacing sent_;    // to the computer
+    LinePacing taken_;   // from it
 };

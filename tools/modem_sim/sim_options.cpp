@@ -32,6 +32,14 @@ Setter Number(int FaultOptions::*field) {
     };
 }
 
+bool SetLineRate(SimOptions& o, const std::string& v) {
+    const auto n = Count(v);
+    if (!n || *n < 300 || *n > 4'000'000)
+        return false;
+    o.lineRate = *n;
+    return true;
+}
+
 const std::map<std::string, Setter>& OptionTable() {
     static const std::map<std::string, Setter> table{
         {"--number", Text(&SimOptions::number)},
@@ -40,6 +48,7 @@ const std::map<std::string, Setter>& OptionTable() {
         {"--phonebook", Text(&SimOptions::phonebookFile)},
         {"--profile", Text(&SimOptions::profile)},
         {"--log", Text(&SimOptions::logFile)},
+        {"--line-rate", SetLineRate},
         {"--delay", Number(&FaultOptions::delayMs)},
         {"--silent-after", Number(&FaultOptions::silentAfter)},
         {"--silent-for", Number(&FaultOptions::silentFor)},
@@ -101,6 +110,8 @@ Options:
                       profile file of "key value" lines
   --log FILE          append each command line received to FILE
   --exit-with-parent  end when the process that started the simulator ends
+  --line-rate BAUD    pace what the modem sends and takes as a serial line of BAUD
+                      (300 to 4000000; 10 bits a byte) would; default: as fast as the pty
 Faults (commands count from 1, one per AT command line):
   --delay MS          wait MS milliseconds before each answer and each prompt
   --silent-after N    answer the first N commands, then nothing

@@ -24,6 +24,7 @@ struct SimOptions {
     std::string profile = "standard";
     std::string logFile;
     bool exitWithParent = false;
+    int lineRate = 0;  // --line-rate: baud of the serial line paced (0: as fast as the pty)
     FaultOptions faults;
 };
 

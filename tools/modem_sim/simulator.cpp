@@ -45,6 +45,7 @@ Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore st
     if (!options.logFile.empty())
         log_.open(options.logFile, std::ios::app | std::ios::binary);
     engine_.OnCommandLine([this](const std::string& line) { Log(line); });
+    line_.SetLineRate(options.lineRate);
 }
 
 bool Simulator::Start(std::string& error) {

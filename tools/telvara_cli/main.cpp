@@ -1,14 +1,19 @@
 // telvara: the command-line front end to the modem driver.
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "cli_arguments.h"
 #include "cli_checks.h"
 #include "cli_commands.h"
 #include "cli_ports.h"
 #include "cli_send.h"
+#include "cli_serve.h"
+#include "gateway_name.h"
+#include "message_store.h"
 #include "modem_hearing.h"
 #include "port_open_failure.h"
+#include "store_commands.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include <QCoreApplication>
@@ -43,23 +48,68 @@ std::string OpenFailure(const ModemHearing& hearing, const CliRequest& request) 
     return PortOpenFailureText(name, *error, DeviceGroup(error->Device()));
 }
 
-int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) {
-    // A device path is reached as COMn through TELVARA_COMn.
+// A device path is reached as COMn through TELVARA_COMn.
+void PointComPort(const CliRequest& request) {
     if (!request.device.empty())
         setenv(("TELVARA_COM" + std::to_string(request.port)).c_str(), request.device.c_str(), 1);
+}
+
+// The commands of the store alone: send --queue, outbox, inbox.
+bool StoreOnly(const CliRequest& request) {
+    return request.command == "outbox" || request.command == "inbox" ||
+           (request.command == "send" && request.queue);
+}
+
+int RunOnStore(const CliRequest& request, CliOutput& output) {
+    const auto store = OpenStore(request, output);
+    if (!store)
+        return kExitModem;
+    if (request.command == "outbox")
+        return ShowOutbox(request, output, *store);
+    if (request.command == "inbox")
+        return ShowInbox(request, output, *store);
+    return QueueSend(request, output, *store);
+}
+
+// A send to a port that a telvara serve holds goes through it.
+int PortNotOpened(const CliRequest& request, const ModemHearing& hearing, CliOutput& output) {
+    const auto& error = hearing.OpenError();
+    if (error && error->InUse() && request.command == "send") {
+        // A store that does not open means no serve: the port's own error is said.
+        std::ostringstream unsaid;
+        CliOutput quiet{output.out, unsaid};
+        if (const auto store = OpenStore(request, quiet)) {
+            bool handled = false;
+            const int status = SendThroughGateway(request, output, *store,
+                                                  GatewayModemName(request.port), handled);
+            if (handled)
+                return status;
+        }
+    }
+    return output.Error(OpenFailure(hearing, request));
+}
+
+int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) {
     auto hearing = std::make_shared<ModemHearing>();
     CliOutput output{std::cout, std::cerr, hearing.get()};
     output.json = request.json;
+    // serve's store first: a gateway without its store takes nothing from the modem.
+    std::unique_ptr<MessageStore> store;
+    if (request.command == "serve" && !(store = OpenStore(request, output)))
+        return kExitModem;
     Telvara mm(
         std::make_unique<ObservedSerialPortControl>(QtSerialPorts(std::move(trace))(), hearing),
         ProgramEventPump());
     output.modem = &mm;
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
-        return output.Error(OpenFailure(*hearing, request));
+        return PortNotOpened(request, *hearing, output);
+    if (store)
+        CancelUnfinishedSend(mm);
     mm.SetEcho(false);
     NumericErrors(mm);
-    const int status = RunCliCommand(mm, request, output);
+    const int status =
+        store ? Serve(mm, request, output, *store) : RunCliCommand(mm, request, output);
     mm.Disconnect();
     return status;
 }
@@ -94,6 +144,9 @@ int main(int argc, char** argv) {
         return ListPorts(portless);
     if (start.request->dryRun)
         return DrySend(*start.request, portless);
+    PointComPort(*start.request);
+    if (StoreOnly(*start.request))
+        return RunOnStore(*start.request, portless);
     std::shared_ptr<DialogueTrace> trace;
     if (!OpenTrace(*start.request, trace))
         return kExitUsage;

@@ -12,6 +12,7 @@ namespace {
 
 constexpr double kMostTimeoutSeconds = 3600;
 constexpr int kMostRetries = 10;
+constexpr int kServeRetries = 2;
 
 using Options = std::vector<std::string_view>;
 
@@ -101,9 +102,9 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"send",
          {2,
           2,
-          {"--retries", "--retry-pause", "--dry-run", "--report", "--json"},
+          {"--retries", "--retry-pause", "--dry-run", "--report", "--json", "--queue"},
           "telvara send NUMBER TEXT [--report] [--retries N] [--retry-pause SECONDS]\n"
-          "             [--dry-run] [--json]\n  Sends "
+          "             [--dry-run] [--json] [--queue]\n  Sends "
           "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
           "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
           "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
@@ -117,7 +118,40 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  --report: asks the network for a status report of each part (TP-SRR; in text\n"
           "  mode through AT+CSMP) and the modem to pass it on (AT+CNMI); telvara watch\n"
           "  shows it, matched to this send by reference and recipient. --json: one object\n"
-          "  with the reference of each part."}},
+          "  with the reference of each part.\n"
+          "  --queue: opens no port; puts the message into the store (--store) for a\n"
+          "  telvara serve to send, and prints its outbox id; with --port only the gateway\n"
+          "  of that modem sends it. While a telvara serve holds the port, a send without\n"
+          "  --queue goes through it and waits for the outcome."}},
+        {"serve",
+         {0,
+          0,
+          {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
+           "--retry-pause", "--exec"},
+          "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
+          "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
+          "              [--exec -- PROGRAM [ARGS]]\n"
+          "  The gateway: holds the modem until SIGTERM or SIGINT, receives and sends at\n"
+          "  once, and keeps every message in the store (--store). Each message received\n"
+          "  (a long one joined) is committed to the store, handed to PROGRAM as watch\n"
+          "  --exec hands it, and then deleted from the modem; what was stored before comes\n"
+          "  first. Each message queued (telvara send --queue) is marked sending before it\n"
+          "  goes, and sent, failed or, after a crash while sending, unknown (telvara\n"
+          "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5).\n"
+          "  --json, --parts-wait, --exec-timeout, --exec-reports: as for watch."}},
+        {"outbox",
+         {0,
+          0,
+          {"--json", "--retry"},
+          "telvara outbox [--json]\n  The messages to send of the store, one per line: id, "
+          "state, recipient,\n  references, modem, text, error. --json: an object for each."
+          "\ntelvara outbox --retry ID\n  Queues a message that is unknown or failed again."}},
+        {"inbox",
+         {0,
+          0,
+          {"--json"},
+          "telvara inbox [--json]\n  The messages received in the store, one per line: id, "
+          "sender, time,\n  parts, modem, text. --json: an object for each."}},
         {"send-hex7",
          {2, 2, kSendOptions,
           "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
@@ -254,6 +288,15 @@ bool SetSeconds(double& seconds, const std::string& value) {
     return true;
 }
 
+bool SetRetryId(CliRequest& request, const std::string& value) {
+    long long id = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), id);
+    if (ec != std::errc() || end != value.data() + value.size() || id < 1)
+        return false;
+    request.retryId = id;
+    return true;
+}
+
 bool SetRetryPause(CliRequest& request, const std::string& value) {
     return SetSeconds(request.retryPause, value);
 }
@@ -291,6 +334,8 @@ constexpr OptionRule kOptionRules[] = {
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
     {"--exec", nullptr},
+    {"--queue", nullptr},
+    {"--retry", SetRetryId},
 };
 
 const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
@@ -315,7 +360,8 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--catch-up", &CliRequest::catchUp},
         {"--delete-after", &CliRequest::deleteAfter},
         {"--exec-reports", &CliRequest::execReports},
-        {"--exit-on-loss", &CliRequest::exitOnLoss}};
+        {"--exit-on-loss", &CliRequest::exitOnLoss},
+        {"--queue", &CliRequest::queue}};
     request.*switches.at(name) = true;
 }
 
@@ -325,6 +371,7 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
     if (entry == Commands().end())
         return UsageError("unknown command \"" + request.command + "\"");
     const CommandSpec& spec = entry->second;
+    bool retriesGiven = false;
     for (; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h")
             return {std::nullopt, spec.usage, {}};
@@ -343,6 +390,7 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
                 return UsageError(args[i] + " needs a value");
             if (!rule->apply(request, args[i + 1]))
                 return UsageError("bad value for " + args[i] + ": " + args[i + 1]);
+            retriesGiven = retriesGiven || rule->name == "--retries";
             ++i;
         } else if (args[i].starts_with("--")) {
             return UsageError("unknown option " + args[i] + " for " + request.command);
@@ -367,6 +415,11 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         request.pdu = true;
     if (request.json && request.dryRun)
         return UsageError("--dry-run prints lines only, not --json");
+    if (request.queue && request.dryRun)
+        return UsageError("--queue and --dry-run do not go together");
+    // A gateway runs unattended: a temporary refusal is tried again unless told otherwise.
+    if (request.command == "serve" && !retriesGiven)
+        request.retries = kServeRetries;
     if (request.exec.empty() && (request.deleteAfter || request.execReports))
         return UsageError(std::string(request.deleteAfter ? "--delete-after" : "--exec-reports") +
                           " goes with --exec -- PROGRAM");
@@ -381,12 +434,13 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h")
             return {std::nullopt, GeneralUsage(), {}};
-        if (arg == "--port" || arg == "--timeout" || arg == "--trace") {
+        if (arg == "--port" || arg == "--timeout" || arg == "--trace" || arg == "--store") {
             if (i + 1 >= args.size())
                 return UsageError(arg + " needs a value");
             const std::string& value = args[++i];
-            const bool ok = arg == "--port"      ? SetPort(request, value)
+            const bool ok = arg == "--port"      ? (request.portGiven = SetPort(request, value))
                             : arg == "--timeout" ? SetTimeout(request, value)
+                            : arg == "--store"   ? !(request.store = value).empty()
                                                  : !(request.traceFile = value).empty();
             if (!ok)
                 return UsageError("bad value for " + arg + ": " + value);
@@ -407,8 +461,8 @@ std::string CommandUsage(const std::string& command) {
 
 std::string GeneralUsage() {
     std::string usage =
-        "Usage: telvara [--port COMn|n|DEVICE] [--timeout SECONDS] [--trace FILE] COMMAND "
-        "[ARGS]\n\n"
+        "Usage: telvara [--port COMn|n|DEVICE] [--timeout SECONDS] [--trace FILE] [--store URL]\n"
+        "               COMMAND [ARGS]\n\n"
         "Works a GSM modem on a serial port through the Telvara driver.\n"
         "  --port      COMn or n (COMn opens $TELVARA_COMn, else /dev/ttyS<n-1>), or a device\n"
         "              path such as /dev/ttyUSB0 (default: COM1); telvara ports lists them\n"
@@ -418,7 +472,10 @@ std::string GeneralUsage() {
         "  --trace     append the dialogue with the modem to FILE, one line per piece:\n"
         "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
         "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
-        "              that $TELVARA_TRACE names, which every program of the suite traces to)\n\n"
+        "              that $TELVARA_TRACE names, which every program of the suite traces to)\n"
+        "  --store     the store of serve, send --queue, outbox and inbox: an SQLite file,\n"
+        "              or a PostgreSQL database as a connection URI, postgresql://... (default:\n"
+        "              $TELVARA_STORE, else $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
     for (const auto& [name, entry] : Commands()) {
         const std::string first = entry.usage;
@@ -427,7 +484,7 @@ std::string GeneralUsage() {
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
            "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
-           "watch, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
+           "watch, serve, outbox, inbox, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
            "Errors name the device and the reason. An error result of the modem is named\n"
            "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
            "common ones with what to do on a line of its own; a modem that said nothing is\n"

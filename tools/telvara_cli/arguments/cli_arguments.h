@@ -10,6 +10,8 @@ struct CliRequest {
     std::string device;             // a device path given to --port (reached as COM<port>)
     std::optional<double> timeout;  // seconds; empty: the driver's deadlines
     std::string traceFile;          // --trace: where the dialogue is traced
+    bool portGiven = false;         // --port was given
+    std::string store;              // --store: the gateway's store (else $TELVARA_STORE)
     std::string command;
     std::vector<std::string> args;  // positional arguments of the command
     bool hex = false;               // read --hex, list --hex
@@ -25,6 +27,8 @@ struct CliRequest {
     bool enter = false;             // pin --enter
     bool json = false;              // --json: JSON objects, one a line
     bool report = false;            // send --report: a status report asked for
+    bool queue = false;             // send --queue: into the store, for a gateway to send
+    long long retryId = 0;          // outbox --retry ID: an unknown or failed message again
     // watch
     std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
     double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts

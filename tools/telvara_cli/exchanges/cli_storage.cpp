@@ -124,16 +124,23 @@ int OnChosenStorage(Telvara& mm, const CliRequest& request, CliOutput& output, b
     return GiveBack(mm, *current, output, command());
 }
 
-void WarnWhenReceivingStorageFull(Telvara& mm, CliOutput& output) {
+std::optional<StorageUse> ReceivingStorage(Telvara& mm) {
     // Older modems tell the first role alone, which is where new messages go on them too.
     const auto uses = QueryStorageUse(mm);
     if (!uses || uses->empty())
-        return;
-    const StorageUse& full = uses->size() > 2 ? (*uses)[2] : uses->front();
-    if (!full.Full())
-        return;
+        return std::nullopt;
+    return uses->size() > 2 ? (*uses)[2] : uses->front();
+}
+
+void WarnStorageFull(const StorageUse& full, CliOutput& output) {
     output.Warning("the storage for new messages (" + full.name + ") is full, " +
                    std::to_string(full.used) + " of " + std::to_string(full.total) +
                    ": the network holds new messages back until some are deleted "
                    "(telvara delete INDEX)");
+}
+
+void WarnWhenReceivingStorageFull(Telvara& mm, CliOutput& output) {
+    const auto use = ReceivingStorage(mm);
+    if (use && use->Full())
+        WarnStorageFull(*use, output);
 }

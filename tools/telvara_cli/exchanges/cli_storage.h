@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "cli_arguments.h"
 #include "cli_output.h"
+#include "message_storage.h"
 
 class Telvara;
 
@@ -20,3 +22,6 @@ int OnChosenStorage(Telvara& mm, const CliRequest& request, CliOutput& output, b
 // Says on stderr when the storage that new messages go to is full: the network then holds
 // them back, and nothing else tells the user.
 void WarnWhenReceivingStorageFull(Telvara& mm, CliOutput& output);
+// The storage that new messages go to, with its counts (AT+CPMS?); none when the modem refused.
+std::optional<StorageUse> ReceivingStorage(Telvara& mm);
+void WarnStorageFull(const StorageUse& full, CliOutput& output);

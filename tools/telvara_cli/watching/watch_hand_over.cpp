@@ -50,9 +50,14 @@ void WatchHandOver::Add(const sms::StatusReport& received, std::optional<int> in
     const ShownReport report =
         ShownOfReport(received, index, match_ ? match_(received) : std::nullopt);
     output_.Shown(report);
+    const bool stored = report.index.has_value();
+    if (keeping_.report) {
+        keeping_.report(report);
+        if (stored && options_.deleteAfter && !(run_ && options_.programForReports))
+            return Delete(storage, {*report.index}, "the " + ReportName(report));
+    }
     if (!run_ || !options_.programForReports)
         return;
-    const bool stored = report.index.has_value();
     if (RunFor(HookInputOf(report), "the " + ReportName(report), options_.deleteAfter && stored) &&
         options_.deleteAfter && stored)
         Delete(storage, {*report.index}, "the " + ReportName(report));
@@ -76,11 +81,21 @@ void WatchHandOver::End() {
 }
 
 void WatchHandOver::HandOn(const ShownMessage& message) {
-    output_.Shown(message);
-    if (!run_)
+    const Kept kept = keeping_.message ? keeping_.message(message) : Kept::New;
+    if (kept == Kept::Failed)
+        return output_.Warning("the " + MessageName(message) +
+                               " could not be kept in the store; it stays on the modem");
+    if (kept == Kept::New)
+        output_.Shown(message);
+    if (!run_ && !keeping_.message)
         return;
-    if (RunFor(HookInputOf(message), "the " + MessageName(message), options_.deleteAfter) &&
-        options_.deleteAfter)
+    if (run_ && kept != Kept::RepeatHanded) {
+        if (!RunFor(HookInputOf(message), "the " + MessageName(message), options_.deleteAfter))
+            return;
+        if (keeping_.handed)
+            keeping_.handed();
+    }
+    if (options_.deleteAfter)
         Delete({}, StoredIndexes(message), "the " + MessageName(message));
 }
 

@@ -35,6 +35,21 @@ public:
     WatchHandOver(const Options& options, CliOutput& output, RunProgram run, DeleteStored remove,
                   MatchSent match = {});
 
+    // serve: each message kept (committed to its store) before its program runs and its parts
+    // are deleted, so that a crash between the steps neither loses it nor takes it twice.
+    enum class Kept {
+        New,
+        Repeat,        // kept before: not shown again
+        RepeatHanded,  // kept before and its program ran with success: not run again
+        Failed,        // not kept: it stays on the modem
+    };
+    struct Keeping {
+        std::function<Kept(const ShownMessage&)> message;
+        std::function<void()> handed;  // the program of the message kept last exited 0
+        std::function<void(const ShownReport&)> report;
+    };
+    void Keep(Keeping keeping) { keeping_ = std::move(keeping); }
+
     // An entry read in PDU mode: a message (or part) waits in the pending parts until HandDue,
     // a report is handed on at once. False when it cannot be decoded (told on err).
     // `storage`: where a report entry is stored, when not where messages are read.
@@ -62,4 +77,5 @@ private:
     DeleteStored remove_;
     MatchSent match_;
     PendingParts pending_;
+    Keeping keeping_;
 };

@@ -1,0 +1,211 @@
+// The gateway's store on SQLite and on a throwaway PostgreSQL: each message received kept once,
+// each message to send taken by one gateway, marked before it goes, unknown after a crash.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "message_store.h"
+#include "postgres_cluster.h"
+#include "store_schema.h"
+
+namespace {
+
+PostgresCluster& Cluster() {
+    static PostgresCluster cluster;
+    return cluster;
+}
+
+// Each test on a store of its own: an SQLite file, or a new PostgreSQL database.
+class Store : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        if (GetParam()) {
+            ASSERT_TRUE(Cluster().Started()) << Cluster().Error();
+            static int count = 0;
+            url = Cluster().NewDatabase("store_test_" + std::to_string(++count));
+            ASSERT_FALSE(url.empty()) << Cluster().Error();
+        } else {
+            url = dir.path().toStdString() + "/state/telvara/messages.sqlite";
+        }
+        store = Open();
+        ASSERT_TRUE(store) << error;
+    }
+    std::unique_ptr<MessageStore> Open() {
+        const auto location = ParseStoreUrl(url, error);
+        return location ? MessageStore::Open(*location, error) : nullptr;
+    }
+
+    QTemporaryDir dir;
+    std::string url;
+    std::string error;
+    std::unique_ptr<MessageStore> store;
+};
+
+const ReceivedRecord kMessage{"host:/dev/ttyUSB0", "+15551230002", "2026-12-24T10:00:00+01:00",
+                              "Grüße, two parts", 2, "3,4", ""};
+
+TEST_P(Store, AMessageKeptTwiceIsOneRow) {
+    long long first = 0, again = 0;
+    bool handed = true;
+    EXPECT_EQ(store->KeepReceived(kMessage, first, handed), Keeping::New);
+    EXPECT_FALSE(handed);
+    ASSERT_TRUE(store->MarkHanded(first));
+    // serve died before the delete: the same message read again at its indexes
+    EXPECT_EQ(store->KeepReceived(kMessage, again, handed), Keeping::Repeat);
+    EXPECT_EQ(again, first);
+    EXPECT_TRUE(handed);
+    // a message with another time stamp at the same indexes is another message
+    ReceivedRecord later = kMessage;
+    later.time = "2026-12-24T10:05:00+01:00";
+    EXPECT_EQ(store->KeepReceived(later, again, handed), Keeping::New);
+    const auto rows = store->Received();
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2u);
+    EXPECT_EQ((*rows)[0].message.text, "Grüße, two parts");
+    EXPECT_EQ((*rows)[0].message.indexes, "3,4");
+}
+
+TEST_P(Store, AQueuedMessageIsTakenOnceAndMarkedBeforeItGoes) {
+    const auto any = store->Queue("+15551230002", "to any", "", false);
+    const auto mine = store->Queue("+15551230003", "for modem B", "B", true);
+    ASSERT_TRUE(any && mine) << store->Error();
+    EXPECT_FALSE(store->Claim("A") && store->Claim("A")) << "A takes one, and not B's";
+    const auto other = store->Outgoing(*any);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->state, kSending);
+    EXPECT_EQ(other->sentBy, "A");
+    EXPECT_EQ(other->tries, 1);
+    const auto b = store->Claim("B");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->id, *mine);
+    EXPECT_TRUE(b->report);
+    EXPECT_FALSE(store->Claim("B"));
+    ASSERT_TRUE(store->SetReferences(*mine, {12, std::nullopt}));
+    ASSERT_TRUE(store->Finish(*mine, kSent));
+    const auto sent = store->Outgoing(*mine);
+    EXPECT_EQ(sent->state, kSent);
+    EXPECT_EQ(sent->references, (std::vector<std::optional<int>>{12, std::nullopt}));
+    const auto found = store->SentWithReference("B", 12, "15551230003");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->first.id, *mine);
+    EXPECT_EQ(found->second, 1);
+}
+
+TEST_P(Store, ASendCutShortBecomesUnknownAndGoesAgainOnlyWhenAskedFor) {
+    const auto id = store->Queue("+15551230002", "cut short", "", false);
+    ASSERT_TRUE(store->Claim("A"));
+    // the gateway of A died here; B's sends are not A's
+    EXPECT_EQ(store->MarkInterrupted("B"), std::vector<long long>{});
+    EXPECT_EQ(store->MarkInterrupted("A"), std::vector<long long>{*id});
+    EXPECT_EQ(store->Outgoing(*id)->state, kUnknown);
+    EXPECT_FALSE(store->Claim("A"));
+    EXPECT_FALSE(store->Retry(*id + 1));
+    ASSERT_TRUE(store->Retry(*id)) << store->Error();
+    const auto again = store->Claim("A");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tries, 2);
+    EXPECT_FALSE(store->Retry(*id)) << "a message being sent is not queued again";
+}
+
+TEST_P(Store, AMessageIsTakenBackOnlyWhileNoGatewayHasIt) {
+    const auto waiting = store->Queue("+15551230002", "waiting", "A", false);
+    const auto taken = store->Queue("+15551230002", "taken", "B", false);
+    ASSERT_TRUE(store->Claim("B"));
+    EXPECT_TRUE(store->Withdraw(*waiting, "the gateway of A stopped"));
+    EXPECT_FALSE(store->Withdraw(*taken, "too late"));
+    EXPECT_EQ(store->Outgoing(*waiting)->state, kFailed);
+    EXPECT_EQ(store->Outgoing(*waiting)->error, "the gateway of A stopped");
+    EXPECT_FALSE(store->Claim("A"));
+    EXPECT_EQ(store->Outgoing(*taken)->state, kSending);
+}
+
+TEST_P(Store, AGatewaySaysItServes) {
+    EXPECT_FALSE(store->Serving("A", 15));
+    ASSERT_TRUE(store->Beat("A")) << store->Error();
+    EXPECT_TRUE(store->Serving("A", 15));
+    EXPECT_FALSE(store->Serving("B", 15));
+    ASSERT_TRUE(store->Leave("A"));
+    EXPECT_FALSE(store->Serving("A", 15));
+}
+
+TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
+    EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
+    store = Open();  // opened again: as it is
+    ASSERT_TRUE(store) << error;
+    const auto location = ParseStoreUrl(url, error);
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(
+            location->postgres ? "QPSQL" : "QSQLITE", "newer");
+        if (location->postgres) {
+            database.setHostName(QString::fromStdString(location->host));
+            database.setUserName("postgres");
+            database.setDatabaseName(QString::fromStdString(location->database));
+        } else {
+            database.setDatabaseName(QString::fromStdString(location->sqlitePath));
+        }
+        ASSERT_TRUE(database.open());
+        QSqlQuery(database).exec("UPDATE telvara_store SET version = 99");
+        database.close();
+    }
+    QSqlDatabase::removeDatabase("newer");
+    store.reset();
+    EXPECT_FALSE(Open());
+    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
+        << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
+
+TEST(StoreFile, IsPrivateAndNotOpenedThroughALink) {
+    QTemporaryDir dir;
+    const std::string path = dir.path().toStdString() + "/state/telvara/messages.sqlite";
+    std::string error;
+    ASSERT_TRUE(MessageStore::Open(*ParseStoreUrl(path, error), error)) << error;
+    struct stat file {}, folder {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    ASSERT_EQ(stat((dir.path().toStdString() + "/state/telvara").c_str(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    const std::string linked = dir.path().toStdString() + "/linked.sqlite";
+    ASSERT_EQ(symlink(path.c_str(), linked.c_str()), 0);
+    EXPECT_FALSE(MessageStore::Open(*ParseStoreUrl(linked, error), error));
+    EXPECT_NE(error.find("symbolic link"), std::string::npos) << error;
+}
+
+TEST(StoreUrl, NamesAFileOrAPostgresDatabase) {
+    std::string error;
+    const auto uri = ParseStoreUrl(
+        "postgresql://gw:s%40cret@db.example:5433/sms?sslmode=require&connect_timeout=5", error);
+    ASSERT_TRUE(uri) << error;
+    EXPECT_TRUE(uri->postgres);
+    EXPECT_EQ(uri->host, "db.example");
+    EXPECT_EQ(uri->port, 5433);
+    EXPECT_EQ(uri->user, "gw");
+    EXPECT_EQ(uri->password, "s@cret");
+    EXPECT_EQ(uri->database, "sms");
+    EXPECT_EQ(uri->options, "sslmode=require;connect_timeout=5");
+    EXPECT_EQ(ParseStoreUrl("postgresql:///sms", error)->options, "connect_timeout=10")
+        << "a connection is waited for 10 s at most";
+    EXPECT_EQ(uri->Shown().find("cret"), std::string::npos) << "the password is never shown";
+
+    const auto socket = ParseStoreUrl("postgres:///sms?host=/run/postgresql", error);
+    ASSERT_TRUE(socket);
+    EXPECT_EQ(socket->host, "/run/postgresql");
+
+    // a parameter may not add keywords of its own to the connection string
+    EXPECT_FALSE(ParseStoreUrl("postgresql:///sms?sslmode=disable%20host=evil", error));
+    EXPECT_FALSE(ParseStoreUrl("mysql://host/sms", error));
+    EXPECT_EQ(ParseStoreUrl("/tmp/x.sqlite", error)->sqlitePath, "/tmp/x.sqlite");
+    EXPECT_EQ(ParseStoreUrl("sqlite:///tmp/x.sqlite", error)->sqlitePath, "/tmp/x.sqlite");
+    EXPECT_TRUE(ParseStoreUrl("", error)->sqlitePath.ends_with("/telvara/messages.sqlite"));
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+// telvara serve against simulators on one network: receiving and sending at once, a send handed
+// to the serve that holds the port, the commands a message costs, a full storage.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+
+#include "modem_sim_process.h"
+#include "serve_runs.h"
+
+namespace {
+
+using namespace serve_test;
+
+const std::string kLong =
+    "Zażółć gęślą jaźń, a message long enough for three parts of UCS2: one, two, three, four, "
+    "five, six, seven, eight, nine, ten, eleven, twelve, thirteen, fourteen, fifteen. 🙂";
+
+class ServeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        store = dir.path() + "/store.sqlite";
+        QSqlDatabase::addDatabase("QSQLITE", "reports").setDatabaseName(store);
+    }
+    void TearDown() override { QSqlDatabase::removeDatabase("reports"); }
+    void StartNetwork(ModemSimOptions gateway = {}) {
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, gateway);
+        ASSERT_TRUE(net->Started()) << net->Error();
+    }
+    QString Port(ModemSim& sim) const { return QString::fromStdString(sim.LinkPath()); }
+    QStringList OnGateway(const QStringList& args) const {
+        return QStringList{"--store", store, "--port", Port(net->First()), "--timeout", "2"} + args;
+    }
+    Ran OnPhone(const QStringList& args) const {
+        return Telvara(QStringList{"--port", Port(net->Second()), "--timeout", "2"} + args);
+    }
+    std::unique_ptr<Serve> StartServe(const QStringList& options = {}) {
+        auto serve = std::make_unique<Serve>(OnGateway(QStringList{"serve"} + options));
+        // it is serving once it said so in the store
+        EXPECT_TRUE(WaitFor([&] { return net->First().WaitForCommand("AT+CNMI=", {}); }));
+        return serve;
+    }
+    std::vector<QJsonObject> Listed(const char* what) const {
+        return JsonLines(Telvara({"--store", store, what, "--json"}).out);
+    }
+    // The texts the phone has, in PDU mode, long messages joined.
+    std::vector<std::string> PhoneTexts() const {
+        std::vector<std::string> texts;
+        for (const auto& message : JsonLines(OnPhone({"list", "--pdu", "--json"}).out))
+            texts.push_back(message["text"].toString().toStdString());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    }
+    int Count(const std::vector<std::string>& commands, const std::string& prefix) const {
+        return static_cast<int>(std::count_if(commands.begin(), commands.end(), [&](const auto& c) {
+            return c.starts_with(prefix);
+        }));
+    }
+
+    QTemporaryDir dir;
+    QString store;
+    std::unique_ptr<ModemSimNetwork> net;
+};
+
+TEST_F(ServeTest, ReceivesAndSendsAtOnceAndKeepsEverything) {
+    StartNetwork();
+    ASSERT_EQ(OnPhone({"send", "5551230001", "stored before serve"}).status, 0);
+    for (const std::string& text : {std::string("queued one"), kLong})
+        EXPECT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                           QString::fromStdString(text)})
+                      .status,
+                  0);
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "ok"});
+    ASSERT_EQ(OnPhone({"send", "5551230001", QString::fromStdString(kLong)}).status, 0);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "while serving"}).status, 0);
+    const auto hookRuns = [&] {
+        QFile runs(hooks + "/runs");
+        return runs.open(QIODevice::ReadOnly) ? runs.readAll().count('\n') : 0;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return hookRuns() == 3 && Listed("inbox").size() == 3 && out.size() == 2 &&
+               std::all_of(out.begin(), out.end(), [](const auto& m) { return m["state"] == "sent"; });
+    }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+
+    const auto inbox = Listed("inbox");
+    ASSERT_EQ(inbox.size(), 3u);
+    std::vector<std::string> received;
+    for (const auto& message : inbox) received.push_back(message["text"].toString().toStdString());
+    std::sort(received.begin(), received.end());
+    EXPECT_EQ(received, (std::vector<std::string>{kLong, "stored before serve", "while serving"}));
+    for (const auto& message : inbox) EXPECT_EQ(message["from"], "5551230002");
+    EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "queued one"}));
+    const auto outbox = Listed("outbox");
+    EXPECT_EQ(outbox[1]["references"].toArray().size(), 3);
+    EXPECT_TRUE(outbox[1]["modem"].toString().endsWith(Port(net->First())));
+    // kept, handed on, then deleted from the modem
+    EXPECT_EQ(hookRuns(), 3);
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "");
+}
+
+// PDU mode the whole time; a message costs its read and its delete, and the storage is asked
+// for once.
+TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
+    StartNetwork();
+    auto serve = StartServe();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(OnPhone({"send", "5551230001", "number " + QString::number(i)}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Listed("inbox").size() == 4; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    const auto commands = net->First().ReceivedCommands();
+    EXPECT_EQ(Count(commands, "AT+CMGF="), 2) << "into PDU mode at the start, back at the end";
+    EXPECT_EQ(Count(commands, "AT+CPMS?"), 1);
+    EXPECT_EQ(Count(commands, "AT+CMGR=") + Count(commands, "AT+CMGL="), 4 + 1);  // and catch-up
+    EXPECT_EQ(Count(commands, "AT+CMGD="), 4);
+}
+
+TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
+    ModemSimOptions refusing;
+    refusing.profileText = "send-refusal 332\n";
+    StartNetwork(refusing);
+    auto serve = StartServe({"--retries", "0"});
+    const Ran refused = Telvara(OnGateway({"send", "5551230002", "refused once"}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err,
+              "telvara: the network refused the message: +CMS ERROR: 332 (network timeout)\n");
+    const Ran sent = Telvara(OnGateway({"send", "5551230002", "through serve"}));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "sent\tOK\n");
+    const Ran parts = Telvara(OnGateway({"send", "5551230002", QString::fromStdString(kLong)}));
+    EXPECT_EQ(parts.status, 0) << parts.err;
+    EXPECT_TRUE(parts.out.starts_with("part\t1/3\t")) << parts.out;
+    EXPECT_TRUE(parts.out.ends_with("sent\tOK\n")) << parts.out;
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "through serve"}));
+    // with no serve on it, the port is free again and a send opens it itself
+    EXPECT_EQ(Telvara(OnGateway({"send", "5551230002", "direct"})).out, "sent\tOK\n");
+}
+
+// A status report asked for comes back through serve: shown, matched to the message it is about
+// and kept with it in the store.
+TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
+    StartNetwork();
+    auto serve = StartServe();
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "--report", "5551230002", "report me"})
+                  .status,
+              0);
+    EXPECT_TRUE(WaitFor([&] {
+        QSqlDatabase database = QSqlDatabase::database("reports");
+        QSqlQuery query(database);
+        return query.exec("SELECT outgoing_id, status FROM reports") && query.next() &&
+               query.value(0).toInt() == 1 && query.value(1).toString() == "delivered";
+    }));
+    const Ran ended = serve->Stop();
+    EXPECT_NE(ended.out.find("report\t5551230002\t"), std::string::npos) << ended.out;
+    EXPECT_NE(ended.out.find("delivered: received by the recipient (reference "),
+              std::string::npos)
+        << ended.out;
+}
+
+// A full storage is said once, as it is found full, not once for each message.
+TEST_F(ServeTest, AFullStorageIsSaidOnce) {
+    ModemSimOptions small;
+    small.profileText = "storage SM 3\n";
+    StartNetwork(small);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(OnPhone({"send", "5551230001", "held " + QString::number(i)}).status, 0);
+    auto serve = StartServe();
+    EXPECT_TRUE(WaitFor([&] { return Listed("inbox").size() == 5; }));
+    const Ran ended = serve->Stop();
+    std::string err = ended.err;
+    std::size_t said = 0;
+    for (std::size_t at = 0; (at = err.find("is full", at)) != std::string::npos; ++at) ++said;
+    EXPECT_EQ(said, 1u) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// The modem hangs up (a USB modem that reset), or stops answering for a while: serve says so,
+// opens it again, and goes on with its store and its queue.
+class ServeComesBack : public ServeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ServeComesBack, AndGoesOnWithItsStoreAndQueue) {
+    ModemSimOptions failing;
+    if (GetParam()) {
+        failing.faults.hangupAt = 12;  // after serve's start, at the first message
+    } else {
+        failing.faults.silentAfter = 3;  // from AT+CNMI=? on, and the first try again
+        failing.faults.silentFor = 2;
+    }
+    StartNetwork(failing);
+    auto serve = StartServe();
+    ASSERT_EQ(OnPhone({"send", "5551230001", "first"}).status, 0);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "queued"}).status, 0);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "second"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return Listed("inbox").size() == 2 && out.size() == 1 && out[0]["state"] == "sent";
+    }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_NE(ended.err.find("the modem went away; opening"), std::string::npos) << ended.err;
+    EXPECT_NE(ended.err.find("the modem is back on"), std::string::npos) << ended.err;
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"queued"});
+}
+
+INSTANTIATE_TEST_SUITE_P(HungUpOrSilent, ServeComesBack, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "HungUp" : "Silent"; });
+
+}  // namespace

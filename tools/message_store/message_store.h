@@ -1,0 +1,135 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store_location.h"
+
+// The gateway's store, through Qt SQL: the messages received (one row for each whole message),
+// the messages to send with their state, and their status reports. One schema for SQLite and
+// PostgreSQL, created and upgraded here (store_schema.h). Times are UTC, ISO 8601.
+//
+// Each call is one committed transaction: what it returns has survived a crash.
+
+struct ReceivedRecord {
+    std::string modem;
+    std::string from;
+    std::string time;  // the service centre's time stamp, ISO 8601 with its zone
+    std::string text;
+    int parts = 1;
+    std::string indexes;  // "4,7,5"
+    std::string missing;  // "2", empty when whole
+};
+
+struct StoredReceived {
+    long long id = 0;
+    ReceivedRecord message;
+    std::string receivedAt;
+    bool handed = false;  // the program of serve --exec ran for it with success
+};
+
+// The states of a message to send. It is marked `sending` before its first AT+CMGS; a message
+// found `sending` when its gateway starts again may have gone out, and becomes `unknown`.
+inline constexpr const char* kQueued = "queued";
+inline constexpr const char* kSending = "sending";
+inline constexpr const char* kSent = "sent";
+inline constexpr const char* kFailed = "failed";
+inline constexpr const char* kUnknown = "unknown";
+
+struct OutgoingRecord {
+    long long id = 0;
+    std::string to;
+    std::string text;
+    std::string state;
+    std::string forModem;  // empty: any gateway on the store
+    std::string sentBy;    // the modem that took it
+    std::vector<std::optional<int>> references;  // of each part that went
+    int tries = 0;
+    std::string error;
+    bool report = false;
+    std::string queuedAt;
+    std::string finishedAt;
+};
+
+struct ReportRecord {
+    std::string modem;
+    int reference = 0;
+    std::string recipient;
+    std::string status;  // delivered, pending, failed
+    int tpStatus = 0;
+    std::string dischargeTime;
+    std::optional<long long> outgoing;  // the message it is about, when known
+};
+
+enum class Keeping { New, Repeat, Failed };
+
+class MessageStore {
+public:
+    // Opens (and creates or upgrades) the store; none, with the reason, when it cannot.
+    static std::unique_ptr<MessageStore> Open(const StoreLocation& location, std::string& error);
+    ~MessageStore();
+    MessageStore(const MessageStore&) = delete;
+    MessageStore& operator=(const MessageStore&) = delete;
+
+    // Why the last call failed.
+    const std::string& Error() const { return error_; }
+    const StoreLocation& Location() const { return location_; }
+    int SchemaVersion() const;
+
+    // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
+    // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
+    // `handed` say which row and whether its program ran.
+    Keeping KeepReceived(const ReceivedRecord& message, long long& id, bool& handed);
+    bool MarkHanded(long long id);
+    std::optional<std::vector<StoredReceived>> Received();
+
+    // To send: queued for `forModem` (empty: any); its id.
+    std::optional<long long> Queue(const std::string& to, const std::string& text,
+                                   const std::string& forModem, bool report);
+    // The oldest message queued for `modem` or for any, marked `sending` by it; none when none
+    // waits (or on an error: Error() then says).
+    std::optional<OutgoingRecord> Claim(const std::string& modem);
+    bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
+    // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
+    // references of its parts in the same transaction, when given.
+    bool Finish(long long id, const std::string& state, const std::string& error = {},
+                const std::vector<std::optional<int>>* references = nullptr);
+    // Every message that `modem` left `sending` becomes `unknown`; their ids.
+    std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
+    // already (or on an error).
+    bool Withdraw(long long id, const std::string& why);
+    // An `unknown` or `failed` message queued again; false when it is neither.
+    bool Retry(long long id);
+    std::optional<OutgoingRecord> Outgoing(long long id);
+    std::optional<std::vector<OutgoingRecord>> Outbox();
+
+    // A status report, once; the message it is about found by modem, reference and recipient.
+    bool KeepReport(const ReportRecord& report);
+    // The latest message sent through `modem` to `recipient` (digits compared from the end)
+    // one of whose parts has `reference`: its id and the part (from 1).
+    std::optional<std::pair<OutgoingRecord, int>> SentWithReference(const std::string& modem,
+                                                                    int reference,
+                                                                    const std::string& recipient);
+
+    // A gateway says it holds `modem`, every few seconds while it runs.
+    bool Beat(const std::string& modem);
+    bool Leave(const std::string& modem);
+    // A gateway said so less than `seconds` ago.
+    bool Serving(const std::string& modem, int seconds);
+
+private:
+    MessageStore(StoreLocation location, std::string connection);
+    class Transaction;
+    bool Fail(const std::string& what, const class QSqlQuery& query);
+    bool Fail(const std::string& what, const class QSqlError& error);
+    class QSqlDatabase Database() const;
+    std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
+                                                              long long id);
+
+    StoreLocation location_;
+    std::string connection_;
+    std::string error_;
+};

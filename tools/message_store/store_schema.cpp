@@ -1,0 +1,108 @@
+#include "store_schema.h"
+
+#include <vector>
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The steps to version 1. %ID% is the key column of each driver.
+const std::vector<const char*> kVersion1{
+    "CREATE TABLE received ("
+    " id %ID%,"
+    " modem TEXT NOT NULL,"
+    " sender TEXT NOT NULL,"
+    " sent_time TEXT NOT NULL,"
+    " text TEXT NOT NULL,"
+    " parts INTEGER NOT NULL,"
+    " indexes TEXT NOT NULL,"
+    " missing TEXT NOT NULL,"
+    " received_at TEXT NOT NULL,"
+    " handed INTEGER NOT NULL DEFAULT 0,"
+    " message_key TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE outgoing ("
+    " id %ID%,"
+    " recipient TEXT NOT NULL,"
+    " text TEXT NOT NULL,"
+    " state TEXT NOT NULL,"
+    " for_modem TEXT,"
+    " sent_by TEXT,"
+    " part_references TEXT NOT NULL DEFAULT '',"
+    " tries INTEGER NOT NULL DEFAULT 0,"
+    " error TEXT NOT NULL DEFAULT '',"
+    " report INTEGER NOT NULL DEFAULT 0,"
+    " queued_at TEXT NOT NULL,"
+    " claimed_at TEXT,"
+    " finished_at TEXT)",
+    "CREATE INDEX outgoing_state ON outgoing (state, id)",
+    "CREATE TABLE reports ("
+    " id %ID%,"
+    " outgoing_id BIGINT REFERENCES outgoing (id),"
+    " modem TEXT NOT NULL,"
+    " reference INTEGER NOT NULL,"
+    " recipient TEXT NOT NULL,"
+    " status TEXT NOT NULL,"
+    " tp_status INTEGER NOT NULL,"
+    " discharge_time TEXT NOT NULL,"
+    " received_at TEXT NOT NULL,"
+    " report_key TEXT NOT NULL UNIQUE)",
+    "CREATE TABLE gateways ("
+    " modem TEXT PRIMARY KEY,"
+    " host TEXT NOT NULL,"
+    " pid INTEGER NOT NULL,"
+    " started_at TEXT NOT NULL,"
+    " seen_at TEXT NOT NULL)",
+};
+
+bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
+    QSqlQuery query(database);
+    if (query.exec(statement))
+        return true;
+    error = "the store's schema: " + query.lastError().text().toStdString();
+    return false;
+}
+
+bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
+    const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
+    if (from < 1)
+        for (const char* step : kVersion1)
+            if (!Run(database, QString(step).replace("%ID%", key), error))
+                return false;
+    return Run(database, "DELETE FROM telvara_store", error) &&
+           Run(database,
+               "INSERT INTO telvara_store (version) VALUES (" +
+                   QString::number(kStoreSchemaVersion) + ")",
+               error);
+}
+
+}  // namespace
+
+bool PrepareSchema(QSqlDatabase& database, bool postgres, std::string& error) {
+    // One gateway at a time prepares it: several may start together on one database.
+    if (!Run(database, postgres ? "BEGIN" : "BEGIN IMMEDIATE", error))
+        return false;
+    const bool ok = [&] {
+        if (postgres && !Run(database, "SELECT pg_advisory_xact_lock(7316)", error))
+            return false;
+        if (!Run(database, "CREATE TABLE IF NOT EXISTS telvara_store (version INTEGER NOT NULL)",
+                 error))
+            return false;
+        QSqlQuery query(database);
+        if (!query.exec("SELECT version FROM telvara_store")) {
+            error = "the store's schema: " + query.lastError().text().toStdString();
+            return false;
+        }
+        const int version = query.next() ? query.value(0).toInt() : 0;
+        if (version > kStoreSchemaVersion) {
+            error = "the store has schema version " + std::to_string(version) +
+                    ", newer than this telvara's " + std::to_string(kStoreSchemaVersion);
+            return false;
+        }
+        return version == kStoreSchemaVersion || Steps(database, postgres, version, error);
+    }();
+    std::string ignored;
+    return ok ? Run(database, "COMMIT", error) : (Run(database, "ROLLBACK", ignored), false);
+}

@@ -1,0 +1,18 @@
+#include "line_pacing.h"
+
+#include <algorithm>
+#include <thread>
+
+LinePacing::Clock::time_point LinePacing::Carry(std::size_t bytes, Clock::time_point now) {
+    if (!Paced())
+        return now;
+    const auto time = std::chrono::nanoseconds(static_cast<long long>(bytes) * 10 *
+                                               1'000'000'000LL / baud_);
+    free_ = std::max(free_, now) + std::chrono::duration_cast<Clock::duration>(time);
+    return free_;
+}
+
+void LinePacing::Wait(std::size_t bytes) {
+    if (Paced())
+        std::this_thread::sleep_until(Carry(bytes, Clock::now()));
+}

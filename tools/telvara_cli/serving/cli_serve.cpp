@@ -1,0 +1,398 @@
+#include "cli_serve.h"
+
+#include "cli_storage.h"
+#include "com_port_name.h"
+#include "gateway_name.h"
+#include "listing.h"
+#include "message_storage.h"
+#include "message_store.h"
+#include "outbox_sending.h"
+#include "report_indication.h"
+#include "report_setting.h"
+#include "telvara.h"
+#include "watch_hand_over.h"
+// (Qt after the driver's headers)
+#include "interrupt_watch.h"
+#include "port_reconnection.h"
+#include "qt_event_pump.h"
+
+namespace {
+
+using Clock = EventPump::Clock;
+using std::chrono::duration_cast;
+using std::chrono::milliseconds;
+
+// How often serve looks into the store for messages to send while nothing else happens.
+constexpr milliseconds kOutboxPoll{250};
+// How often it says in the store that it holds its modem; send takes a gateway that has not
+// said so for kGatewaySilence as gone.
+constexpr auto kBeat = std::chrono::seconds(5);
+// How long the modem may take to answer the ESC of CancelUnfinishedSend.
+constexpr milliseconds kCancelAnswer{300};
+// How long serve lets the modem go without a command before it asks whether it is there.
+constexpr auto kKeepAlive = std::chrono::seconds(15);
+// TS 27.005 3.2.2: the storage of status reports.
+constexpr const char* kReportStorage = "SR";
+
+milliseconds Milliseconds(double seconds) {
+    return milliseconds(static_cast<long>(seconds * 1000));
+}
+
+bool SetPduMode(Telvara& mm, bool pdu) {
+    std::string none;
+    return mm.SendATCommand(pdu ? "AT+CMGF=0" : "AT+CMGF=1", none, 0);
+}
+
+class Server {
+public:
+    Server(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store)
+        : mm_(mm),
+          request_(request),
+          output_(output),
+          store_(store),
+          modem_(GatewayModemName(request.port)),
+          handOver_(
+              OptionsOf(request), output, RunnerOf(),
+              [this](const std::string& storage, int index) { return Delete(storage, index); },
+              [this](const sms::StatusReport& report) { return MatchSent(report); }),
+          sending_(
+              mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
+              [this] { return interrupt_.Interrupted(); }) {
+        handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
+                        [this] { MarkHanded(); },
+                        [this](const ShownReport& report) { KeepReport(report); }});
+    }
+
+    int Run() {
+        TellInterruptedSends();
+        Beat();
+        mm_.OnPortLost([this] { lost_ = true; });
+        while (true) {
+            if (Prepare()) {
+                CatchUp();
+                ServeUntilInterruptedOrLost();
+            }
+            if (interrupt_.Interrupted())
+                return End(kExitDone);
+            // A modem that answered and refused what serve needs ends it; one that said nothing
+            // is opened again.
+            if (!Lost() && !mm_.LastExchangeEnd().finalResult.empty())
+                return End(kExitModem);
+            if (!ComeBack())
+                return End(kExitDone);
+        }
+    }
+
+private:
+    static WatchHandOver::Options OptionsOf(const CliRequest& request) {
+        const HookCommand command{
+            request.exec.empty() ? std::string() : request.exec.front(),
+            request.exec.empty()
+                ? std::vector<std::string>()
+                : std::vector<std::string>(request.exec.begin() + 1, request.exec.end()),
+            Milliseconds(request.execTimeout)};
+        // Every message is kept in the store, and then deleted from the modem.
+        return {duration_cast<Clock::duration>(Milliseconds(request.partsWait)), command, true,
+                request.execReports};
+    }
+
+    WatchHandOver::RunProgram RunnerOf() {
+        if (request_.exec.empty())
+            return {};
+        return [this](const HookInput& input) {
+            return RunHook(OptionsOf(request_).command, input, ProgramEventPump(),
+                           [this] { return interrupt_.Interrupted(); });
+        };
+    }
+
+    bool Lost() const { return lost_ || !mm_.PortOpen(); }
+
+    void ServeUntilInterruptedOrLost() {
+        bool sent = false;
+        auto lastWord = Clock::now();
+        while (!interrupt_.Interrupted() && !Lost()) {
+            if (!WaitAndTake(sent ? milliseconds(0) : kOutboxPoll))
+                return;
+            handOver_.HandDue(Clock::now());
+            if (Clock::now() - lastBeat_ >= kBeat)
+                Beat();
+            // One message at a time, so that what comes in meanwhile is taken between sends.
+            sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
+            // A modem that stopped answering is found out by its silence to a few commands.
+            if (sent || Clock::now() - lastWord < kKeepAlive)
+                continue;
+            std::string none;
+            mm_.SendATCommand("AT", none, 0);
+            lastWord = Clock::now();
+        }
+    }
+
+    // The modem went away or stopped answering: the same port is opened again every 2 s until
+    // it answers, while the store and its queue stay as they are. False when serve was told
+    // to end meanwhile.
+    bool ComeBack() {
+        output_.Warning("the modem went away; opening " + ComPortDevice(request_.port) +
+                        " again every " + std::to_string(PortReconnection::kInterval.count() / 1000) +
+                        " s");
+        if (mm_.PortOpen())
+            mm_.Disconnect();
+        PortReconnection again([this] {
+            if (!mm_.Connect(static_cast<std::int16_t>(request_.port)))
+                return false;
+            CancelUnfinishedSend(mm_);
+            std::string none;
+            if (!mm_.SetEcho(false) || !mm_.SendATCommand("AT+CMEE=1", none, 0)) {
+                mm_.Disconnect();
+                return false;
+            }
+            return true;
+        });
+        again.Start();
+        while (again.Trying() && !interrupt_.Interrupted()) {
+            ProgramEventPump().PumpUntil(
+                [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
+            Beat();
+        }
+        again.Stop();
+        if (interrupt_.Interrupted())
+            return false;
+        lost_ = false;
+        output_.Warning("the modem is back on " + ComPortDevice(request_.port));
+        return true;
+    }
+
+    // What a gateway that died left `sending` may have gone out: unknown, said, not sent again.
+    void TellInterruptedSends() {
+        const auto ids = store_.MarkInterrupted(modem_);
+        if (!ids)
+            return output_.Warning(store_.Error());
+        for (const long long id : *ids)
+            output_.Warning("outgoing message " + std::to_string(id) +
+                            " was being sent when serve stopped: it may have gone out, so its "
+                            "state is unknown (telvara outbox --retry " +
+                            std::to_string(id) + " sends it again)");
+    }
+
+    void Beat() {
+        lastBeat_ = Clock::now();
+        if (!store_.Beat(modem_))
+            output_.Warning(store_.Error());
+    }
+
+    // PDU mode for as long as serve holds the modem, new messages and reports announced, and
+    // the state of the storage they go to.
+    bool Prepare() {
+        if (!SetPduMode(mm_, true))
+            return output_.Failed("PDU mode (AT+CMGF=0) failed"), false;
+        if (!AskForMessagesAndReports(mm_, output_))
+            return output_.Failed("AT+CNMI failed"), false;
+        storage_ = ReceivingStorage(mm_);
+        if (storage_ && storage_->Full())
+            WarnStorageFull(*storage_, output_);
+        return true;
+    }
+
+    int End(int status) {
+        handOver_.End();
+        if (mm_.PortOpen())
+            SetPduMode(mm_, false);
+        if (!store_.Leave(modem_))
+            output_.Warning(store_.Error());
+        return status;
+    }
+
+    void Pause(milliseconds pause) {
+        ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
+                                     Clock::now() + pause);
+    }
+
+    // Waits up to `wait` (or until a long message is due) for new messages and reports; takes
+    // every one announced meanwhile. False when the modem went away.
+    bool WaitAndTake(milliseconds wait) {
+        std::vector<std::int16_t> indexes;
+        std::vector<std::string> reports;
+        const auto due = handOver_.NextDue();
+        const auto until = std::min(Clock::now() + wait, due.value_or(Clock::time_point::max()));
+        const auto take = [&] {
+            std::int16_t index = 0;
+            std::string report;
+            while (mm_.CheckMessages(index)) indexes.push_back(index);
+            while (mm_.CheckReports(report)) reports.push_back(report);
+            return !indexes.empty() || !reports.empty();
+        };
+        ProgramEventPump().PumpUntil(
+            [&] { return interrupt_.Interrupted() || !mm_.PortOpen() || take(); }, until);
+        take();
+        if (!mm_.PortOpen())
+            return false;
+        if (!indexes.empty())
+            TakeMessages(indexes);
+        for (const auto& report : reports) TakeReport(report);
+        return true;
+    }
+
+    // One read for one new message; several announced together are read with one listing.
+    void TakeMessages(const std::vector<std::int16_t>& indexes) {
+        const auto now = Clock::now();
+        if (indexes.size() == 1) {
+            StoredPduEntry entry{indexes.front(), 0, {}};
+            if (mm_.ReadStoredPdu(indexes.front(), entry.status, entry.pdu))
+                handOver_.Add(entry, now);
+            else
+                output_.Failed("cannot read the new message " + std::to_string(indexes.front()));
+        } else if (const auto entries = List()) {
+            for (const auto& entry : *entries)
+                if (entry.status == 0 || entry.status == 1)
+                    handOver_.Add(entry, now);
+        }
+        CountStored(static_cast<int>(indexes.size()));
+    }
+
+    // The storage's state is asked for only when the count kept here says it may be full; the
+    // warning comes once as it becomes full.
+    void CountStored(int change) {
+        if (!storage_)
+            return;
+        storage_->used = std::max(0, storage_->used + change);
+        if (storage_->Full() && !full_) {
+            storage_ = ReceivingStorage(mm_);
+            if (storage_ && storage_->Full())
+                WarnStorageFull(*storage_, output_);
+        }
+        full_ = storage_ && storage_->Full();
+    }
+
+    void TakeReport(const std::string& entry) {
+        const auto cut = CutReportIndication(entry);
+        if (!cut)
+            return output_.Warning(cut.error);
+        if (!cut->stored)
+            return handOver_.Add(cut->report, std::nullopt);
+        std::optional<StoredPduEntry> stored;
+        InStorage(cut->storage, [&] {
+            StoredPduEntry read{cut->index, 0, {}};
+            if (!mm_.ReadStoredPdu(static_cast<std::int16_t>(cut->index), read.status, read.pdu))
+                return output_.Failed("cannot read the report " + std::to_string(cut->index));
+            stored = read;
+            return kExitDone;
+        });
+        if (stored)
+            handOver_.Add(*stored, Clock::now(), cut->storage);
+    }
+
+    // Everything received that is still stored, then the reports waiting in SR.
+    void CatchUp() {
+        if (const auto entries = List())
+            for (const auto& entry : *entries)
+                if (entry.status == 0 || entry.status == 1)
+                    handOver_.Add(entry, Clock::now());
+        handOver_.HandDue(Clock::now());
+        const auto choices = QueryStorageChoices(mm_);
+        if (choices && choices->Offers(StorageRole::Read, kReportStorage))
+            InStorage(kReportStorage, [&] {
+                if (const auto entries = List())
+                    for (const auto& entry : *entries)
+                        handOver_.Add(entry, Clock::now(), kReportStorage);
+                return kExitDone;
+            });
+    }
+
+    std::optional<std::vector<StoredPduEntry>> List() {
+        std::vector<StoredPduEntry> entries;
+        const ListingEnd end =
+            ListPdusUntilEnd(mm_, ProgramEventPump(), ListQuietTime(request_), entries);
+        if (end == ListingEnd::NotAsked || end == ListingEnd::Refused) {
+            output_.Failed("the listing (AT+CMGL=4) failed");
+            return std::nullopt;
+        }
+        return entries;
+    }
+
+    int InStorage(const std::string& storage, const std::function<int()>& work) {
+        if (storage.empty())
+            return work();
+        CliRequest chosen = request_;
+        chosen.storage = storage;
+        return OnChosenStorage(mm_, chosen, output_, false, work);
+    }
+
+    bool Delete(const std::string& storage, int index) {
+        const bool deleted = InStorage(storage, [&] {
+                                 return mm_.DeleteMessage(static_cast<std::int16_t>(index))
+                                            ? kExitDone
+                                            : kExitModem;
+                             }) == kExitDone;
+        if (deleted && storage.empty())
+            CountStored(-1);
+        return deleted;
+    }
+
+    WatchHandOver::Kept Keep(const ShownMessage& message) {
+        const ReceivedRecord record{modem_,        message.from,  message.time,
+                                    message.text,  message.parts, IndexList(message.indexes),
+                                    IndexList(message.missing)};
+        bool handed = false;
+        switch (store_.KeepReceived(record, keptId_, handed)) {
+            case Keeping::New:
+                return WatchHandOver::Kept::New;
+            case Keeping::Repeat:
+                return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
+                                                       : WatchHandOver::Kept::Repeat;
+            case Keeping::Failed:
+                break;
+        }
+        output_.Warning(store_.Error());
+        return WatchHandOver::Kept::Failed;
+    }
+
+    void MarkHanded() {
+        if (!store_.MarkHanded(keptId_))
+            output_.Warning(store_.Error());
+    }
+
+    std::optional<SentPart> MatchSent(const sms::StatusReport& report) {
+        reportFor_.reset();
+        const auto found =
+            store_.SentWithReference(modem_, report.messageReference, report.recipient.text);
+        if (!found)
+            return std::nullopt;
+        reportFor_ = found->first.id;
+        return SentPart{report.messageReference, found->first.to, 0, found->second,
+                        static_cast<int>(found->first.references.size())};
+    }
+
+    void KeepReport(const ShownReport& report) {
+        if (!store_.KeepReport({modem_, report.reference, report.recipient, report.status,
+                                report.tpStatus, report.dischargeTime, reportFor_}))
+            output_.Warning(store_.Error());
+    }
+
+    Telvara& mm_;
+    const CliRequest& request_;
+    CliOutput& output_;
+    MessageStore& store_;
+    const std::string modem_;
+    InterruptWatch interrupt_;
+    WatchHandOver handOver_;
+    OutboxSending sending_;
+    std::optional<StorageUse> storage_;  // where new messages go, counted here
+    bool full_ = false;
+    long long keptId_ = 0;                // the message kept last
+    std::optional<long long> reportFor_;  // the message the report being kept is about
+    Clock::time_point lastBeat_;
+    bool lost_ = false;  // the driver told that the port went away
+};
+
+}  // namespace
+
+void CancelUnfinishedSend(Telvara& mm) {
+    const TelvaraDeadlines deadlines = mm.Deadlines();
+    mm.SetDeadlines({kCancelAnswer, deadlines.prompt, deadlines.report});
+    std::string none;
+    mm.SendATCommand("\x1b", none, 0);
+    mm.SetDeadlines(deadlines);
+}
+
+int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store) {
+    return Server(mm, request, output, store).Run();
+}

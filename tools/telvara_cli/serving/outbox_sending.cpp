@@ -1,0 +1,119 @@
+#include "outbox_sending.h"
+
+#include <sstream>
+
+#include "answer_cutting.h"
+#include "cli_errors.h"
+#include "cli_send_plan.h"
+#include "cli_send_retry.h"
+#include "store_lines.h"
+#include "telvara.h"
+
+namespace {
+
+std::string PartName(std::size_t part, std::size_t count) {
+    return "part " + std::to_string(part) + "/" + std::to_string(count);
+}
+
+// What became of a send that did not end in a reference and OK: `unknown` when the message may
+// have gone out (a reference came without the OK, or no final answer came), else `failed`.
+std::pair<std::string, std::string> NotSent(const SendTry& last, const std::string& what) {
+    if (!last.end.sendReport.empty())
+        return {kUnknown, "the modem gave a reference (" + TrimmedLine(last.end.sendReport) +
+                              ") but did not end the send with OK, so " + what +
+                              " may have gone out"};
+    const FailureCause cause = CauseOfFailure(last.end);
+    if (last.end.finalResult.empty())
+        return {kUnknown, "the modem did not answer the send of " + what + ", so it may have gone out"};
+    std::string error = (cause.Refused() ? "the network refused " + what : what + " was not sent") +
+                        (cause.words.empty() ? "" : ": " + cause.words);
+    return {kFailed, error};
+}
+
+}  // namespace
+
+OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem,
+                             const CliRequest& request, CliOutput& output, Pause pause,
+                             std::function<bool()> stop)
+    : mm_(mm),
+      store_(store),
+      modem_(std::move(modem)),
+      request_(request),
+      output_(output),
+      pause_(std::move(pause)),
+      stop_(std::move(stop)) {}
+
+bool OutboxSending::SendNext() {
+    auto message = store_.Claim(modem_);
+    if (!message) {
+        // An error once, not every poll.
+        if (!store_.Error().empty() && store_.Error() != lastStoreError_)
+            output_.Warning(store_.Error());
+        lastStoreError_ = store_.Error();
+        return false;
+    }
+    lastStoreError_.clear();
+    Send(std::move(*message));
+    return true;
+}
+
+void OutboxSending::Send(OutgoingRecord message) {
+    const auto plan = PlanSend(message.to, message.text, NewMessageReference(), message.report);
+    if (!plan)
+        return Finish(message, kFailed, plan.error);
+    const RetryPlan retries{request_.retries,
+                            std::chrono::milliseconds(static_cast<long>(request_.retryPause * 1000))};
+    const std::size_t count = plan->parts.pdus.size();
+    bool stopped = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        const sms::EncodedPdu& pdu = plan->parts.pdus[i];
+        int reference = 0;
+        std::ostringstream tries;
+        CliOutput told{output_.out, tries, output_.hearing, output_.modem, output_.json};
+        const SendTry last = SendWithRetries(
+            retries, told,
+            [&] {
+                // Told to stop during a pause before a try again: that try does not go.
+                if ((stopped = stop_()))
+                    return SendTry{};
+                return SendTry{mm_.SendSubmitPdu(pdu.hex, pdu.length, reference),
+                               mm_.LastExchangeEnd()};
+            },
+            pause_);
+        // The tries are told when there was more than one, or none went.
+        if (!last.sent || tries.str().find("try 2 of") != std::string::npos)
+            output_.err << tries.str() << std::flush;
+        if (stopped && i == 0)
+            return Finish(message, kQueued, {});
+        if (stopped)
+            return Finish(message, kFailed,
+                          PartName(i + 1, count) +
+                              " was not sent (the parts before it went): serve was stopped");
+        if (!last.sent) {
+            const std::string what = count == 1 ? std::string("the message")
+                                                : PartName(i + 1, count) +
+                                                      (i ? " (the parts before it went)" : "");
+            const auto [state, error] = NotSent(last, what);
+            return Finish(message, state, error);
+        }
+        message.references.push_back(reference < 0 ? std::nullopt : std::optional<int>(reference));
+        // the last part's reference is committed with the state
+        if (i + 1 < count && !store_.SetReferences(message.id, message.references))
+            output_.Warning(store_.Error());
+    }
+    Finish(message, kSent, {});
+}
+
+void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
+                           const std::string& error) {
+    message.state = state;
+    message.error = error;
+    if (!store_.Finish(message.id, state, error, &message.references))
+        output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
+                        " stays sending in the store, and becomes unknown when serve starts again");
+    if (state == kQueued)
+        return;
+    if (state != kSent)
+        output_.Warning("outgoing message " + std::to_string(message.id) + " " + state + ": " + error);
+    ShowOutgoing(message, output_, true);
+}

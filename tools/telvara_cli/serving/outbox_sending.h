@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "cli_arguments.h"
+#include "cli_output.h"
+#include "message_store.h"
+
+class Telvara;
+
+// serve's sending: the oldest message queued for this modem (or for any) taken from the store
+// and sent in PDU mode (the modem is in it while serve holds it), sent at most once. It is
+// marked `sending` in a committed transaction before its first AT+CMGS, each part's reference
+// is committed as its +CMGS: comes, and it ends `sent`, `failed` (refused, with the error) or
+// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal before
+// a reference is tried again as send --retries does.
+class OutboxSending {
+public:
+    using Pause = std::function<void(std::chrono::milliseconds)>;
+
+    OutboxSending(Telvara& mm, MessageStore& store, std::string modem, const CliRequest& request,
+                  CliOutput& output, Pause pause, std::function<bool()> stop);
+
+    // Sends the next message waiting; false when none waits.
+    bool SendNext();
+
+private:
+    void Send(OutgoingRecord message);
+    void Finish(OutgoingRecord& message, const std::string& state, const std::string& error);
+
+    Telvara& mm_;
+    MessageStore& store_;
+    const std::string modem_;
+    const CliRequest& request_;
+    CliOutput& output_;
+    Pause pause_;
+    std::function<bool()> stop_;  // serve is ending: no new try
+    std::string lastStoreError_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli_arguments.h"
+#include "cli_output.h"
+
+class MessageStore;
+
+// The commands of the store, which open no port.
+
+// The store that --store, $TELVARA_STORE or the default names; none when it cannot be opened
+// (told on err).
+std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& output);
+
+// send --queue NUMBER TEXT: checked as a send is, queued, its id printed ("queued 17").
+int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store);
+// outbox [--json], outbox --retry ID; inbox [--json].
+int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store);
+int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store);
+
+// send while the serve of `modem` holds its port: queued for it, and its outcome waited for and
+// printed as a send of this program prints it, with the same exit status. False in `handled`
+// when no serve holds it (the port is in use by another program).
+int SendThroughGateway(const CliRequest& request, CliOutput& output, MessageStore& store,
+                       const std::string& modem, bool& handled);

@@ -1,0 +1,67 @@
+#include "store_lines.h"
+
+#include "cli_json.h"
+#include "escaped_field.h"
+// (Qt after the driver's headers)
+#include <QJsonArray>
+
+namespace {
+
+QJsonValue TextOrNull(const std::string& text) {
+    return text.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(text));
+}
+
+std::string ReferenceField(const OutgoingRecord& message) {
+    std::string field;
+    for (const auto& reference : message.references)
+        field += (field.empty() ? "" : ",") + (reference ? std::to_string(*reference) : "-");
+    return field.empty() ? "--" : field;
+}
+
+const std::string& ModemOf(const OutgoingRecord& message) {
+    return message.sentBy.empty() ? message.forModem : message.sentBy;
+}
+
+}  // namespace
+
+void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged) {
+    if (output.json) {
+        QJsonArray references;
+        for (const auto& reference : message.references)
+            references.append(reference ? QJsonValue(*reference) : QJsonValue());
+        QJsonObject object{{"id", static_cast<qint64>(message.id)},
+                                 {"to", QString::fromStdString(message.to)},
+                                 {"text", QString::fromStdString(message.text)},
+                                 {"state", QString::fromStdString(message.state)},
+                                 {"references", references},
+                                 {"modem", TextOrNull(ModemOf(message))},
+                                 {"error", TextOrNull(message.error)}};
+        if (tagged)
+            object.insert("type", "outgoing");
+        output.out << JsonLine(object) << std::flush;
+        return;
+    }
+    const std::string& modem = ModemOf(message);
+    output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << message.state << '\t' << EscapedField(message.to) << '\t'
+               << ReferenceField(message) << '\t' << (modem.empty() ? "--" : EscapedField(modem))
+               << '\t' << EscapedField(message.text) << '\t'
+               << (message.error.empty() ? "--" : EscapedField(message.error)) << std::endl;
+}
+
+void ShowReceived(const StoredReceived& row, CliOutput& output) {
+    const ReceivedRecord& message = row.message;
+    if (output.json) {
+        const QJsonObject object{{"id", static_cast<qint64>(row.id)},
+                                 {"from", QString::fromStdString(message.from)},
+                                 {"time", TextOrNull(message.time)},
+                                 {"text", QString::fromStdString(message.text)},
+                                 {"parts", message.parts},
+                                 {"modem", QString::fromStdString(message.modem)}};
+        output.out << JsonLine(object) << std::flush;
+        return;
+    }
+    output.out << row.id << '\t' << EscapedField(message.from) << '\t'
+               << (message.time.empty() ? "--" : EscapedField(message.time)) << '\t'
+               << message.parts << '\t' << EscapedField(message.modem) << '\t'
+               << EscapedField(message.text) << std::endl;
+}
