@@ -96,8 +96,8 @@ std::optional<StoreLocation> ParseStoreUrl(const std::string& url, std::string& 
     location.sqlitePath = url.empty() ? DefaultStorePath()
                           : url.starts_with("sqlite://") ? url.substr(9)
                                                          : url;
-    if (location.sqlitePath.empty() || url.find("://") != std::string::npos &&
-                                           !url.starts_with("sqlite://")) {
+    const bool otherScheme = url.find("://") != std::string::npos && !url.starts_with("sqlite://");
+    if (location.sqlitePath.empty() || otherScheme) {
         error = "the store is neither a file nor a postgresql:// URI: " + url;
         return std::nullopt;
     }
