@@ -659,6 +659,8 @@ TEST_P(HookTexts, ReachTheProgramUnchangedAndTheMessageIsDeletedAfter) {
                   .status,
               0);
     ASSERT_TRUE(WaitForRuns(1));
+    // The program has run; the deletion follows once watch has seen it exit.
+    ASSERT_TRUE(net->Second().WaitForCommand("AT+CMGD=", std::chrono::milliseconds(kRunDeadlineMs)));
     const CliRun stopped = StopWatch();
     EXPECT_EQ(stopped.status, 0) << stopped.err;
     EXPECT_EQ(File("stdin.1"), text);
