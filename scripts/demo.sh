@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds what it runs and opens Telvara Demo Application against a simulated modem on COM1
-# that holds four messages. Once the client has listed them, a second simulated phone on the
-# same network (COM2) sends it a message now and then, so new ones arrive while you watch.
+# that holds a few messages, one with emoji and one in parts. Once the client has listed them,
+# a second simulated phone on the same network (COM2) sends it a message now and then, so new
+# ones arrive while you watch.
 # Everything started here stops when the client exits.
 #
 #   bash scripts/demo.sh                     the SMS client, on your display
@@ -25,6 +26,17 @@ fi
 # Only what the demo runs; scripts/test.sh builds the rest.
 bash scripts/build.sh telvara-demo modem-sim telvara
 bin="$PWD/build/bin"
+
+# Pictures taken without a desktop need fonts for the emoji and the Chinese of the messages.
+if [ -n "$shots" ]; then
+    fonts=(fonts-noto-color-emoji fonts-wqy-microhei)
+    installed=$(dpkg-query -W -f='${Status}\n' "${fonts[@]}" 2>/dev/null | grep -c 'install ok installed' || true)
+    if [ "$installed" -ne ${#fonts[@]} ]; then
+        sudo=""
+        [ "$(id -u)" -ne 0 ] && sudo="sudo"
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${fonts[@]}"
+    fi
+fi
 
 if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'HOW'
