@@ -25,3 +25,4 @@
 #include "sms/timestamp.h"
 #include "sms/user_data.h"
 #include "sms/utf8.h"
+#include "sms/visible_text.h"
