@@ -1,0 +1,110 @@
+// Private files: made for the owner alone, never written through a link planted at their name.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "private_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrivateFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/telvara-private-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(name));
+        root_ = name;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    static mode_t ModeOf(const std::string& path) {
+        struct stat status {};
+        EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 0777;
+    }
+    static std::string Contents(const std::string& path) {
+        std::ifstream in(path);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // A file of someone else's, and a link to it at `link`.
+    std::string PlantLink(const std::string& link) {
+        const std::string victim = root_ + "/victim";
+        std::ofstream(victim) << "precious";
+        fs::create_symlink(victim, link);
+        return victim;
+    }
+
+    std::string root_;
+};
+
+TEST_F(PrivateFile, FoldersAndFileAreTheOwnersAlone) {
+    const std::string folder = root_ + "/state/telvara/sent";
+    std::string error;
+    ASSERT_TRUE(MakePrivateFolder(folder, error)) << error;
+    for (const auto* part : {"/state", "/state/telvara", "/state/telvara/sent"})
+        EXPECT_EQ(ModeOf(root_ + part), 0700u) << part;
+    const int fd = OpenPrivateFile(folder + "/dev.jsonl", O_WRONLY | O_CREAT, error);
+    ASSERT_GE(fd, 0) << error;
+    ::close(fd);
+    EXPECT_EQ(ModeOf(folder + "/dev.jsonl"), 0600u);
+}
+
+TEST_F(PrivateFile, WiderRightsMadeBeforeAreNarrowed) {
+    const std::string folder = root_ + "/sent";
+    fs::create_directory(folder);
+    ::chmod(folder.c_str(), 0755);
+    std::ofstream(folder + "/dev.jsonl") << "line\n";
+    ::chmod((folder + "/dev.jsonl").c_str(), 0644);
+    std::string error;
+    ASSERT_TRUE(MakePrivateFolder(folder, error)) << error;
+    const int fd = OpenPrivateFile(folder + "/dev.jsonl", O_RDONLY, error);
+    ASSERT_GE(fd, 0) << error;
+    ::close(fd);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder + "/dev.jsonl"), 0600u);
+    EXPECT_EQ(Contents(folder + "/dev.jsonl"), "line\n");
+}
+
+TEST_F(PrivateFile, ALinkAtItsNameIsRefusedAndItsTargetUntouched) {
+    const std::string link = root_ + "/dev.jsonl";
+    const std::string victim = PlantLink(link);
+    ::chmod(victim.c_str(), 0644);
+    std::string error;
+    EXPECT_EQ(OpenPrivateFile(link, O_WRONLY | O_APPEND | O_CREAT, error), -1);
+    EXPECT_EQ(error, link + ": it is a symbolic link, which is not followed");
+    error.clear();
+    EXPECT_FALSE(ReplacePrivateFile(link, "overwritten", error));
+    EXPECT_EQ(error, link + ": it is a symbolic link, which is not followed");
+    EXPECT_EQ(Contents(victim), "precious");
+    EXPECT_EQ(ModeOf(victim), 0644u);
+    EXPECT_TRUE(fs::is_symlink(link));
+}
+
+TEST_F(PrivateFile, ReplacingPutsTheNewContentsInPlaceInOneStep) {
+    const std::string path = root_ + "/dev.jsonl";
+    std::ofstream(path) << "old\n";
+    ::chmod(path.c_str(), 0644);
+    std::string error;
+    ASSERT_TRUE(ReplacePrivateFile(path, "new\n", error)) << error;
+    EXPECT_EQ(Contents(path), "new\n");
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+TEST_F(PrivateFile, AFileWhereTheFolderShouldBeIsNamed) {
+    std::ofstream(root_ + "/state") << "";
+    std::string error;
+    EXPECT_FALSE(MakePrivateFolder(root_ + "/state", error));
+    EXPECT_EQ(error, root_ + "/state: Not a directory");
+}
+
+}  // namespace
