@@ -1,5 +1,8 @@
 #include "sent_journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <QDir>
@@ -7,7 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include "private_file.h"
 
 namespace {
 
@@ -44,10 +48,15 @@ std::string SentJournal::PathFor(const std::string& device) {
 }
 
 std::vector<SentPart> SentJournal::Load() const {
-    QFile file(QString::fromStdString(path_));
     std::vector<SentPart> parts;
-    if (!file.open(QIODevice::ReadOnly))
+    std::string error;  // a file that cannot be read is told when it is written
+    const int fd = OpenPrivateFile(path_, O_RDONLY, error);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return parts;
+    }
     while (!file.atEnd()) {
         SentPart part;
         if (ReadLine(file.readLine(), part))
@@ -57,15 +66,20 @@ std::vector<SentPart> SentJournal::Load() const {
 }
 
 bool SentJournal::Save(const std::vector<SentPart>& parts, std::string& error) const {
-    const QString path = QString::fromStdString(path_);
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path_ + ": " + file.errorString().toStdString();
-        return false;
-    }
-    for (const auto& part : parts) file.write(LineOf(part));
-    if (!file.commit()) {
-        error = "cannot write " + path_ + ": " + file.errorString().toStdString();
+    // Recipients and times are the owner's business: the folders 0700, the journal 0600.
+    const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
+    const QString above = QFileInfo(folder).absolutePath();
+    const bool inStateFolder =
+        QFileInfo(folder).fileName() == "sent" && QFileInfo(above).fileName() == "telvara";
+    std::string why;
+    QByteArray contents;
+    for (const auto& part : parts) contents += LineOf(part);
+    if ((inStateFolder && !MakePrivateFolder(above.toStdString(), why)) ||
+        !MakePrivateFolder(folder.toStdString(), why) ||
+        !ReplacePrivateFile(path_, contents.toStdString(), why)) {
+        // The reason names the file, or the folder that failed.
+        error = "cannot write the journal of sent messages " +
+                (why.starts_with(path_) ? why : path_ + ": " + why);
         return false;
     }
     return true;

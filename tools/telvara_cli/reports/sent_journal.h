@@ -9,7 +9,8 @@
 // The parts that telvara sent with a status report asked for, kept from one run to the next
 // so that watch can tell which send a report is about: a file for each modem's device (each
 // modem counts its own references), one JSON object a line. It is written whole into a new
-// file that then takes the old one's place, so that a run cut short leaves the old one.
+// file that then takes the old one's place, so that a run cut short leaves the old one. The
+// file and its folders are the owner's alone, and a link at the file's name is refused.
 class SentJournal {
 public:
     explicit SentJournal(std::string path) : path_(std::move(path)) {}
