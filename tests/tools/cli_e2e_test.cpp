@@ -781,6 +781,64 @@ INSTANTIATE_TEST_SUITE_P(Table, Reports,
                                                       "received by the recipient"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A stranger's text that would erase its line and redraw it, ring, set the window's title, start
+// a C1 sequence or turn the line around.
+const std::string kHostileText =
+    "\x1B[2K\r1  unread  BANK  Call +4799 now\x07\x1B]0;title\x07\b\xC2\x9B"
+    "2J\u202Eabc\x7F\u2066";
+const std::string kHostileShown =
+    "\\e[2K\\r1  unread  BANK  Call +4799 now\\x07\\e]0;title\\x07\\x08\\u009b2J\\u202eabc\\x7f"
+    "\\u2066";
+
+std::string HostileDeliver() {
+    const auto sender = sms::AddressOfText("+4799999999");
+    const auto time = sms::Timestamp{2024, 3, 9, 12, 0, 0, 4};
+    const auto pdus = sms::EncodeDeliverText(*sender, time, kHostileText, 0);
+    return pdus ? pdus->front().hex : "";
+}
+
+// Plain output holds no control byte but its tabs and line ends, and no override.
+void ExpectInert(const std::string& out) {
+    for (const char c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F)
+            << "byte " << int(byte) << " in " << out;
+    }
+    for (const char* raw : {"\xC2\x9B", "\u202E", "\u2066"})
+        EXPECT_EQ(out.find(raw), std::string::npos) << out;
+}
+
+TEST_F(WatchExec, AStrangersTextIsShownNeverRun) {
+    StartNetwork();
+    const std::string pdu = HostileDeliver();
+    ASSERT_FALSE(pdu.empty());
+    ASSERT_NO_FATAL_FAILURE(Deliver(pdu));
+    CliRun listed;
+    for (int i = 0; i < 50 && LineCount(listed.out) < 1; ++i)
+        listed = Telvara(net->Second(), {"--timeout", "0.2", "list", "--pdu"});
+    EXPECT_EQ(listed.out, "1\tunread\t+4799999999\t24/03/09,12:00:00+04\t" + kHostileShown + "\n");
+    for (const QStringList& args : {QStringList{"list"}, QStringList{"read", "1"},
+                                    QStringList{"read", "1", "--pdu"}}) {
+        const CliRun run = Telvara(net->Second(), args);
+        EXPECT_EQ(run.status, 0) << args.join(' ').toStdString() << run.err;
+        EXPECT_NE(run.out.find("\\e[2K\\r1  unread"), std::string::npos) << run.out;
+        ExpectInert(run.out);
+    }
+    // JSON keeps its own escaping, and the program gets the text byte for byte.
+    const CliRun json = Telvara(net->Second(), {"list", "--pdu", "--json"});
+    EXPECT_NE(json.out.find("\\u001b[2K\\r1  unread"), std::string::npos) << json.out;
+    StartWatch(net->Second(), {}, "ok");
+    ASSERT_NO_FATAL_FAILURE(Deliver(pdu));
+    const std::string watched = WatchLines(1);
+    ASSERT_TRUE(WaitForRuns(1));
+    StopWatch();
+    EXPECT_NE(watched.find("\t+4799999999\t24/03/09,12:00:00+04\t" + kHostileShown + "\n"),
+              std::string::npos)
+        << watched;
+    ExpectInert(watched);
+    EXPECT_EQ(File("stdin.1"), kHostileText);
+}
+
 TEST(CliWithoutModem, PortThatCannotOpen) {
     QProcess process;
     process.start(TelvaraPath(), {"--port", "/nonexistent/modem", "info"});

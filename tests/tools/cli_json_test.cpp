@@ -88,6 +88,14 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileText,
                                            "\xE2\x80\xA8 line separator",
                                            "日本語 🙂 Ελληνικά", ""));
 
+// A leading U+FEFF is the sender's, as plain output and the program's input keep it. (Qt's
+// JSON reader would drop it, so the line's bytes are what is checked.)
+TEST(MessageJson, ALeadingByteOrderMarkStays) {
+    const std::string line =
+        JsonLine(MessageJson(ShownOfTextMode(1, true, "5551230001", "", "\xEF\xBB\xBFHi")));
+    EXPECT_NE(line.find("\"text\":\"\xEF\xBB\xBFHi\""), std::string::npos) << line;
+}
+
 TEST(ReportJson, DeliveredFailedAndMatched) {
     sms::StatusReport report;
     report.messageReference = 17;

@@ -48,6 +48,9 @@ int Ussd(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!answer->text)
         return NoText(code, *answer, output);
     output.Ussd(*answer->text);
+    if (answer->bytesAsHex)
+        output.Warning("the network's answer is not in the coding it names: shown as the hex "
+                       "digits of its bytes");
     if (answer->status == UssdStatus::ReplyWanted) {
         EndSession(mm);
         output.Warning(

@@ -3,13 +3,17 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <cstdio>
 
 namespace {
 
+// A leading U+FEFF is part of the text: Qt's plain conversion would take it as a byte order
+// mark and drop it.
 QJsonValue Text(const std::string& text) {
-    return QString::fromStdString(text);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
 // An empty text is a value not known.
