@@ -71,6 +71,23 @@ TEST(MessageJson, TextModeStampInIso8601AndOneThatDoesNotRead) {
     EXPECT_TRUE(odd["time"].isNull());
 }
 
+// A stamp out of range is no time: null, with the stamp as read beside it; a line marks it.
+TEST(MessageJson, AStampOutOfRangeIsNullAndKeptRaw) {
+    auto part = Part(3, "Hi", 1, 1);
+    part.message.userData.concatenation.reset();
+    part.message.serviceCentreTime = {1999, 99, 99, 99, 99, 99, -17, false};
+    const std::vector<sms::StoredDeliver> odd{part};
+    const ShownMessage shown = ShownOfJoined(sms::JoinMessages(odd).at(0), true);
+    const QJsonObject m = Written(MessageJson(shown));
+    EXPECT_TRUE(m["time"].isNull());
+    EXPECT_EQ(m["time_raw"].toString(), "99/99/99,99:99:99-17");
+    EXPECT_EQ(shown.stamp, "99/99/99,99:99:99-17 (not a valid time)");
+    const std::vector<sms::StoredDeliver> usual{Part(4, "Hi", 1, 1)};
+    const QJsonObject fine =
+        Written(MessageJson(ShownOfJoined(sms::JoinMessages(usual).at(0), true)));
+    EXPECT_FALSE(fine.contains("time_raw"));
+}
+
 class HostileText : public ::testing::TestWithParam<std::string> {};
 
 // Whatever a sender typed stays in its field, on the one line, and reads back unchanged.

@@ -43,16 +43,20 @@ QJsonValue UsbId(std::optional<std::uint16_t> id) {
 }  // namespace
 
 QJsonObject MessageJson(const ShownMessage& m) {
-    return {{"type", "message"},
-            {"index", m.Index()},
-            {"indexes", Numbers(m.indexes)},
-            {"copies", Numbers(m.copies)},
-            {"status", Text(m.status)},
-            {m.outgoing ? "to" : "from", Text(m.from)},
-            {"time", KnownText(m.time)},
-            {"text", Text(m.text)},
-            {"parts", m.parts},
-            {"missing", Numbers(m.missing)}};
+    QJsonObject object{{"type", "message"},
+                       {"index", m.Index()},
+                       {"indexes", Numbers(m.indexes)},
+                       {"copies", Numbers(m.copies)},
+                       {"status", Text(m.status)},
+                       {m.outgoing ? "to" : "from", Text(m.from)},
+                       {"time", KnownText(m.time)},
+                       {"text", Text(m.text)},
+                       {"parts", m.parts},
+                       {"missing", Numbers(m.missing)}};
+    // A stamp that names no valid time: `time` is null, and here is what came.
+    if (!m.rawTime.empty())
+        object.insert("time_raw", Text(m.rawTime));
+    return object;
 }
 
 QJsonObject ReportJson(const ShownReport& r) {
@@ -65,6 +69,8 @@ QJsonObject ReportJson(const ShownReport& r) {
                        {"tp_status", r.tpStatus},
                        {"discharge_time", KnownText(r.dischargeTime)},
                        {"submit_time", KnownText(r.submitTime)}};
+    if (!r.rawDischargeTime.empty())
+        object.insert("discharge_time_raw", Text(r.rawDischargeTime));
     if (r.sent) {
         object.insert(
             "sent_time",
