@@ -120,10 +120,10 @@ protected:
 };
 
 TEST_F(PduListingOf, EveryDroppedEntryIsNamedWithItsIndexAndWhy) {
-    EXPECT_EQ(List({Entry(1, "0011223344") + Entry(2, "0011", 300) + Entry(3, "") +
-                    Entry(4, "not hex") + "+CMGL: x,1,,5\r\n0011\r\n" + Entry(6, "00AA") +
-                    "\r\nOK\r\n"}),
-              ListingEnd::Ok);
+    EXPECT_EQ(
+        List({Entry(1, "0011223344") + Entry(2, "0011", 300) + Entry(3, "") + Entry(4, "not hex") +
+              "+CMGL: x,1,,5\r\n0011\r\n" + Entry(6, "00AA") + "\r\nOK\r\n"}),
+        ListingEnd::Ok);
     ASSERT_EQ(listing.entries.size(), 2u);
     EXPECT_EQ(listing.entries[0].index, 1);
     EXPECT_EQ(listing.entries[1].index, 6);
