@@ -29,10 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.serviceCentreTime = {2024, 3, 9, 12, input.IntInRange(0, 59), 0, 4};
         if (input.IntInRange(0, 7) == 0)
             m.serviceCentreTime = {0, 0, 0, 0, 0, 0, 0, false, false};
-        if (input.IntInRange(0, 3) != 0)
-            m.userData.concatenation = sms::Concatenation{
-                input.IntInRange(0, 3), input.IntInRange(0, 4), input.IntInRange(0, 5),
-                input.IntInRange(0, 1) == 1};
+        // As the decoder gives a header: a part's number from 1 to the count.
+        if (input.IntInRange(0, 3) != 0) {
+            const int reference = input.IntInRange(0, 3);
+            const int count = input.IntInRange(1, 4);
+            const int sequence = input.IntInRange(1, count);
+            m.userData.concatenation =
+                sms::Concatenation{reference, count, sequence, input.IntInRange(0, 1) == 1};
+        }
         m.userData.text = input.Text(8);
         stored.push_back(part);
     }
@@ -54,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 expected += sms::MissingPartMark(number, message.partCount);
             } else {
                 Check(present != message.indexes.end());
-                expected += stored.at(static_cast<std::size_t>(*present++ - 1)).message.userData.text;
+                expected +=
+                    stored.at(static_cast<std::size_t>(*present++ - 1)).message.userData.text;
             }
         }
         Check(expected == message.text);

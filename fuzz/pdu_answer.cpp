@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
     if (const auto pdu = PduOfLine(line); pdu && !pdu->empty() && !IsHexText(*pdu))
         std::abort();
-    if (const auto reference = MessageReferenceOf(line); reference && (*reference < 0 || *reference > 255))
+    if (const auto reference = MessageReferenceOf(line);
+        reference && (*reference < 0 || *reference > 255))
         std::abort();
     return 0;
 }

@@ -22,7 +22,9 @@ void DeliverRoundTrip(const sms::DeliverMessage& first) {
     const auto again = sms::DecodeDeliver(encoded->hex);
     Check(again.value.has_value());
     Check(again->sender == first.sender);
-    Check(again->serviceCentreTime == first.serviceCentreTime);
+    // Digits that are not decimal cannot be written again: such a stamp goes as zeros.
+    if (first.serviceCentreTime.decimal)
+        Check(again->serviceCentreTime == first.serviceCentreTime);
     Check(again->userData.text == first.userData.text);
     Check(again->userData.concatenation == first.userData.concatenation);
     const auto twice = sms::EncodeDeliver(*again);
@@ -33,8 +35,14 @@ void ReportRoundTrip(const sms::StatusReport& first) {
     const auto encoded = sms::EncodeStatusReport(first);
     if (!encoded)
         return;
-    const auto again = sms::DecodeStatusReport(encoded->hex);
-    Check(again && *again == first);
+    auto again = sms::DecodeStatusReport(encoded->hex);
+    Check(again.value.has_value());
+    // Digits that are not decimal cannot be written again: such a stamp goes as zeros.
+    if (!first.serviceCentreTime.decimal)
+        again->serviceCentreTime = first.serviceCentreTime;
+    if (!first.dischargeTime.decimal)
+        again->dischargeTime = first.dischargeTime;
+    Check(*again == first);
 }
 
 }  // namespace

@@ -20,8 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (const auto encoded = sms::EncodeStatusReport(indication->report)) {
-        const auto again = sms::DecodeStatusReport(encoded->hex);
-        if (!again || !(*again == indication->report))
+        auto again = sms::DecodeStatusReport(encoded->hex);
+        if (!again)
+            std::abort();
+        // Digits that are not decimal cannot be written again: such a stamp goes as zeros.
+        if (!indication->report.serviceCentreTime.decimal)
+            again->serviceCentreTime = indication->report.serviceCentreTime;
+        if (!indication->report.dischargeTime.decimal)
+            again->dischargeTime = indication->report.dischargeTime;
+        if (!(*again == indication->report))
             std::abort();
     }
     return 0;
