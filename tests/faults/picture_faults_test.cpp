@@ -92,6 +92,8 @@ TEST_P(SenderFaults, TransferFailsInTimeAndTheNextOneGoesOut) {
     EXPECT_TRUE(form->uxTransferButton->isEnabled());
     EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
 
+    if (GetParam().fault == Fault::HangUp)  // the new pty, not a fixed time
+        ASSERT_TRUE(Sim().WaitForNote("link back", 5s));
     Reconnect(*form);
     form->uxTransferButton->click();
     EXPECT_EQ(form->uxStatusBar->text(), "Picture sent to 5551230002");
@@ -155,6 +157,8 @@ TEST_P(ReceiverFaults, ReadFailsInTimeAndThePictureIsStillWritten) {
     EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(kReceivedFile));
 
+    if (GetParam().fault == Fault::HangUp)  // the new pty, not a fixed time
+        ASSERT_TRUE(Sim().WaitForNote("link back", 5s));
     Reconnect(*form);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }))
         << "the announced message is read once the modem answers again";
