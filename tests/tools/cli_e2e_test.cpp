@@ -413,11 +413,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "{\"parts\":1,\"reference\":[1],\"report\":false,\"sent\":true,\"to\":"
                  "\"5551230002\",\"type\":\"sent\"}\n"},
+        // With a report storage, so that the report waits there for watch.
         ExitCase{"SendWithAReportTellsItsReference",
                  {"send", "5551230002", "Hi", "--report"},
                  0,
                  "",
-                 "part\t1/1\t1\nsent\tOK\n"},
+                 "part\t1/1\t1\nsent\tOK\n",
+                 "storage SM 50\nstorage SR 10\n"},
         ExitCase{"DeleteAfterWithoutAProgram", {"watch", "--delete-after"}, 2, "goes with --exec"},
         ExitCase{"ExecWithoutAProgram", {"watch", "--exec", "--"}, 2, "--exec needs a PROGRAM"},
         ExitCase{"PartsWaitNotANumber", {"watch", "--parts-wait", "soon"}, 2},
@@ -758,6 +760,7 @@ TEST_P(Reports, ForASentMessageShowWhatBecameOfIt) {
 }
 
 constexpr char kReportStorage[] = "storage SM 50\nstorage SR 10\n";
+constexpr char kNoReportStorage[] = "storage SM 50\n";
 constexpr char kLateReport[] = "storage SM 50\nstorage SR 10\nreport-delay 1000\n";
 
 INSTANTIATE_TEST_SUITE_P(Table, Reports,
@@ -773,6 +776,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Reports,
                                                       {"--catch-up"},
                                                       "failed",
                                                       "not obtainable"},
+                                           ReportCase{"PassedOnDuringTheSend",
+                                                      "5551230002",
+                                                      kNoReportStorage,
+                                                      {"--catch-up"},
+                                                      "delivered",
+                                                      "received by the recipient"},
                                            ReportCase{"PassedOnWhileWatching",
                                                       "5551230002",
                                                       kLateReport,
@@ -817,8 +826,8 @@ TEST_F(WatchExec, AStrangersTextIsShownNeverRun) {
     for (int i = 0; i < 50 && LineCount(listed.out) < 1; ++i)
         listed = Telvara(net->Second(), {"--timeout", "0.2", "list", "--pdu"});
     EXPECT_EQ(listed.out, "1\tunread\t+4799999999\t24/03/09,12:00:00+04\t" + kHostileShown + "\n");
-    for (const QStringList& args : {QStringList{"list"}, QStringList{"read", "1"},
-                                    QStringList{"read", "1", "--pdu"}}) {
+    for (const QStringList& args :
+         {QStringList{"list"}, QStringList{"read", "1"}, QStringList{"read", "1", "--pdu"}}) {
         const CliRun run = Telvara(net->Second(), args);
         EXPECT_EQ(run.status, 0) << args.join(' ').toStdString() << run.err;
         EXPECT_NE(run.out.find("\\e[2K\\r1  unread"), std::string::npos) << run.out;
@@ -837,6 +846,18 @@ TEST_F(WatchExec, AStrangersTextIsShownNeverRun) {
         << watched;
     ExpectInert(watched);
     EXPECT_EQ(File("stdin.1"), kHostileText);
+}
+
+// A modem without a report storage passes the report on at once, while the send still runs:
+// it is shown then, and kept for watch --catch-up (the table above).
+TEST_F(WatchExec, AReportPassedOnDuringTheSendIsShown) {
+    StartNetwork(kNoReportStorage);
+    const CliRun sent = Telvara(net->First(), {"send", "--report", "5551230002", "Hello"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.out.find("--\treport\t5551230002\t"), std::string::npos) << sent.out;
+    EXPECT_NE(sent.out.find("\tdelivered: received by the recipient (reference 1)\n"),
+              std::string::npos)
+        << sent.out;
 }
 
 TEST(CliWithoutModem, PortThatCannotOpen) {

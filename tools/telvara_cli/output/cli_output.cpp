@@ -3,8 +3,8 @@
 #include "cli_errors.h"
 #include "cli_json.h"
 #include "escaped_field.h"
-#include "port_line.h"
 #include "modem_hearing.h"
+#include "port_line.h"
 #include "sms/visible_text.h"
 
 void CliOutput::Item(std::string_view name, std::string_view value) {

@@ -29,6 +29,19 @@ QByteArray LineOf(const SentPart& part) {
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
+QByteArray LineOf(const std::string& report) {
+    const QJsonObject object{{"report", QString::fromStdString(report)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool ReadReport(const QByteArray& line, std::string& report) {
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    if (!o["report"].isString())
+        return false;
+    report = o["report"].toString().toStdString();
+    return true;
+}
+
 bool ReadLine(const QByteArray& line, SentPart& part) {
     const QJsonObject o = QJsonDocument::fromJson(line).object();
     if (!o["reference"].isDouble() || !o["recipient"].isString() || !o["sent_at"].isDouble())
@@ -47,25 +60,50 @@ std::string SentJournal::PathFor(const std::string& device) {
     return (StateHome() + "/telvara/sent/" + name + ".jsonl").toStdString();
 }
 
-std::vector<SentPart> SentJournal::Load() const {
-    std::vector<SentPart> parts;
+std::vector<QByteArray> SentJournal::Lines() const {
+    std::vector<QByteArray> lines;
     std::string error;  // a file that cannot be read is told when it is written
     const int fd = OpenPrivateFile(path_, O_RDONLY, error);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             ::close(fd);
-        return parts;
+        return lines;
     }
-    while (!file.atEnd()) {
+    while (!file.atEnd()) lines.push_back(file.readLine());
+    return lines;
+}
+
+std::vector<SentPart> SentJournal::Load() const {
+    std::vector<SentPart> parts;
+    for (const auto& line : Lines()) {
         SentPart part;
-        if (ReadLine(file.readLine(), part))
+        if (ReadLine(line, part))
             parts.push_back(part);
     }
     return parts;
 }
 
+std::vector<std::string> SentJournal::LoadReports() const {
+    std::vector<std::string> reports;
+    for (const auto& line : Lines()) {
+        std::string report;
+        if (ReadReport(line, report))
+            reports.push_back(report);
+    }
+    return reports;
+}
+
 bool SentJournal::Save(const std::vector<SentPart>& parts, std::string& error) const {
+    return Write(parts, LoadReports(), error);
+}
+
+bool SentJournal::SaveReports(const std::vector<std::string>& reports, std::string& error) const {
+    return Write(Load(), reports, error);
+}
+
+bool SentJournal::Write(const std::vector<SentPart>& parts, const std::vector<std::string>& reports,
+                        std::string& error) const {
     // Recipients and times are the owner's business: the folders 0700, the journal 0600.
     const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
     const QString above = QFileInfo(folder).absolutePath();
@@ -74,6 +112,7 @@ bool SentJournal::Save(const std::vector<SentPart>& parts, std::string& error) c
     std::string why;
     QByteArray contents;
     for (const auto& part : parts) contents += LineOf(part);
+    for (const auto& report : reports) contents += LineOf(report);
     if ((inStateFolder && !MakePrivateFolder(above.toStdString(), why)) ||
         !MakePrivateFolder(folder.toStdString(), why) ||
         !ReplacePrivateFile(path_, contents.toStdString(), why)) {
