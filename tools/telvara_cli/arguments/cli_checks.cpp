@@ -4,8 +4,8 @@
 #include "cli_output.h"
 #include "cli_send_plan.h"
 #include "command_text_checks.h"
-#include "sms/address.h"
 #include "sms/hex_text.h"
+#include "sms/address.h"
 #include "submission_checks.h"
 #include "ussd.h"
 

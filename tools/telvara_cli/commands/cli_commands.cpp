@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 
+#include "escaped_field.h"
 #include "answer_cutting.h"
 #include "cli_checks.h"
 #include "cli_errors.h"
@@ -14,10 +15,9 @@
 #include "cli_storage.h"
 #include "cli_ussd.h"
 #include "cli_watch.h"
+#include "listing.h"
 #include "clock.h"
 #include "cp437.h"
-#include "escaped_field.h"
-#include "listing.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include "qt_event_pump.h"
