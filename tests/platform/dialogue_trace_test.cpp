@@ -101,8 +101,8 @@ TEST_F(TraceFile, IsPrivateAndNotWrittenThroughALink) {
     const std::string link = path_ + ".link";
     std::filesystem::create_symlink(path_, link);
     EXPECT_FALSE(DialogueTrace::Open(link, error));
-    EXPECT_EQ(error, "cannot write the trace " + link +
-                         ": it is a symbolic link, which is not followed");
+    EXPECT_EQ(error,
+              "cannot write the trace " + link + ": it is a symbolic link, which is not followed");
     std::remove(link.c_str());
     EXPECT_TRUE(Lines().empty());
 }

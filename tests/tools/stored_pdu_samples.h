@@ -25,7 +25,8 @@ inline std::vector<std::string>& Unmade() {
 class SamplesMade : public ::testing::Environment {
 public:
     void SetUp() override {
-        for (const auto& sample : Unmade()) ADD_FAILURE() << "a PDU sample was not made: " << sample;
+        for (const auto& sample : Unmade())
+            ADD_FAILURE() << "a PDU sample was not made: " << sample;
     }
 };
 inline ::testing::Environment* const kSamplesMade =
@@ -37,7 +38,8 @@ public:
     Samples(std::vector<std::string> hex, std::string name)
         : hex_(std::move(hex)), name_(std::move(name)) {}
     std::string operator[](std::size_t k) const {
-        return k < hex_.size() ? hex_[k] : "not made: part " + std::to_string(k + 1) + " of " + name_;
+        return k < hex_.size() ? hex_[k]
+                               : "not made: part " + std::to_string(k + 1) + " of " + name_;
     }
     std::size_t size() const { return hex_.size(); }
     auto begin() const { return hex_.begin(); }
