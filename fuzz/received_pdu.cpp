@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "sms/coding.h"
+#include "report_round_trip.h"
 #include "sms/hex_text.h"
 
 namespace {
@@ -35,14 +36,8 @@ void ReportRoundTrip(const sms::StatusReport& first) {
     const auto encoded = sms::EncodeStatusReport(first);
     if (!encoded)
         return;
-    auto again = sms::DecodeStatusReport(encoded->hex);
-    Check(again.value.has_value());
-    // Digits that are not decimal cannot be written again: such a stamp goes as zeros.
-    if (!first.serviceCentreTime.decimal)
-        again->serviceCentreTime = first.serviceCentreTime;
-    if (!first.dischargeTime.decimal)
-        again->dischargeTime = first.dischargeTime;
-    Check(*again == first);
+    const auto again = sms::DecodeStatusReport(encoded->hex);
+    Check(again && SameAfterRoundTrip(first, *again));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "report_indication.h"
+#include "report_round_trip.h"
 #include "sms/coding.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -20,15 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     if (const auto encoded = sms::EncodeStatusReport(indication->report)) {
-        auto again = sms::DecodeStatusReport(encoded->hex);
-        if (!again)
-            std::abort();
-        // Digits that are not decimal cannot be written again: such a stamp goes as zeros.
-        if (!indication->report.serviceCentreTime.decimal)
-            again->serviceCentreTime = indication->report.serviceCentreTime;
-        if (!indication->report.dischargeTime.decimal)
-            again->dischargeTime = indication->report.dischargeTime;
-        if (!(*again == indication->report))
+        const auto again = sms::DecodeStatusReport(encoded->hex);
+        if (!again || !SameAfterRoundTrip(indication->report, *again))
             std::abort();
     }
     return 0;
