@@ -9,6 +9,7 @@
 
 #include "event_pump.h"
 #include "final_result.h"
+#include "modem_silence.h"
 #include "queue.h"
 #include "receive_router.h"
 #include "serial_port_control.h"
@@ -19,6 +20,9 @@ struct TelvaraDeadlines {
     std::chrono::milliseconds prompt{10'000};   // the "> " prompt of a send command
     std::chrono::milliseconds report{60'000};   // the network's report after Ctrl-Z
 };
+
+// Commands in a row without a word from the modem after which it counts as gone.
+inline constexpr int kSilentCommandsForLoss = 3;
 
 // The modem driver in the form the picture programs use: no Busy flag, so a transaction asked
 // for during another starts at once (their windows hold such requests off), and no echo,
@@ -79,6 +83,12 @@ public:
     // A transaction is in flight. Only the full form refuses a second one meanwhile.
     bool Busy() const { return inFlight_ > 0; }
     bool PortOpen() const;
+    // Tells the owner that the port went away: the serial port control lost it (a USB modem
+    // unplugged or reset, the far end of a pseudo-terminal gone), or, with `silentCommands` not
+    // 0, the modem let that many commands in a row pass without a word, and the driver closed
+    // the port. The handler runs from the receive event or as the command ends, possibly nested
+    // in a wait; the operation under way then fails. It must not destroy the driver.
+    void OnPortLost(std::function<void()> handler, int silentCommands = kSilentCommandsForLoss);
     const TelvaraDeadlines& Deadlines() const { return deadlines_; }
     void SetDeadlines(const TelvaraDeadlines& deadlines) { deadlines_ = deadlines; }
 
@@ -134,11 +144,15 @@ protected:
         bool admitted_ = false;
         bool started_ = false;
         bool handedOver_ = false;
+        std::uint64_t heardMark_ = 0;
         EventPump::Clock::time_point deadline_;
     };
 
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
+    // The command started at `heardMark` ended; a modem silent for too long is given up.
+    void CommandEnded(std::uint64_t heardMark);
+    void PortLost();
 
     // The answer of AT+CMGR: its header and the line of its text (or PDU), then "OK".
     bool ReadStored(std::int16_t index, std::string& header, std::string& body);
@@ -168,6 +182,8 @@ protected:
     TelvaraDeadlines deadlines_;
     int inFlight_ = 0;
     ExchangeEnd lastEnd_;
+    ModemSilence silence_;
+    std::function<void()> portLost_;
 };
 
 // The full form of the driver (the SMS client): one transaction at a time through Busy.

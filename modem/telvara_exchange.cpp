@@ -32,6 +32,7 @@ EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& co
     driver_.ResponseQueue.Clear();
     driver_.router_.BeginAnswer(AnswerPrefix(command));
     NextStep(step);
+    heardMark_ = driver_.silence_.Mark();
     started_ = Write(command + "\r", secret);
 }
 
@@ -41,6 +42,9 @@ EarlierTelvara::Exchange::~Exchange() {
     if (!handedOver_)
         driver_.router_.EndAnswer();
     --driver_.inFlight_;
+    // A listing's answer comes after the exchange, so its silence says nothing yet.
+    if (started_ && !handedOver_)
+        driver_.CommandEnded(heardMark_);
 }
 
 void EarlierTelvara::Exchange::NextStep(std::chrono::milliseconds step) {

@@ -45,6 +45,7 @@ EarlierTelvara::~EarlierTelvara() {
 bool EarlierTelvara::Connect(std::int16_t port) {
     if (!SerialPort->PortOpen())
         router_.Reset();
+    silence_.Reset();
     try {
         SerialPort->CommPort(port);
     } catch (const SerialPortError&) {
@@ -96,13 +97,36 @@ bool EarlierTelvara::SendATCommand(const std::string& command, std::string& resp
     return ended && IsOkResult(finalLine);
 }
 
+void EarlierTelvara::OnPortLost(std::function<void()> handler, int silentCommands) {
+    portLost_ = std::move(handler);
+    silence_.SetLimit(silentCommands);
+}
+
+void EarlierTelvara::CommandEnded(std::uint64_t heardMark) {
+    // A port that closed under the command was told of by its own event.
+    if (!SerialPort->PortOpen() || !silence_.CommandEnded(heardMark))
+        return;
+    Disconnect();
+    PortLost();
+}
+
+void EarlierTelvara::PortLost() {
+    silence_.Reset();
+    if (portLost_)
+        portLost_();
+}
+
 void EarlierTelvara::SerialPort_OnComm() {
+    if (SerialPort->CommEvent() == comEventPortLost)
+        return PortLost();
     std::string input;
     try {
         input = SerialPort->Input();
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
+    if (!input.empty())
+        silence_.Heard();
     router_.Route(input);
 }
 

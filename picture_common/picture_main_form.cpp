@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "connection_texts.h"
 #include "image_box.h"
 #include "message_box.h"
 #include "place_control.h"
@@ -67,6 +68,9 @@ void PictureMainForm::MainForm_Load() {
     uxSerialPortList->setCurrentText(QStringLiteral("COM1"));
     SetConnectionState(false);
     MM = std::make_unique<EarlierTelvara>(serialPorts_(), ProgramEventPump());
+    MM->OnPortLost([this] { ModemWentAway(); });
+    reconnection_ = std::make_unique<PortReconnection>([this] { return ReconnectModem(); });
+    reconnection_->OnBack([this] { ModemBack(); });
 }
 
 void PictureMainForm::FillSerialPortList() {
@@ -86,16 +90,43 @@ void PictureMainForm::SetConnectionState(std::int16_t connected) {
 void PictureMainForm::uxConnectButton_Click() {
     if (ModemWorkHeldOff())
         return;
+    // The user's own Connect takes over from the trying.
+    reconnection_->Stop();
     const std::int16_t port = SelectedPortNumber();
     if (!MM->Connect(port)) {
         ShowWarning(QStringLiteral("Error connecting to port %1").arg(port));
         return;
     }
+    connectedPort_ = port;
     SetConnectionState(true);
     uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(port));
+    EchoOff();
+}
+
+void PictureMainForm::EchoOff() {
     ModemWork work(*this);
     std::string response;
-    MM->SendATCommand("ATE0", response, 0);  // echo off; the driver expects it
+    MM->SendATCommand("ATE0", response, 0);
+}
+
+// Told by the driver, perhaps nested in a wait: the state that Disconnect leaves.
+void PictureMainForm::ModemWentAway() {
+    SetConnectionState(false);
+    uxStatusBar->setText(kModemWentAway);
+    reconnection_->Start();
+}
+
+bool PictureMainForm::ReconnectModem() {
+    if (ModemWorkHeldOff() || !MM->Connect(connectedPort_))
+        return false;
+    EchoOff();
+    return MM->PortOpen();
+}
+
+void PictureMainForm::ModemBack() {
+    uxSerialPortList->setCurrentText(QStringLiteral("COM%1").arg(connectedPort_));
+    SetConnectionState(true);
+    uxStatusBar->setText(ConnectedAgainText(connectedPort_));
 }
 
 void PictureMainForm::uxDisconnectButton_Click() {
@@ -110,6 +141,7 @@ void PictureMainForm::uxDisconnectButton_Click() {
         ShowWarning(QStringLiteral("Error disconnecting from port %1").arg(port));
         return;
     }
+    reconnection_->Stop();
     SetConnectionState(false);
     uxStatusBar->setText(QStringLiteral("Disconnected from port %1").arg(port));
 }
@@ -130,6 +162,7 @@ void PictureMainForm::closeEvent(QCloseEvent* event) {
         QuitAndRetryWhenUnwound(this, [this] { close(); });
         return;
     }
+    reconnection_.reset();
     MM.reset();
     event->accept();
 }

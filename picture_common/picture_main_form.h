@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "port_reconnection.h"
 #include "serial_port_factory.h"
 #include "telvara.h"
 
@@ -77,6 +78,12 @@ protected:
     void ShowWarning(const QString& text);
 
 private:
+    // The modem going away and coming back by itself.
+    void ModemWentAway();
+    bool ReconnectModem();
+    void ModemBack();
+    // Connect after the port opened: echo off, which the driver expects.
+    void EchoOff();
     void MakeControls(const PictureFormPlaces& places);
     void MakeFileMenu();
     void FillSerialPortList();
@@ -85,4 +92,6 @@ private:
 
     SerialPortFactory serialPorts_;
     int workDepth_ = 0;
+    std::int16_t connectedPort_ = 0;
+    std::unique_ptr<PortReconnection> reconnection_;
 };

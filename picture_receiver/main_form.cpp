@@ -64,7 +64,10 @@ void MainForm::CheckMessagesTimer_Timer() {
     std::string timestamp;
     std::string msg;
     if (!MM->ReadMessage(message.index, unread, number, timestamp, msg)) {
-        uxStatusBar->setText(QStringLiteral("Error reading message %1").arg(message.index));
+        // A modem that went away under the read has said so on the status line; the message is
+        // read again once it is back.
+        if (MM->PortOpen())
+            uxStatusBar->setText(QStringLiteral("Error reading message %1").arg(message.index));
         // The announcement is gone from the driver: keep it, or the picture is lost.
         if (++message.attempts < kReadAttempts)
             unread_.push_front(message);

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "connection_texts.h"
 #include "sms/hex_text.h"
 #include "picture_file.h"
 #include "place_control.h"
@@ -48,6 +49,10 @@ void MainForm::uxTransferButton_Click() {
         uxStatusBar->setText(QStringLiteral("Still waiting for the modem: transfer not started"));
         return;
     }
+    if (!MM->PortOpen()) {
+        uxStatusBar->setText(kNotConnected);
+        return;
+    }
     const std::string number = uxPhoneNumber->text().toStdString();
     const auto hexText = SendableHexText(number);
     if (!hexText) {
@@ -57,9 +62,13 @@ void MainForm::uxTransferButton_Click() {
     ModemWork work(*this);
     const QString to = QString::fromStdString(number);
     uxStatusBar->setText(QStringLiteral("Sending %1 to %2").arg(kPictureFile, to));
-    uxStatusBar->setText(MM->SendMessageTPDU(number, *hexText)
-                             ? QStringLiteral("Picture sent to %1").arg(to)
-                             : QStringLiteral("Error sending the picture to %1").arg(to));
+    const bool sent = MM->SendMessageTPDU(number, *hexText);
+    if (sent)
+        uxStatusBar->setText(QStringLiteral("Picture sent to %1").arg(to));
+    else if (!MM->PortOpen())
+        uxStatusBar->setText(QStringLiteral("Picture not sent to %1: %2").arg(to, kModemWentAway));
+    else
+        uxStatusBar->setText(QStringLiteral("Error sending the picture to %1").arg(to));
 }
 
 std::optional<std::string> MainForm::SendableHexText(const std::string& number) {

@@ -1,5 +1,6 @@
 #include "com_port_name.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
@@ -74,5 +75,18 @@ std::optional<int> ComPortReaching(const std::string& device) {
     const auto fallback = DefaultPortOf(device);
     if (fallback && !set.contains(*fallback))
         return fallback;
+    return std::nullopt;
+}
+
+std::optional<int> ComPortNamed(std::string_view name) {
+    constexpr std::string_view kCom = "COM";
+    if (name.size() <= kCom.size())
+        return std::nullopt;
+    for (std::size_t i = 0; i < kCom.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != kCom[i])
+            return std::nullopt;
+    const auto n = NumberAfter(name.substr(kCom.size()), "");
+    if (n && *n <= 32767)
+        return n;
     return std::nullopt;
 }

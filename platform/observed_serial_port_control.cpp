@@ -70,6 +70,10 @@ std::int16_t ObservedSerialPortControl::CommPort() const {
     return inner_->CommPort();
 }
 
+void ObservedSerialPortControl::PortDevice(const std::string& device) {
+    Observed([&] { inner_->PortDevice(device); });
+}
+
 void ObservedSerialPortControl::PortOpen(bool open) {
     Observed([&] { inner_->PortOpen(open); });
 }

@@ -32,6 +32,7 @@ public:
 
     void CommPort(std::int16_t port) override;
     std::int16_t CommPort() const override;
+    void PortDevice(const std::string& device) override;
     void PortOpen(bool open) override;
     bool PortOpen() const override;
 

@@ -86,6 +86,24 @@ void QtSerialPortControl::CommPort(std::int16_t port) {
     if (port_.isOpen())
         throw SerialPortError(kPortAlreadyOpen);
     commPort_ = port;
+    device_.clear();
+}
+
+void QtSerialPortControl::PortDevice(const std::string& device) {
+    if (device.empty())
+        throw SerialPortError("Invalid Port Number");
+    if (port_.isOpen())
+        throw SerialPortError(kPortAlreadyOpen);
+    device_ = device;
+}
+
+std::string QtSerialPortControl::OpenedDevice() const {
+    return device_.empty() ? ComPortDevice(commPort_) : device_;
+}
+
+// How errors name the port: "COM4 (/dev/ttyUSB0)", or the path alone when it was chosen so.
+std::string QtSerialPortControl::PortName(const std::string& device) const {
+    return device_.empty() ? "COM" + std::to_string(commPort_) + " (" + device + ")" : device;
 }
 
 std::int16_t QtSerialPortControl::CommPort() const {
@@ -103,7 +121,7 @@ void QtSerialPortControl::PortOpen(bool open) {
     }
     if (port_.isOpen())
         throw SerialPortError(kPortAlreadyOpen);
-    const std::string device = ComPortDevice(commPort_);
+    const std::string device = OpenedDevice();
     port_.setPortName(QString::fromStdString(device));
     if (!port_.open(QIODevice::ReadWrite)) {
         const bool permission = port_.error() == QSerialPort::PermissionError;
@@ -113,7 +131,7 @@ void QtSerialPortControl::PortOpen(bool open) {
             throw InUseError(device);
         const std::string reason = port_.errorString().toStdString();
         throw PortOpenError(
-            "Cannot open COM" + std::to_string(commPort_) + " (" + device + "): " + reason, device,
+            "Cannot open " + PortName(device) + ": " + reason, device,
             reason, permission);
     }
     if (!HoldExclusively(static_cast<int>(port_.handle()))) {
@@ -125,7 +143,7 @@ void QtSerialPortControl::PortOpen(bool open) {
 
 PortOpenError QtSerialPortControl::InUseError(const std::string& device) const {
     const std::string reason = "in use by another program";
-    return PortOpenError("COM" + std::to_string(commPort_) + " (" + device + ") is " + reason,
+    return PortOpenError(PortName(device) + " is " + reason,
                          device, reason, false, true);
 }
 

@@ -22,6 +22,7 @@ public:
 
     void CommPort(std::int16_t port) override;
     std::int16_t CommPort() const override;
+    void PortDevice(const std::string& device) override;
     void PortOpen(bool open) override;
     bool PortOpen() const override;
 
@@ -35,6 +36,8 @@ private:
     void handleError(QSerialPort::SerialPortError error);
     void applyLineSettings();
     PortOpenError InUseError(const std::string& device) const;
+    std::string OpenedDevice() const;
+    std::string PortName(const std::string& device) const;
 
     QSerialPort port_;
     LineSettings lineSettings_;
@@ -42,6 +45,7 @@ private:
     int inputLength_ = 0;
     int receiveThreshold_ = 0;
     std::int16_t commPort_ = 1;
+    std::string device_;  // chosen by its path; empty: COMn's
     int commEvent_ = 0;
     std::function<void()> onComm_;
 };

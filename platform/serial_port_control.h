@@ -65,6 +65,12 @@ public:
 
     virtual void CommPort(std::int16_t port) = 0;
     virtual std::int16_t CommPort() const = 0;
+    // Selects a device by its path for the next opening instead of COMn; setting CommPort
+    // selects COMn again. Controls that only know COMn numbers refuse it.
+    virtual void PortDevice(const std::string& device) {
+        static_cast<void>(device);
+        throw SerialPortError("Invalid Port Number");
+    }
     virtual void PortOpen(bool open) = 0;
     virtual bool PortOpen() const = 0;
 

@@ -5,7 +5,9 @@
 //   Sending:   EncodeSubmitText(destination, text, {reference, statusReport})
 //              -> the SMS-SUBMIT PDUs (hex and AT+CMGS length) of a text, cut into parts.
 //   Reading:   DecodeStoredPdu(hex) -> a DeliverMessage, StatusReport or SubmitMessage;
-//              JoinMessages({index, DeliverMessage}...) -> whole messages with their indexes.
+//              JoinMessages({index, DeliverMessage}...) -> whole messages with their indexes;
+//              ReadStoredMessages({index, stat, pdu}...) -> all that a storage holds, joined;
+//              PendingParts: new parts held until their message is whole or waited for.
 //   The network's side: DecodeSubmit(hex), EncodeDeliver(message), EncodeDeliverText(...),
 //              EncodeStatusReport(report).
 //
@@ -16,9 +18,11 @@
 #include "sms/data_coding.h"
 #include "sms/deliver.h"
 #include "sms/joining.h"
+#include "sms/pending_parts.h"
 #include "sms/pdu.h"
 #include "sms/result.h"
 #include "sms/status_report.h"
+#include "sms/stored_messages.h"
 #include "sms/stored_pdu.h"
 #include "sms/submit.h"
 #include "sms/text_parts.h"

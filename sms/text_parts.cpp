@@ -1,5 +1,7 @@
 #include "sms/text_parts.h"
 
+#include <random>
+
 #include <algorithm>
 
 #include "sms/gsm_alphabet.h"
@@ -68,6 +70,11 @@ Result<TextParts> CutText(std::string_view text, int reference) {
                                      {}});
     }
     return Success(std::move(cut));
+}
+
+int NewConcatenationReference() {
+    std::random_device device;
+    return std::uniform_int_distribution<int>(0, 255)(device);
 }
 
 }  // namespace sms

@@ -33,4 +33,8 @@ struct TextParts {
 // for each message). Refused: text that is not UTF-8, or that needs more than 255 parts.
 Result<TextParts> CutText(std::string_view text, int reference);
 
+// A reference for a new concatenated message: each message needs its own, and nothing is
+// counted from run to run, so it is drawn at random (0 to 255).
+int NewConcatenationReference();
+
 }  // namespace sms

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "connection_texts.h"
 #include "limited_text_box.h"
 #include "modem_in_use.h"
 #include "place_control.h"
@@ -80,6 +81,11 @@ bool CreateMessageForm::SelectedChoice(SendChoice& choice) const {
     return true;
 }
 
+// A modem that went away under the send is told as such, not as the step that found it gone.
+QString CreateMessageForm::FailureText(const QString& failure) const {
+    return MM.PortOpen() ? failure : kNotConnected;
+}
+
 void CreateMessageForm::uxSendButton_Click() {
     SendChoice choice{};
     if (!SelectedChoice(choice))
@@ -91,13 +97,15 @@ void CreateMessageForm::uxSendButton_Click() {
     const OutgoingMessage message = PrepareOutgoing(choice, uxToValue->text(), uxSMS->Text());
     if (!message.refusal.isEmpty())
         return ShowWarning(this, message.refusal);
+    if (!MM.PortOpen())
+        return ShowWarning(this, kNotConnected);
     switch (Send(choice, message)) {
         case SendOutcome::Sent:
             return accept();
         case SendOutcome::CharacterSetFailed:
-            return ShowWarning(this, QStringLiteral("Error setting character set"));
+            return ShowWarning(this, FailureText(QStringLiteral("Error setting character set")));
         case SendOutcome::SendFailed:
-            ShowWarning(this, QStringLiteral("Error sending message"));
+            ShowWarning(this, FailureText(QStringLiteral("Error sending message")));
             // A failed text send keeps the window for another try; a hex one closes it anyway.
             if (choice != SendChoice::Text)
                 reject();

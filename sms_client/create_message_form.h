@@ -46,6 +46,7 @@ private:
     bool SelectedChoice(SendChoice& choice) const;
     enum class SendOutcome { Sent, CharacterSetFailed, SendFailed };
     SendOutcome Send(SendChoice choice, const OutgoingMessage& message);
+    QString FailureText(const QString& failure) const;
 
     Telvara& MM;
 };

@@ -37,6 +37,9 @@ void MainForm::MainForm_Load(SerialPortFactory serialPortFactory) {
     SetConnectedControlsEnabled(false);
     SetupMessageListColumns();
     MM = std::make_unique<Telvara>(serialPortFactory(), ProgramEventPump());
+    MM->OnPortLost([this] { ModemWentAway(); });
+    reconnection_ = std::make_unique<PortReconnection>([this] { return ReconnectModem(); });
+    reconnection_->OnBack([this] { ModemBack(); });
     CheckMessagesTimer.setInterval(kPollInterval);
     SignalQualityTimer.setInterval(kSignalInterval);
     ListMessagesTimeout = kListQuietTimeMs;
@@ -47,6 +50,7 @@ void MainForm::MainForm_Unload() {
     CheckMessagesTimer.stop();
     CheckListMessagesTimer.stop();
     SignalQualityTimer.stop();
+    reconnection_.reset();
     MM.reset();  // closes the port
 }
 
@@ -89,47 +93,6 @@ bool MainForm::WaitingForModem() {
 
 void MainForm::ShowWaitingForModem() {
     uxStatusBar->setText(kWaitingForModem);
-}
-
-void MainForm::uxConnectButton_Click() {
-    if (WaitingForModem())
-        return;
-    const int port = SelectedPort();
-    if (!MM->Connect(static_cast<std::int16_t>(port)))
-        return ShowWarning(this, QStringLiteral("Error connecting to port %1").arg(port));
-    if (!MM->SetEcho(false))
-        return ShowWarning(this, QStringLiteral("Error disabling Echo"));
-    if (!MM->SetNewMessageIndication(1))
-        return ShowWarning(this, QStringLiteral("Error setting New Message Indication"));
-    uxConnectButton->setEnabled(false);
-    uxSerialPortList->setEnabled(false);
-    uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(port));
-    SetConnectedControlsEnabled(false);
-    RefreshMessageList();
-    if (Closing())
-        return;
-    SetConnectedControlsEnabled(true);
-    CheckMessagesTimer.start();
-    SignalQualityTimer.start();
-    SignalQualityTimer_Tick();
-}
-
-void MainForm::uxDisconnectButton_Click() {
-    if (WaitingForModem())
-        return;
-    const int port = SelectedPort();
-    CheckMessagesTimer.stop();
-    SignalQualityTimer.stop();
-    uxSignalLabel->clear();
-    uxSignalBox->Clear();
-    if (!MM->Disconnect())
-        return ShowWarning(this, QStringLiteral("Error disconnecting from port %1").arg(port));
-    uxConnectButton->setEnabled(true);
-    uxSerialPortList->setEnabled(true);
-    SetConnectedControlsEnabled(false);
-    uxStatusBar->setText(QStringLiteral("Disconnected from port %1").arg(port));
-    for (int row = uxMessageList->topLevelItemCount() - 1; row >= 0; --row)
-        delete uxMessageList->takeTopLevelItem(row);
 }
 
 void MainForm::uxFileExitMenuItem_Click() {

@@ -9,7 +9,10 @@
 #include "cp437.h"
 #include "main_form.h"
 #include "modem_in_use.h"
+#include "pdu_mode_exchanges.h"
 #include "phone_number_format.h"
+#include "sms/submit.h"
+#include "sms/text_parts.h"
 #include "qt_event_pump.h"
 #include "submission_checks.h"
 
@@ -25,15 +28,6 @@ struct Column {
 };
 constexpr Column kColumns[] = {
     {"Index", 50}, {"Status", 60}, {"From", 100}, {"Sent", 120}, {"Message", 250}};
-
-// A message as the driver hands it over.
-struct ModemMessage {
-    std::int16_t index = 0;
-    bool unread = false;
-    std::string number;
-    std::string timestamp;
-    std::string text;
-};
 
 }  // namespace
 
@@ -67,13 +61,18 @@ void MainForm::RefreshMessageList() {
     CheckMessagesTimer.stop();
     SignalQualityTimer.stop();
     MM->SetCharacterSet("PCCP437");
-    MM->ListMessages();
+    // PDU mode gives each message exactly as sent, and the parts of a long one to join.
+    SetPduMode(*MM, true);
+    listedEntries_.clear();
+    MM->ListStoredPdus();
     ListActivityTime = EventPump::Clock::now();
     CheckListMessagesTimer.setInterval(kListPollInterval);
     CheckListMessagesTimer.start();
     WaitForListToEnd();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
+    SetPduMode(*MM, false);
+    ShowListedEntries();
     CheckMessagesTimer.start();
     SignalQualityTimer.start();
     SignalQualityTimer_Tick();
@@ -92,25 +91,20 @@ void MainForm::CheckListMessagesTimer_Tick() {
     // A monotonic clock: the quiet time ends across midnight too.
     const auto quietTime = std::chrono::milliseconds(ListMessagesTimeout);
     const auto quiet = [&] { return EventPump::Clock::now() > ListActivityTime + quietTime; };
-    // Without a final result the last listed text has no end but the quiet time.
+    // Without a final result the last listed entry has no end but the quiet time.
     if (quiet())
         MM->EndListing();
-    ModemMessage m;
-    if (MM->CheckListMessages(m.index, m.unread, m.number, m.timestamp, m.text)) {
-        ListActivityTime = EventPump::Clock::now();
-        UpdateMessageListItem(m.index, m.unread, FormatPhoneNumber(FromCp437(m.number)),
-                              FromCp437(m.timestamp), FromCp437(m.text));
-    }
+    TakeListedEntries();
     if (quiet())
         CheckListMessagesTimer.stop();
 }
 
 void MainForm::uxRefreshButton_Click() {
-    if (WaitingForModem())
+    if (WaitingForModem() || NotConnected())
         return;
     SetConnectedControlsEnabled(false);
     RefreshMessageList();
-    if (Closing())
+    if (Closing() || !MM->PortOpen())
         return;
     SetConnectedControlsEnabled(true);
 }
@@ -120,27 +114,36 @@ void MainForm::CheckMessagesTimer_Tick() {
     // under the window); the indication stays queued for a later tick.
     if (ModemInUse(*MM) || !MM->PortOpen())
         return;
-    ModemMessage m;
-    if (!MM->CheckMessages(m.index))
-        return;
+    std::int16_t index = 0;
+    if (!MM->CheckMessages(index))
+        return HandOnWaitingParts();
     MM->SetCharacterSet("PCCP437");
-    const bool read = MM->ReadMessage(m.index, m.unread, m.number, m.timestamp, m.text);
-    const QString text = FromCp437(m.text);
-    UpdateMessageListItem(m.index, m.unread, FormatPhoneNumber(FromCp437(m.number)),
-                          FromCp437(m.timestamp), text);
+    sms::StoredPduEntry entry;
+    const bool read = ReadStoredEntry(*MM, index, entry);
+    // The modem went away under the read: the refresh after it comes back lists the message.
+    if (!MM->PortOpen())
+        return;
+    if (!read)
+        return UpdateMessageListItem(index, false, {}, {}, {});
     // Only a message that was new when it was read is answered: a modem may repeat an
     // indication, anyone may forge one, and each reply costs the user money.
-    if (uxAutoReply->isChecked() && read && m.unread)
-        SendAutoReply(m.number, text);
+    ShowNewEntry(entry);
 }
 
 void MainForm::SendAutoReply(const std::string& number, const QString& text) {
     // An alphanumeric sender (a service's name) cannot be answered.
     if (!IsDialString(number))
         return;
-    const Cp437Encoding reply = ToCp437(AutoReplyText(text, LocalNow()));
-    if (reply.bytes)
-        MM->SendMessage(number, *reply.bytes);
+    const QString reply = AutoReplyText(text, LocalNow());
+    const Cp437Encoding cp437 = ToCp437(reply);
+    if (cp437.bytes && cp437.bytes->size() <= sms::kSingleSeptets) {
+        MM->SendMessage(number, *cp437.bytes);
+        return;
+    }
+    const auto parts = sms::EncodeSubmitText(number, reply.toStdString(),
+                                             {sms::NewConcatenationReference()});
+    if (parts)
+        SendSubmitPdus(*MM, parts->pdus);
 }
 
 QTreeWidgetItem* MainForm::SelectedRow() const {
@@ -150,10 +153,11 @@ QTreeWidgetItem* MainForm::SelectedRow() const {
 
 void MainForm::uxDeleteButton_Click() {
     const QTreeWidgetItem* selected = SelectedRow();
-    if (!selected || WaitingForModem())
+    if (!selected || WaitingForModem() || NotConnected())
         return;
     const QString key = selected->text(0);
-    if (!MM->DeleteMessage(static_cast<std::int16_t>(key.toInt())))
+    // Every stored part of the message goes; a part that stays keeps the row.
+    if (!DeleteStoredParts(*selected))
         return;
     for (int i = 0; i < uxMessageList->topLevelItemCount(); ++i) {
         if (uxMessageList->topLevelItem(i)->text(0) == key) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "clock.h"
+#include "connection_texts.h"
 #include "cp437.h"
 #include "main_form.h"
 #include "modem_in_use.h"
@@ -49,11 +50,14 @@ void MainForm::SignalQualityTimer_Tick() {
 void MainForm::uxInfoMenuItem_Click() {
     if (WaitingForModem())
         return;
+    if (!MM->PortOpen())
+        return ShowWarning(this, kNotConnected);
     QStringList lines;
     for (const InfoQuery& query : kInfoQueries) {
         std::string value;
         if (!(MM.get()->*query.get)(value))
-            return ShowWarning(this, QString::fromLatin1(query.error));
+            return ShowWarning(this, MM->PortOpen() ? QString::fromLatin1(query.error)
+                                                    : kNotConnected);
         const QString text = FromCp437(value);
         lines << QString::fromLatin1(query.label) +
                      (query.phoneNumber ? FormatPhoneNumber(text) : text);
@@ -64,9 +68,12 @@ void MainForm::uxInfoMenuItem_Click() {
 void MainForm::uxSynchronizeClockMenuItem_Click() {
     if (WaitingForModem())
         return;
+    if (!MM->PortOpen())
+        return ShowWarning(this, kNotConnected);
     const QString clock = FormatModemClock(LocalNow());
     if (MM->SetClock(clock.toStdString()))
         uxStatusBar->setText(QStringLiteral("Clock set to: ") + clock);
     else
-        ShowWarning(this, QStringLiteral("Error synchronizing clock"));
+        ShowWarning(this, MM->PortOpen() ? QStringLiteral("Error synchronizing clock")
+                                         : kNotConnected);
 }

@@ -34,8 +34,8 @@ public:
     virtual void StartWaiting(FaultTest& test) = 0;
 };
 
-// The SMS client: Connect sends six commands (ATE0, AT+CNMI, the refresh, AT+CSQ).
-constexpr int kSmsConnectCommands = 6;
+// The SMS client: Connect sends eight commands (ATE0, AT+CNMI, the refresh in PDU mode, AT+CSQ).
+constexpr int kSmsConnectCommands = 8;
 
 class SmsClient : public ProgramUnderTest {
 public:
@@ -149,7 +149,7 @@ std::unique_ptr<ProgramUnderTest> Receiver() {
 
 const ClosingCase kWaits[] = {
     {"SmsClientDuringInfo", kSmsConnectCommands + 1, SmsDuringInfo},        // AT+CNUM
-    {"SmsClientDuringRefresh", kSmsConnectCommands + 2, SmsDuringRefresh},  // AT+CMGL
+    {"SmsClientDuringRefresh", kSmsConnectCommands + 3, SmsDuringRefresh},  // AT+CMGL
     {"PictureReceiverDuringRead", 2 + 1 + 2, Receiver},                     // AT+CMGR
 };
 // A close while the modem waits for the text of a message after its prompt.

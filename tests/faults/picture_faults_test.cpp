@@ -57,6 +57,19 @@ void Reconnect(PictureMainForm& form) {
     EXPECT_EQ(form.uxStatusBar->text(), "Connected to port 1");
 }
 
+// After a hang-up the window waits for the modem and opens the port again by itself; after
+// other faults the user disconnects and connects.
+void ComeBack(PictureMainForm& form, Fault fault) {
+    if (fault != Fault::HangUp)
+        return Reconnect(form);
+    EXPECT_TRUE(form.uxConnectButton->isEnabled());
+    EXPECT_FALSE(form.uxDisconnectButton->isEnabled());
+    EXPECT_TRUE(WaitUntil([&] { return form.uxStatusBar->text() == "Connected to port 1 again"; }))
+        << form.uxStatusBar->text().toStdString();
+}
+
+const QString kWentAway = QStringLiteral("The modem went away: waiting for it to come back");
+
 void ExpectConnected(PictureMainForm& form) {
     EXPECT_FALSE(form.MM->Busy());
     EXPECT_FALSE(ProgramEventPump().InWait());
@@ -87,14 +100,16 @@ TEST_P(SenderFaults, TransferFailsInTimeAndTheNextOneGoesOut) {
     const auto started = EventPump::Clock::now();
     form->uxTransferButton->click();
     EXPECT_LT(EventPump::Clock::now() - started, 5s);
-    EXPECT_EQ(form->uxStatusBar->text(), "Error sending the picture to 5551230002");
-    ExpectConnected(*form);
-    EXPECT_TRUE(form->uxTransferButton->isEnabled());
+    const bool hungUp = GetParam().fault == Fault::HangUp;
+    EXPECT_EQ(form->uxStatusBar->text(),
+              hungUp ? "Picture not sent to 5551230002: " + kWentAway
+                     : QStringLiteral("Error sending the picture to 5551230002"));
+    if (!hungUp)
+        ExpectConnected(*form);
+    EXPECT_EQ(form->uxTransferButton->isEnabled(), !hungUp);
     EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
 
-    if (GetParam().fault == Fault::HangUp)  // the new pty, not a fixed time
-        ASSERT_TRUE(Sim().WaitForNote("link back", 5s));
-    Reconnect(*form);
+    ComeBack(*form, GetParam().fault);
     form->uxTransferButton->click();
     EXPECT_EQ(form->uxStatusBar->text(), "Picture sent to 5551230002");
     ExpectConnected(*form);
@@ -152,14 +167,15 @@ TEST_P(ReceiverFaults, ReadFailsInTimeAndThePictureIsStillWritten) {
     const std::string picture = SmallBitmap();
     ASSERT_TRUE(Phone().SendData(HexTextOfBytes(picture)));
     ASSERT_TRUE(WaitUntil([&] { return Commands() >= kReadFaultAt && Idle(); }));
-    EXPECT_EQ(form->uxStatusBar->text(), "Error reading message 1");
-    ExpectConnected(*form);
+    const bool hungUp = GetParam().fault == Fault::HangUp;
+    EXPECT_EQ(form->uxStatusBar->text(),
+              hungUp ? kWentAway : QStringLiteral("Error reading message 1"));
+    if (!hungUp)
+        ExpectConnected(*form);
     EXPECT_TRUE(boxes.empty()) << BoxTexts().join(", ").toStdString();
     EXPECT_FALSE(QFile::exists(kReceivedFile));
 
-    if (GetParam().fault == Fault::HangUp)  // the new pty, not a fixed time
-        ASSERT_TRUE(Sim().WaitForNote("link back", 5s));
-    Reconnect(*form);
+    ComeBack(*form, GetParam().fault);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }))
         << "the announced message is read once the modem answers again";
     EXPECT_EQ(BoxTexts(), QStringList{"Message Recieved"});
@@ -171,20 +187,32 @@ TEST_P(ReceiverFaults, ReadFailsInTimeAndThePictureIsStillWritten) {
 }
 
 // A modem that stops answering for good: the read is tried again a few times, then given up,
-// so that the window does not keep the modem busy for ever.
+// so that the window does not keep the modem busy for ever. Three commands in a row without a
+// word make the modem count as gone; the window opens the port again and goes on waiting.
 class ReceiverGivesUp : public ReceiverFaults {};
 
 TEST_P(ReceiverGivesUp, AfterAFewAttempts) {
     ASSERT_TRUE(Phone().SendData(HexTextOfBytes(SmallBitmap())));
+    const auto reads = [&] {
+        int n = 0;
+        for (const auto& command : Sim().ReceivedCommands()) n += command.starts_with("AT+CMGR");
+        return n;
+    };
+    // Three reads (AT+CSCS, AT+CMGR each), the modem gone twice on the way and opened again
+    // with ATE0 each time.
+    const int settled = kReadFaultAt + 6;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return Commands() >= settled && Idle() &&
+                   form->uxStatusBar->text() == "Connected to port 1 again";
+        },
+        15s))
+        << Commands() << " " << form->uxStatusBar->text().toStdString();
     int ticks = 0;
     QObject::connect(&form->CheckMessagesTimer, &QTimer::timeout, [&] { ++ticks; });
-    // Three reads: AT+CSCS and AT+CMGR each time.
-    const int lastRead = kReadFaultAt + 4;
-    ASSERT_TRUE(WaitUntil([&] { return Commands() >= lastRead && Idle(); }));
-    ticks = 0;
     ASSERT_TRUE(WaitUntil([&] { return ticks >= 3 && Idle(); }));
-    EXPECT_EQ(Commands(), lastRead);
-    EXPECT_EQ(form->uxStatusBar->text(), "Error reading message 1");
+    EXPECT_EQ(Commands(), settled);
+    EXPECT_LE(reads(), 3);
     EXPECT_TRUE(boxes.empty());
     ExpectConnected(*form);
 }

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGL and AT+CSQ, and AT+CSQ.
-constexpr int kConnectCommands = 6;
+// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGF=0, AT+CMGL, AT+CMGF=1 and
+// AT+CSQ, and AT+CSQ.
+constexpr int kConnectCommands = 8;
 const QString kArrivingText = QStringLiteral("Sent while the modem failed");
 const QString kAnsweredText = QStringLiteral("Please answer");
 
@@ -93,7 +94,8 @@ protected:
         EXPECT_TRUE(form->SignalQualityTimer.isActive());
         EXPECT_FALSE(form->CheckListMessagesTimer.isActive());
         const QString status = form->uxStatusBar->text();
-        EXPECT_TRUE(status == "Connected to port 1" || status.startsWith("Updating Index "))
+        EXPECT_TRUE(status == "Connected to port 1" || status == "Connected to port 1 again" ||
+                    status.startsWith("Updating Index "))
             << status.toStdString();
     }
 };
@@ -125,13 +127,14 @@ void AutoReply(SmsClientFaults& t) {
     ASSERT_TRUE(t.Phone().SendText(kAnsweredText.toStdString()));
     const int replySent = kConnectCommands + t.Operation().faultedCommand;
     ASSERT_TRUE(WaitUntil([&] { return t.Commands() >= replySent && t.Idle(); }));
-    EXPECT_TRUE(t.HasRowWithText(kAnsweredText));
+    // After a hang-up, once the modem is back and the list read again.
+    EXPECT_TRUE(WaitUntil([&] { return t.HasRowWithText(kAnsweredText); }));
 }
 
 // Operations that only ask the modem.
 const SmsOperation kQueries[] = {
-    // AT+CSCS, AT+CMGL (faulted), then AT+CSQ as the refresh ends.
-    {"Refresh", 2, 2, Refresh, nullptr},
+    // AT+CSCS, AT+CMGF=0, AT+CMGL (faulted), then AT+CMGF=1 and AT+CSQ as the refresh ends.
+    {"Refresh", 3, 3, Refresh, nullptr},
     // AT+CNUM, AT+CGMI, AT+CGMM (faulted): Info stops at the first failed query.
     {"Info", 3, 1, Info, "Error retrieving Model ID"},
 };
@@ -139,8 +142,8 @@ const SmsOperation kQueries[] = {
 const SmsOperation kSends[] = {
     // AT+CNUM for the From field, AT+CSCS, AT+CMGF=1, AT+CMGS (faulted).
     {"CreateSend", 4, 1, CreateAndSend, "Error sending message"},
-    // AT+CSCS, AT+CMGR, AT+CMGF=1, AT+CMGS of the reply (faulted).
-    {"AutoReply", 4, 1, AutoReply, nullptr},
+    // AT+CSCS, AT+CMGF=0, AT+CMGR, AT+CMGF=1, then AT+CMGF=1, AT+CMGS of the reply (faulted).
+    {"AutoReply", 6, 1, AutoReply, nullptr},
 };
 // Faults that spoil an answer. A burst of the modem's own status lines answers nothing and
 // spoils none; it is tried below where a send or a refresh waits.
@@ -156,11 +159,20 @@ TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
     if (HasFatalFailure())
         return;
     EXPECT_LT(EventPump::Clock::now() - started, 5s);
+    // A hang-up takes the modem away: the window waits for it and connects again by itself.
+    const bool hungUp = std::get<0>(GetParam()) == Fault::HangUp;
+    if (hungUp) {
+        EXPECT_TRUE(WaitUntil([&] {
+            return form->uxStatusBar->text() == "Connected to port 1 again" && Idle();
+        })) << form->uxStatusBar->text().toStdString();
+    }
     ASSERT_TRUE(WaitUntil([&] { return arrival.Done() && Idle(); }));
     EXPECT_TRUE(arrived);
     ExpectConnectedState();
-    const QStringList expectedBoxes =
-        Operation().warning ? QStringList{Operation().warning} : QStringList{};
+    // An operation that found the modem gone says so, not which of its commands found it.
+    const QStringList expectedBoxes = !Operation().warning ? QStringList{}
+                                      : hungUp ? QStringList{"Not connected"}
+                                               : QStringList{Operation().warning};
     EXPECT_EQ(BoxTexts(), expectedBoxes);
     // The poll runs on: it must not take an indication that it cannot read.
     int ticks = 0;

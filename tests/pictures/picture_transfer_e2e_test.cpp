@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 
 #include "modem_sim_process.h"
 #include "picture_receiver/main_form.h"
@@ -73,5 +74,47 @@ INSTANTIATE_TEST_SUITE_P(
                       // 140 bytes, the most one message carries: a PDU of 152 octets.
                       TransferCase{"LargestMessage", std::string("\x00\xFF", 2)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Brisca Receive waits for pictures for hours: the receiving simulator's process ends and
+// starts again on the same link, and the window connects again by itself and goes on.
+TEST_F(WindowTest, ReceiverWaitsForTheModemAndGoesOnReceiving) {
+    ModemSimOptions announcing;
+    // A profile that announces new messages from the start, as a real modem's stored one does:
+    // the process that starts again has forgotten any AT+CNMI.
+    announcing.profile = std::string(std::getenv("TELVARA_SOURCE_DIR")) +
+                         "/tools/modem_sim/samples/announcing.profile";
+    ModemSimNetwork network("5550000001", kReceiverNumber, kSenderPort, kReceiverPort, {},
+                            announcing);
+    ASSERT_TRUE(network.Started()) << network.Error();
+    const std::string stored = ReadFile(QStringLiteral(":/picture_sender/stored_picture.bmp"));
+    WriteFile(QStringLiteral("test.bmp"), stored);
+    BriscaReceive::MainForm receiver;
+    ConnectOn(receiver, kReceiverPort);
+
+    network.Second().EndProcess();
+    ASSERT_TRUE(WaitUntil([&] {
+        return receiver.uxStatusBar->text() == "The modem went away: waiting for it to come back";
+    }, std::chrono::seconds(2))) << receiver.uxStatusBar->text().toStdString();
+    EXPECT_TRUE(receiver.uxConnectButton->isEnabled());
+    EXPECT_FALSE(receiver.uxDisconnectButton->isEnabled());
+    ASSERT_TRUE(network.Second().StartAgain()) << network.Second().Error();
+    ASSERT_TRUE(WaitUntil([&] { return receiver.uxStatusBar->text() == "Connected to port 2 again"; },
+                          std::chrono::seconds(5)))
+        << receiver.uxStatusBar->text().toStdString();
+    EXPECT_FALSE(receiver.uxConnectButton->isEnabled());
+    EXPECT_TRUE(receiver.uxDisconnectButton->isEnabled());
+
+    BriscaSend::MainForm sender;
+    ConnectOn(sender, kSenderPort);
+    sender.uxPhoneNumber->setText(QString::fromStdString(kReceiverNumber));
+    sender.uxTransferButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.empty(); }, kArrivalDeadline));
+    EXPECT_EQ(boxes[0].text, "Message Recieved");
+    EXPECT_EQ(ReadFile(QStringLiteral("pic.bmp")), stored);
+}
 
 }  // namespace

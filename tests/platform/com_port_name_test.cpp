@@ -61,4 +61,14 @@ TEST_F(ComPortReachingTest, ElseTheDefaultWhileItsVariableIsUnset) {
     EXPECT_EQ(ComPortReaching("/dev/ttySX"), std::nullopt);
 }
 
+// A port list's text: "COMn" is that COM port, anything else a device's path.
+TEST(ComPortNamed, OnlyComAndANumberInRange) {
+    EXPECT_EQ(ComPortNamed("COM7"), 7);
+    EXPECT_EQ(ComPortNamed("com12"), 12);
+    EXPECT_EQ(ComPortNamed("COM32767"), 32767);
+    for (const char* path : {"COM", "COM0", "COM-1", "COM7x", "COM 7", "COM32768", "XCOM7",
+                             "/dev/ttyUSB0", ""})
+        EXPECT_EQ(ComPortNamed(path), std::nullopt) << path;
+}
+
 }  // namespace

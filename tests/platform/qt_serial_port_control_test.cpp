@@ -140,6 +140,31 @@ TEST_F(PtyPort, APortHeldElsewhereIsInUse) {
     std::remove(link.c_str());
 }
 
+// A device chosen by its path: opened for itself, named by it in errors; CommPort selects
+// COMn again.
+TEST_F(PtyPort, ADeviceChosenByItsPath) {
+    const std::string device = std::getenv("TELVARA_COM9");
+    setenv("TELVARA_COM9", "/nonexistent/tty", 1);
+    control.PortDevice(device);
+    control.PortOpen(true);
+    EXPECT_THROW(control.PortDevice(device), SerialPortError);  // already open
+    control.Output("AT\r");
+    EXPECT_EQ(ReadMaster(3), "AT\r");
+    control.PortOpen(false);
+    QtSerialPortControl second;
+    second.PortDevice(device);
+    control.PortOpen(true);
+    try {
+        second.PortOpen(true);
+        ADD_FAILURE() << "opened while another holds it";
+    } catch (const PortOpenError& error) {
+        EXPECT_EQ(std::string(error.what()), device + " is in use by another program");
+    }
+    control.PortOpen(false);
+    control.CommPort(9);
+    EXPECT_THROW(control.PortOpen(true), PortOpenError);  // COM9's device again: missing
+}
+
 TEST_F(PtyPort, HangUpClosesThePortAndTellsTheOwner) {
     bool portWasOpen = true;
     control.OnComm([&] {

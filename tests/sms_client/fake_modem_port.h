@@ -15,6 +15,8 @@ public:
     // The answer to a command line (without its CR). Unknown commands get OK; "AT+CMGS=..."
     // gets the prompt, and the text after it the report of a sent message.
     std::map<std::string, std::string> answers;
+    // In PDU mode (AT+CMGF=0) the listing (AT+CMGL=4) and the reads are the PDU form of the
+    // text-mode answers above: each message as the SMS-DELIVER of its text.
     // Answers that replace those above while the character set is "HEX".
     std::map<std::string, std::string> hexAnswers;
     std::string sentReport = "\r\n+CMGS: 7\r\n\r\nOK\r\n";
@@ -36,6 +38,7 @@ private:
     void Handle(const std::string& line);
     std::string AnswerTo(const std::string& line);
     void DeliverLater(const std::string& text);
+    std::string PduAnswerTo(const std::string& line);
 
     QObject context_;  // deliveries still queued die with the port
     std::string output_;
@@ -43,4 +46,5 @@ private:
     bool holding_ = false;
     bool awaitingText_ = false;
     bool hex_ = false;
+    bool pdu_ = false;
 };

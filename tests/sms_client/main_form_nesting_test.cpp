@@ -166,7 +166,7 @@ TEST_F(MainFormTest, ExitDuringTheRefreshEndsItAndThenTheProgram) {
     form->show();
     form->ListMessagesTimeout = 60'000;
     port->onWritten = [this](const std::string& line) {
-        if (line == "AT+CMGL=\"ALL\"")
+        if (line == "AT+CMGL=4")
             WhileWaiting([this] { form->uxFileExitMenuItem->trigger(); });
     };
     const auto started = EventPump::Clock::now();

@@ -68,10 +68,12 @@ TEST_F(MainFormTest, HasTheCaptionsPlacesAndMenusOfItsLayout) {
 TEST_F(MainFormTest, ConnectPreparesTheModemAndFillsTheList) {
     ConnectListing(kTwoMessages);
 
-    const std::vector<std::string> prepared = {"ATE0", "AT+CNMI=2,1,0,0,0", "AT+CSCS=\"PCCP437\"",
-                                               "AT+CMGL=\"ALL\"", "AT+CSQ"};
+    // The listing in PDU mode, and text mode back for everything else.
+    const std::vector<std::string> prepared = {"ATE0",      "AT+CNMI=2,1,0,0,0", "AT+CSCS=\"PCCP437\"",
+                                               "AT+CMGF=0", "AT+CMGL=4",         "AT+CMGF=1",
+                                               "AT+CSQ"};
     ASSERT_GE(port->written.size(), prepared.size());
-    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 5), prepared);
+    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 7), prepared);
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Row(0), (QStringList{"1", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
     // Code page 437 is shown as the characters it stands for.
@@ -117,7 +119,7 @@ TEST_P(ConnectFailureTest, WarnsAndStaysDisconnected) {
     EXPECT_EQ(boxes.boxes[0].title, "Telvara Demo Application");
     ExpectConnectionControls(*form, false);
     EXPECT_FALSE(form->CheckMessagesTimer.isActive());
-    EXPECT_EQ(port->Count("AT+CMGL=\"ALL\""), 0);
+    EXPECT_EQ(port->Count("AT+CMGL=4"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, ConnectFailureTest,

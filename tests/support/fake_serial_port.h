@@ -50,8 +50,17 @@ public:
         Written(text);
     }
     std::string Input() override { return std::exchange(input_, {}); }
-    int CommEvent() const override { return comEvReceive; }
+    int CommEvent() const override { return event_; }
     void OnComm(std::function<void()> handler) override { onComm_ = std::move(handler); }
+
+    // The port closes under its owner (a USB modem unplugged), as the control tells it.
+    void LosePort() {
+        open_ = false;
+        event_ = comEventPortLost;
+        if (onComm_)
+            onComm_();
+        event_ = comEvReceive;
+    }
 
 protected:
     // The driver wrote `text` (unchanged, with its CR or Ctrl-Z).
@@ -70,4 +79,5 @@ private:
     std::function<void()> onComm_;
     std::int16_t port_ = 1;
     bool open_ = false;
+    int event_ = comEvReceive;
 };

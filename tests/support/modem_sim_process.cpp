@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +96,7 @@ ModemSim::ModemSim(const ModemSimOptions& options, int comPort,
     AddOption(args, "--profile", profile);
     AddFaults(args, options.faults);
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+    args_ = args;
     if (!Launch(args) || !WaitForLink(startDeadline))
         return;
     const std::string variable = "TELVARA_COM" + std::to_string(comPort_);
@@ -107,6 +109,25 @@ ModemSim::~ModemSim() {
         std::error_code ignored;
         fs::remove_all(tempDir_, ignored);
     }
+}
+
+void ModemSim::EndProcess() {
+    Stop();
+}
+
+bool ModemSim::StartAgain(const std::string& messages) {
+    std::vector<std::string> args = args_;
+    if (!messages.empty()) {
+        const std::string file = tempDir_ + "/messages-again.txt";
+        std::ofstream(file, std::ios::binary) << messages;
+        const auto given = std::find(args.begin(), args.end(), "--messages");
+        if (given != args.end())
+            *(given + 1) = file;
+        else
+            args.insert(args.end(), {"--messages", file});
+    }
+    error_.clear();
+    return Launch(args) && WaitForLink(std::chrono::seconds(10));
 }
 
 bool ModemSim::Launch(const std::vector<std::string>& args) {

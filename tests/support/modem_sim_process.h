@@ -58,6 +58,13 @@ public:
     ModemSim(const ModemSim&) = delete;
     ModemSim& operator=(const ModemSim&) = delete;
 
+    // The simulator's process ends (SIGTERM) and its link goes with it, as a USB modem that
+    // resets goes away.
+    void EndProcess();
+    // It starts again on the same link, with `messages` (modem-sim's message format) stored
+    // when given, else as it first started. True once the link is there again.
+    bool StartAgain(const std::string& messages = {});
+
     bool Started() const { return error_.empty(); }
     const std::string& Error() const { return error_; }  // why it did not start
     const std::string& LinkPath() const { return link_; }
@@ -80,6 +87,7 @@ private:
     bool WaitForLink(std::chrono::milliseconds deadline);
     void Stop();
 
+    std::vector<std::string> args_;
     std::string tempDir_;
     std::string link_;
     std::string log_;

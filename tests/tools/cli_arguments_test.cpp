@@ -182,3 +182,29 @@ TEST(CliArguments, HelpOnEveryLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReadingModeCase {
+    std::vector<std::string> words;
+    bool pdu;  // read in PDU mode; else the text-mode dialogue
+};
+
+// list, read and watch are exact by default; --text and --hex ask for text mode.
+TEST(CliArguments, ListReadAndWatchReadInPduModeUnlessTextModeIsAskedFor) {
+    const ReadingModeCase cases[] = {
+        {{"list"}, true},          {{"read", "3"}, true},           {{"watch"}, true},
+        {{"list", "--pdu"}, true}, {{"list", "--text"}, false},     {{"list", "--hex"}, false},
+        {{"read", "3", "--hex"}, false}, {{"watch", "--text"}, false}, {{"read", "3", "--text"}, false},
+    };
+    for (const auto& c : cases) {
+        const CliParse parse = ParseCliArguments(c.words);
+        ASSERT_TRUE(parse.request) << c.words.front() << ": " << parse.error;
+        EXPECT_EQ(parse.request->pdu, c.pdu) << c.words.back();
+    }
+    for (const auto& refused : std::vector<std::vector<std::string>>{
+             {"list", "--text", "--pdu"}, {"watch", "--text", "--exec", "--", "/bin/cat"}})
+        EXPECT_FALSE(ParseCliArguments(refused).request) << refused[1];
+}
+
+}  // namespace

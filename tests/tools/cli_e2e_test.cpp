@@ -169,6 +169,58 @@ TEST_F(Cli, WatchPrintsArrivalsUntilInterrupted) {
     EXPECT_EQ(watch.exitCode(), 0);
 }
 
+// Reads the child's output until it holds `text`; false at the deadline.
+bool ReadUntil(QProcess& child, QProcess::ProcessChannel channel, const std::string& text,
+               std::string& got) {
+    child.setReadChannel(channel);
+    while (got.find(text) == std::string::npos) {
+        if (!child.waitForReadyRead(kRunDeadlineMs))
+            return false;
+        got += child.readAll().toStdString();
+    }
+    return true;
+}
+
+// The simulator's process ends and starts again on the same link, with a message stored
+// meanwhile: watch says so, opens the modem again and catches up.
+TEST_F(Cli, WatchWaitsForTheModemAndCatchesUp) {
+    Start();
+    QProcess watch;
+    watch.start(TelvaraPath(), {"--port", QString::fromStdString(sim->LinkPath()), "watch"});
+    ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+    ASSERT_TRUE(sim->WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
+    sim->EndProcess();
+    std::string err;
+    ASSERT_TRUE(ReadUntil(watch, QProcess::StandardError,
+                          "telvara: the modem went away: opening it again every 2 s\n", err))
+        << err;
+    ASSERT_TRUE(sim->StartAgain("index 1\nstatus REC UNREAD\nfrom 5551230002\n"
+                                "time 07/04/30,14:05:09-20\ntext Meanwhile\n"));
+    const auto back = std::chrono::steady_clock::now();
+    std::string out;
+    ASSERT_TRUE(ReadUntil(watch, QProcess::StandardOutput, "\tMeanwhile\n", out)) << out;
+    EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::seconds(5));
+    EXPECT_NE(out.find("1\tunread\t5551230002\t"), std::string::npos) << out;
+    err += watch.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("telvara: the modem is back\n"), std::string::npos) << err;
+    ASSERT_TRUE(Interrupt(watch)) << "telvara watch ended before it was interrupted";
+    ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(watch.exitCode(), 0);
+}
+
+TEST_F(Cli, WatchExitOnLossEndsWhenTheModemGoes) {
+    Start();
+    QProcess watch;
+    watch.start(TelvaraPath(),
+                {"--port", QString::fromStdString(sim->LinkPath()), "watch", "--exit-on-loss"});
+    ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+    ASSERT_TRUE(sim->WaitForCommand("AT+CNMI=2", std::chrono::milliseconds(kRunDeadlineMs)));
+    sim->EndProcess();
+    ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(watch.exitCode(), 1);
+    EXPECT_EQ(watch.readAllStandardError().toStdString(), "telvara: the modem went away\n");
+}
+
 struct ExitCase {
     const char* name;
     QStringList args;
@@ -465,7 +517,7 @@ TEST_F(Cli, APortHeldByAnotherProgramIsInUse) {
     const CliRun refused = Telvara(*sim, {"signal"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.err,
-              "telvara: COM1 (" + sim->LinkPath() + ") is in use by another program\n");
+              "telvara: " + sim->LinkPath() + " is in use by another program\n");
     ASSERT_TRUE(Interrupt(holder));
     ASSERT_TRUE(holder.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(Telvara(*sim, {"signal"}).out, "signal\t21\n");
@@ -866,7 +918,17 @@ TEST(CliWithoutModem, PortThatCannotOpen) {
     ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
     EXPECT_EQ(process.exitCode(), 1);
     EXPECT_EQ(process.readAllStandardError().toStdString(),
-              "telvara: cannot open COM1 (/nonexistent/modem): No such file or directory\n");
+              "telvara: cannot open /nonexistent/modem: No such file or directory\n");
+}
+
+// A path with a slash is a path, with or without ./ or / in front.
+TEST(CliWithoutModem, RelativePathIsOpenedAsGiven) {
+    QProcess process;
+    process.start(TelvaraPath(), {"--port", "dup/a", "info"});
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardError().toStdString(),
+              "telvara: cannot open dup/a: No such file or directory\n");
 }
 
 TEST(CliWithoutModem, PortsListsTheMachinesPortsAndOpensNone) {

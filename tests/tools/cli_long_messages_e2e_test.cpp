@@ -187,7 +187,7 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
     const CliRun part = RunTelvara(On(net.Second(), {"read", "3", "--pdu"}));
     EXPECT_EQ(part.status, 0) << part.err;
     EXPECT_EQ(Fields(part.out)[0], "-,-,3,-,-,-,-");
-    const CliRun plain = RunTelvara(On(net.Second(), {"list"}));
+    const CliRun plain = RunTelvara(On(net.Second(), {"list", "--text"}));
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(Lines(plain.out).size(), 7u);
 }

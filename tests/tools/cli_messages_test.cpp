@@ -65,16 +65,19 @@ TEST(Hearing, KeepsWhyThePortDidNotOpen) {
 
 TEST(PortOpenFailure, NamesTheDeviceAndTheReason) {
     const PortOpenError missing("", "/dev/ttyUSB0", "No such file or directory", false);
-    EXPECT_EQ(PortOpenFailureText(1, missing, "dialout"),
+    EXPECT_EQ(PortOpenFailureText(PortNameForUser(1, "", "/dev/ttyUSB0"), missing, "dialout"),
               "cannot open COM1 (/dev/ttyUSB0): No such file or directory");
+    // A port given as a path is named by that path alone.
+    EXPECT_EQ(PortOpenFailureText(PortNameForUser(1, "dup/a", "dup/a"), missing, "dialout"),
+              "cannot open dup/a: No such file or directory");
 }
 
 TEST(PortOpenFailure, APermissionErrorNamesTheGroupToJoin) {
     const PortOpenError denied("", "/dev/ttyACM0", "Permission denied", true);
-    EXPECT_EQ(PortOpenFailureText(4, denied, "uucp"),
+    EXPECT_EQ(PortOpenFailureText(PortNameForUser(4, "", "/dev/ttyACM0"), denied, "uucp"),
               "cannot open COM4 (/dev/ttyACM0): Permission denied; to open /dev/ttyACM0 you "
               "must be in uucp: sudo usermod -aG uucp $USER, then log in again");
-    const std::string unknown = PortOpenFailureText(4, denied, "");
+    const std::string unknown = PortOpenFailureText("COM4 (/dev/ttyACM0)", denied, "");
     EXPECT_NE(unknown.find("the group that owns it (usually dialout)"), std::string::npos)
         << unknown;
     EXPECT_NE(unknown.find("usermod -aG dialout"), std::string::npos) << unknown;

@@ -45,10 +45,14 @@ std::string HeaderFields(const Modem& modem, const StoredMessage& message) {
     return fields + (Received(message) ? Quoted(message.timestamp) : "");
 }
 
-// 8-bit data shows as hex digits whatever the character set (TS 27.005 3.1, <data>).
+// 8-bit data and UCS2 text show as hex digits of their octets whatever the character set
+// (TS 27.005 3.1, <data>), so that no character is lost to the set.
 std::string BodyText(const Modem& modem, const StoredMessage& message) {
-    return message.data ? HexOfBytes(message.body)
-                        : EncodeText(modem.settings.characterSet, message.body);
+    if (message.data)
+        return HexOfBytes(message.body);
+    if (PduValuesOf(message).coding == sms::DataCodingOf(sms::Alphabet::Ucs2))
+        return EncodeText(CharacterSet::Ucs2, message.body);
+    return EncodeText(modem.settings.characterSet, message.body);
 }
 
 std::string ReadHeaderValues(const Modem& modem, const StoredMessage& message) {

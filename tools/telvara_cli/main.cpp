@@ -34,11 +34,13 @@ void NumericErrors(Telvara& mm) {
     mm.SendATCommand("AT+CMEE=1", none, 0);
 }
 
-std::string OpenFailure(const ModemHearing& hearing, int port) {
+std::string OpenFailure(const ModemHearing& hearing, const CliRequest& request) {
+    const std::string name = PortNameForUser(request.port, request.device,
+                                             ComPortDevice(request.port));
     const auto& error = hearing.OpenError();
     if (!error)
-        return "cannot open COM" + std::to_string(port) + " (" + ComPortDevice(port) + ")";
-    return PortOpenFailureText(port, *error, DeviceGroup(error->Device()));
+        return "cannot open " + name;
+    return PortOpenFailureText(name, *error, DeviceGroup(error->Device()));
 }
 
 int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) {
@@ -54,7 +56,7 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     output.modem = &mm;
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
-        return output.Error(OpenFailure(*hearing, request.port));
+        return output.Error(OpenFailure(*hearing, request));
     mm.SetEcho(false);
     NumericErrors(mm);
     const int status = RunCliCommand(mm, request, output);

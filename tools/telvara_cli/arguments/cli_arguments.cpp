@@ -52,14 +52,16 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"list",
          {0,
           0,
-          {"--hex", "--pdu", "--storage", "--json"},
-          "telvara list [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  Every stored "
+          {"--text", "--hex", "--pdu", "--storage", "--json"},
+          "telvara list [--text | --hex] [--storage SM|ME|MT|SR] [--json]\n  Every stored "
           "message, one "
           "per line: index, read or unread, number, time stamp, text;\n  done at the "
           "modem's OK (or after 2 s without a new message from a modem that never\n"
-          "  says OK). --hex: the texts as hex digits. --pdu: read in PDU mode: texts in\n"
-          "  any alphabet, the parts of a long message joined (the index field names each\n"
-          "  part's index, - for a missing one), status reports as such. A full storage\n"
+          "  says OK). Read in PDU mode: texts exact in any alphabet, the parts of a long\n"
+          "  message joined (the index field names each part's index, - for a missing\n"
+          "  one), status reports as such. --text: the text-mode dialogue instead, with the\n"
+          "  modem's own conversion to code page 437. --hex: text mode, the texts as hex\n"
+          "  digits. --pdu: the default, still taken. A full storage\n"
           "  for new messages is told on stderr. --storage: the storage to list (SM the SIM,\n"
           "  ME the modem's own, MT both, SR status reports; telvara storage shows them);\n"
           "  the modem's own choice stands again after. --json: an object for each message\n"
@@ -75,10 +77,11 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"read",
          {1,
           1,
-          {"--hex", "--pdu", "--storage", "--json"},
-          "telvara read INDEX [--hex | --pdu] [--storage SM|ME|MT|SR] [--json]\n  One stored "
-          "message: index, read or unread, number, time stamp, text.\n  --hex: the text as "
-          "hex digits. --pdu: read in PDU mode, as list --pdu reads.\n  --storage: the "
+          {"--text", "--hex", "--pdu", "--storage", "--json"},
+          "telvara read INDEX [--text | --hex] [--storage SM|ME|MT|SR] [--json]\n  One stored "
+          "message: index, read or unread, number, time stamp, text,\n  read in PDU mode as "
+          "list reads. --text: the text-mode dialogue; --hex: text mode,\n  the text as hex "
+          "digits.\n  --storage: the "
           "storage to read from, as for list. --json: as for list."}},
         {"delete",
          {1,
@@ -150,16 +153,20 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"watch",
          {0,
           0,
-          {"--pdu", "--storage", "--json", "--parts-wait", "--catch-up", "--exec-timeout",
-           "--delete-after", "--exec-reports", "--exec"},
-          "telvara watch [--pdu] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
+          {"--text", "--pdu", "--storage", "--json", "--parts-wait", "--catch-up",
+           "--exec-timeout", "--delete-after", "--exec-reports", "--exit-on-loss", "--exec"},
+          "telvara watch [--text] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
           "              [--catch-up] [--exec-timeout SECONDS] [--delete-after]\n"
-          "              [--exec-reports] [--exec -- PROGRAM [ARGS]]\n"
+          "              [--exec-reports] [--exit-on-loss] [--exec -- PROGRAM [ARGS]]\n"
           "  Prints each new message as it arrives, and each status report, until\n"
           "  interrupted (Ctrl-C); a full storage for new messages is told on stderr.\n"
-          "  --pdu: read in PDU mode; a long message once its last part is in, or, with\n"
-          "  parts missing, --parts-wait seconds (default 60) after its latest part, naming\n"
-          "  the missing ones. --storage: new messages are stored there and read from there.\n"
+          "  A modem that goes away (or lets three commands in a row pass without a word)\n"
+          "  is told on stderr and opened again every 2 s; once back, what came meanwhile\n"
+          "  is caught up as with --catch-up. --exit-on-loss: exit 1 instead.\n"
+          "  Read in PDU mode: a long message once its last part is in, or, with parts\n"
+          "  missing, --parts-wait seconds (default 60) after its latest part, naming the\n"
+          "  missing ones. --text: the text-mode dialogue instead, each part on its own\n"
+          "  (not with --exec). --storage: new messages are stored there and read from there.\n"
           "  --json: an object for each message or report, one a line. --catch-up: the\n"
           "  unread messages stored before watch began come first, oldest first (with\n"
           "  --delete-after every received one still stored).\n"
@@ -196,7 +203,8 @@ bool SetPort(CliRequest& request, const std::string& value) {
         request.port = *port;
         return true;
     }
-    if (value.empty() || value.starts_with("COM"))
+    // A name with a slash is a path, however it begins (COMS/modem, dup/a).
+    if (value.empty() || (value.starts_with("COM") && value.find('/') == std::string::npos))
         return false;
     request.device = value;
     return true;
@@ -268,6 +276,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--hex", nullptr},
     {"--set", nullptr},
     {"--pdu", nullptr},
+    {"--text", nullptr},
     {"--dry-run", nullptr},
     {"--enter", nullptr},
     {"--storage", SetStorage},
@@ -278,6 +287,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--catch-up", nullptr},
     {"--delete-after", nullptr},
     {"--exec-reports", nullptr},
+    {"--exit-on-loss", nullptr},
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
     {"--exec", nullptr},
@@ -297,13 +307,15 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--hex", &CliRequest::hex},
         {"--set", &CliRequest::set},
         {"--pdu", &CliRequest::pdu},
+        {"--text", &CliRequest::text},
         {"--dry-run", &CliRequest::dryRun},
         {"--enter", &CliRequest::enter},
         {"--json", &CliRequest::json},
         {"--report", &CliRequest::report},
         {"--catch-up", &CliRequest::catchUp},
         {"--delete-after", &CliRequest::deleteAfter},
-        {"--exec-reports", &CliRequest::execReports}};
+        {"--exec-reports", &CliRequest::execReports},
+        {"--exit-on-loss", &CliRequest::exitOnLoss}};
     request.*switches.at(name) = true;
 }
 
@@ -346,6 +358,13 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         return UsageError("wrong number of arguments\n" + std::string(spec.usage));
     if (request.hex && request.pdu)
         return UsageError("--hex and --pdu do not go together");
+    if (request.text && request.pdu)
+        return UsageError("--text and --pdu do not go together");
+    if (request.text && !request.exec.empty())
+        return UsageError("--exec reads in PDU mode, not with --text");
+    // Exact by default: --hex is a text-mode reading.
+    if (RuleOf(spec, "--pdu") && !request.text && !request.hex)
+        request.pdu = true;
     if (request.json && request.dryRun)
         return UsageError("--dry-run prints lines only, not --json");
     if (request.exec.empty() && (request.deleteAfter || request.execReports))

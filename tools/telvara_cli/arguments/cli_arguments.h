@@ -17,7 +17,10 @@ struct CliRequest {
     std::string storage;            // --storage of list, read, delete, watch: SM, ME, MT, SR
     int retries = 0;                // --retries of the sends
     double retryPause = 5;          // --retry-pause: seconds before the first try again
-    bool pdu = false;               // list, read and watch --pdu
+    // list, read and watch read in PDU mode (exact texts, long messages joined) unless --text
+    // (or --hex, which implies it) asks for the text-mode dialogue; --pdu is still taken.
+    bool pdu = false;
+    bool text = false;
     bool dryRun = false;            // send --dry-run
     bool enter = false;             // pin --enter
     bool json = false;              // --json: JSON objects, one a line
@@ -29,6 +32,7 @@ struct CliRequest {
     bool deleteAfter = false;       // --delete-after: a message deleted once its program exited 0
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
+    bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
 };
 
 struct CliParse {

@@ -43,8 +43,7 @@ sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& tex
 }
 
 int NewMessageReference() {
-    std::random_device device;
-    return std::uniform_int_distribution<int>(0, 255)(device);
+    return sms::NewConcatenationReference();
 }
 
 const char* AlphabetName(sms::Alphabet alphabet) {

@@ -3,12 +3,17 @@
 #include <grp.h>
 #include <sys/stat.h>
 
-std::string PortOpenFailureText(int port, const PortOpenError& error, const std::string& group) {
+std::string PortNameForUser(int port, const std::string& givenPath, const std::string& device) {
+    if (!givenPath.empty())
+        return givenPath;
+    return "COM" + std::to_string(port) + " (" + device + ")";
+}
+
+std::string PortOpenFailureText(const std::string& portName, const PortOpenError& error,
+                                const std::string& group) {
     if (error.InUse())
-        return "COM" + std::to_string(port) + " (" + error.Device() +
-               ") is in use by another program";
-    std::string text =
-        "cannot open COM" + std::to_string(port) + " (" + error.Device() + "): " + error.Reason();
+        return portName + " is in use by another program";
+    std::string text = "cannot open " + portName + ": " + error.Reason();
     if (!error.PermissionDenied())
         return text;
     const std::string named = group.empty() ? "the group that owns it (usually dialout)" : group;

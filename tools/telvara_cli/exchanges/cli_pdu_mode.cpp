@@ -6,16 +6,12 @@
 #include "cli_storage.h"
 #include "listing.h"
 #include "message_storage.h"
+#include "pdu_mode_exchanges.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include "qt_event_pump.h"
 
 namespace {
-
-bool SetMessageFormat(Telvara& mm, bool text) {
-    std::string none;
-    return mm.SendATCommand(text ? "AT+CMGF=1" : "AT+CMGF=0", none, 0);
-}
 
 std::optional<StoredPduEntry> ReadEntry(Telvara& mm, std::int16_t index) {
     StoredPduEntry entry{index, 0, {}};
@@ -27,10 +23,9 @@ std::optional<StoredPduEntry> ReadEntry(Telvara& mm, std::int16_t index) {
 }  // namespace
 
 int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work) {
-    if (!SetMessageFormat(mm, false))
+    int status = kExitDone;
+    if (!::InPduMode(mm, [&] { status = work(); }))
         return output.Failed("PDU mode (AT+CMGF=0) failed");
-    const int status = work();
-    SetMessageFormat(mm, true);
     return status;
 }
 

@@ -19,11 +19,7 @@
 // message it reports on.
 
 // A stored message as AT+CMGL=4 and AT+CMGR give it in PDU mode.
-struct StoredPduEntry {
-    int index = 0;
-    int status = 0;  // TS 27.005 <stat>: 0 received unread, 1 read, 2 stored unsent, 3 sent
-    std::string pdu;
-};
+using StoredPduEntry = sms::StoredPduEntry;
 
 // Every entry, in the order of each message's lowest index. An entry that cannot be decoded is
 // told on err and the others printed; false when there was one.
@@ -35,3 +31,4 @@ std::optional<sms::StoredPdu> DecodedEntry(const StoredPduEntry& entry, CliOutpu
 // A report or a message stored to be sent, as it is shown.
 std::variant<ShownMessage, ShownReport> ShownOfOther(const StoredPduEntry& entry,
                                                      const sms::StoredPdu& pdu);
+ShownMessage ShownOfOutgoing(const sms::StoredOutgoing& stored);

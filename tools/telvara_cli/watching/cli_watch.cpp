@@ -13,6 +13,7 @@
 // (Qt after the driver's headers)
 #include "cp437.h"
 #include "interrupt_watch.h"
+#include "port_reconnection.h"
 #include "qt_event_pump.h"
 
 namespace {
@@ -59,10 +60,12 @@ public:
         WarnWhenReceivingStorageFull(mm_, output_);
         if (request_.catchUp)
             CatchUp();
+        // The loop below sees the closed port; a modem that stopped answering is closed too.
+        mm_.OnPortLost([] {});
         while (!interrupt_.Interrupted()) {
-            if (!WaitAndTake()) {
+            if (!WaitAndTake() && !ComeBack()) {
                 handOver_.End();
-                return output_.Error("the modem went away");
+                return interrupt_.Interrupted() ? kExitDone : kExitModem;
             }
             handOver_.HandDue(Clock::now());
         }
@@ -71,6 +74,36 @@ public:
     }
 
 private:
+    // The modem went away: opened again every 2 s until it is back, then what came meanwhile
+    // is caught up. False when watch ends instead (--exit-on-loss, or interrupted).
+    bool ComeBack() {
+        output_.Warning(request_.exitOnLoss ? "the modem went away"
+                                            : "the modem went away: opening it again every 2 s");
+        if (request_.exitOnLoss)
+            return false;
+        PortReconnection again([this] { return Reopen(); });
+        again.Start();
+        if (!again.WaitUntilBack(ProgramEventPump(), [this] { return interrupt_.Interrupted(); }))
+            return false;
+        output_.Warning("the modem is back");
+        WarnWhenReceivingStorageFull(mm_, output_);
+        CatchUp();
+        return true;
+    }
+
+    // Connect as telvara does before each command, and watch's own AT+CNMI.
+    bool Reopen() {
+        if (!mm_.Connect(static_cast<std::int16_t>(request_.port)))
+            return false;
+        std::string none;
+        mm_.SetEcho(false);
+        mm_.SendATCommand("AT+CMEE=1", none, 0);
+        if (AskForMessagesAndReports(mm_, output_))
+            return true;
+        mm_.Disconnect();
+        return false;
+    }
+
     static WatchHandOver::Options OptionsOf(const CliRequest& request) {
         const HookCommand command{
             request.exec.empty() ? std::string() : request.exec.front(),

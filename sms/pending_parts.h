@@ -1,0 +1,81 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <optional>
+#include <vector>
+
+#include "sms/joining.h"
+#include "sms/stored_messages.h"
+
+namespace sms {
+
+// How long the parts of a long message are waited for after the latest came in, before the
+// message is handed on with the missing ones marked.
+inline constexpr std::chrono::seconds kPartsWait{60};
+
+// New messages held until they are handed on, each once: a whole message at once, a long one
+// when its last part is in, or, with parts still missing, once `wait` has passed since its
+// latest part came in. The time is given by the caller. Parts are held by the message they
+// belong to, so that a new part costs what its own message costs, however many other parts
+// are held.
+class PendingParts {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit PendingParts(Clock::duration wait = kPartsWait) : wait_(wait) {}
+
+    // A message or a part read from storage. A part held under the same index gives way to it
+    // (a modem may announce an index twice). False, and nothing held, when it is a message or a
+    // part handed on already.
+    bool Add(const StoredDeliver& stored, bool unread, Clock::time_point now);
+    // The messages to hand on now, oldest first by their time stamps (one without a readable
+    // stamp first), then by index; they are no longer held.
+    std::vector<ReceivedMessage> Take(Clock::time_point now);
+    // Every message held, as it is, oldest first.
+    std::vector<ReceivedMessage> TakeAll();
+    // When the next message that lacks parts is due; none while none is held.
+    std::optional<Clock::time_point> NextDue() const;
+    bool Empty() const { return groups_.empty(); }
+
+private:
+    struct Held {
+        StoredDeliver stored;
+        bool unread = false;
+        Clock::time_point arrived;
+    };
+    // The parts that may join into one message: sender, reference (and its width) and part
+    // count alike. A message without a concatenation header is a group of its own.
+    using Key = std::tuple<std::string, int, bool, int, int>;
+    struct Group {
+        std::vector<Held> parts;
+        // Its place in due_: when its oldest message that lacks parts is due.
+        std::optional<std::multimap<Clock::time_point, Key>::iterator> due;
+    };
+    struct Joined {
+        Key key;
+        JoinedMessage message;
+        Clock::time_point latest;  // when its latest part came in
+    };
+    static Key KeyOf(const StoredDeliver& stored);
+    // The group's messages, joined; each costs what its own parts cost.
+    std::vector<Joined> JoinGroup(const Key& key) const;
+    // Takes the group's messages that are whole, or due at `now`; sets when the rest is due.
+    void TakeFromGroup(const Key& key, std::optional<Clock::time_point> now,
+                       std::vector<Joined>& taken);
+    void SetDue(const Key& key, std::optional<Clock::time_point> due);
+    std::vector<ReceivedMessage> Hand(std::vector<Joined> chosen);
+    bool HandedAlready(const DeliverMessage& message) const;
+
+    Clock::duration wait_;
+    std::map<Key, Group> groups_;
+    std::map<int, Key> keyOfIndex_;              // where each held index is
+    std::set<Key> touched_;                      // groups with a part new since the last Take
+    std::multimap<Clock::time_point, Key> due_;  // groups with a message that lacks parts
+    std::vector<DeliverMessage> handed_;    // the latest ones handed on, to know a repeat
+};
+
+}  // namespace sms
