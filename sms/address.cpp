@@ -79,8 +79,12 @@ Result<std::string> AddressFieldOf(const Address& address) {
     std::string value;
     std::size_t semiOctets = 0;
     if (address.IsAlphanumeric()) {
+        // A name made of digits alone passes the check as a number: its septets are counted here.
         std::string septets;
         AppendGsmSeptets(septets, *CodePointsOfUtf8(address.text));
+        if (septets.size() > kMostAlphanumericSeptets)
+            return Result<std::string>::Failure(
+                "a sender's name is 1 to 11 characters of the GSM alphabet");
         value = PackSeptets(septets);
         semiOctets = (septets.size() * 7 + 3) / 4;
     } else {
