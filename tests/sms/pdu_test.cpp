@@ -339,6 +339,9 @@ TEST(PduEncoding, AddressesSetByHandAreChecked) {
     submit.destination = {"+12", 0x91};
     submit.serviceCentre = {"Centre", 0x91};
     EXPECT_FALSE(sms::EncodeSubmit(submit));
+    submit.serviceCentre = {"9", 0x57};  // digits under a name's type
+    EXPECT_EQ(sms::EncodeSubmit(submit).error,
+              "service centre: its type says a name, not a number");
     sms::DeliverMessage deliver;
     deliver.sender = {"Привет", 0xD0};
     EXPECT_FALSE(sms::EncodeDeliver(deliver));
