@@ -1,6 +1,6 @@
 // The driver's dialogue over a pseudo-terminal with modem-sim: the round trip of one command,
-// what a wait on a silent modem costs the process in CPU time, and telvara list on a full
-// storage.
+// also while messages from the network wait for room in a full storage, what a wait on a
+// silent modem costs the process in CPU time, and telvara list on a full storage.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -109,7 +109,7 @@ BENCHMARK(BM_ModelQueryRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // One transaction that waits out a 5 s deadline on a modem that answers nothing. The wait
 // should sleep in the event loop: cpu_percent is the share of one core that it used.
 void BM_SilentWaitCpu(benchmark::State& state) {
-    Simulator sim({"--silent-after", "1"});  // answers the driver's ATE0 only
+    Simulator sim({"--silent-after", "2"});  // answers the driver's AT and ATE0 only
     auto mm = sim.Ready() ? ConnectedDriver() : nullptr;
     if (!mm)
         return state.SkipWithError("modem-sim did not start");
@@ -139,6 +139,30 @@ std::string FullStorage() {
                     ", as long as a short one usually is.\n\n";
     return messages;
 }
+
+// The model query on a modem whose storage for new messages is full while 500 messages from
+// the network wait for room: the simulator should not look at them on every command.
+void BM_ModelQueryWhileMessagesWait(benchmark::State& state) {
+    QTemporaryDir network;
+    Simulator sim({"--number", "5551230001", "--network", network.path()}, FullStorage());
+    auto mm = sim.Ready() ? ConnectedDriver() : nullptr;
+    if (!mm)
+        return state.SkipWithError("modem-sim did not start");
+    const QDir inbox(network.filePath("5551230001/inbox"));
+    for (int i = 0; i < 500; ++i) {
+        const QString name = QString("waiting-%1.msg").arg(i, 3, 10, QChar('0'));
+        std::ofstream(network.filePath(name).toStdString()) << "from 5551230002\ntext waiting\n";
+        QDir().rename(network.filePath(name), inbox.filePath(name));
+    }
+    std::string model;
+    // What arrived is taken in before the round trips are timed.
+    for (int i = 0; i < 20; ++i) mm->GetModelID(model);
+    for (auto _ : state) {
+        if (!mm->GetModelID(model))
+            return state.SkipWithError("no model");
+    }
+}
+BENCHMARK(BM_ModelQueryWhileMessagesWait)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // telvara list on a storage of 255 messages, from AT+CMGF=1 to the last row printed.
 void BM_ListFullStorage(benchmark::State& state) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "chosen_port.h"
 #include "event_pump.h"
 #include "final_result.h"
 #include "modem_silence.h"
@@ -19,6 +20,10 @@ struct TelvaraDeadlines {
     std::chrono::milliseconds command{10'000};  // a command's answer, up to its final result
     std::chrono::milliseconds prompt{10'000};   // the "> " prompt of a send command
     std::chrono::milliseconds report{60'000};   // the network's report after Ctrl-Z
+    // On Connect: the silence that shows the modem has stopped sending what it owed an earlier
+    // program, and the longest Connect waits for that silence before it speaks anyway.
+    std::chrono::milliseconds quiet{100};
+    std::chrono::milliseconds settle{3'000};
 };
 
 // Commands in a row without a word from the modem after which it counts as gone.
@@ -38,8 +43,12 @@ public:
     EarlierTelvara(const EarlierTelvara&) = delete;
     EarlierTelvara& operator=(const EarlierTelvara&) = delete;
 
-    // Modem link
+    // Modem link. Connect opens the port, drops what the modem is still sending (the rest of
+    // an answer that an earlier program left unread) and exchanges "AT" and its "OK", so that
+    // the first command of the caller gets its own answer. True when the port is open.
     bool Connect(std::int16_t port);
+    // Connect to COMn or to a device by its path, which the serial port control opens as given.
+    bool Connect(const ChosenPort& port);
     bool Disconnect();
     bool SendATCommand(const std::string& command, std::string& response, std::int16_t lines);
 
@@ -154,6 +163,14 @@ protected:
     void CommandEnded(std::uint64_t heardMark);
     void PortLost();
 
+    // Connect's part once the port is open: the line made quiet, then "AT" answered by "OK"
+    // alone (telvara_opening.cpp).
+    void OpenClean();
+    // Drops all that arrives until `quiet` passes without a byte, or `until`.
+    void DropUntilQuiet(EventPump::Clock::time_point until);
+    // One "AT"; true when its answer was its echo at most and "OK", nothing left over.
+    bool CleanAt(EventPump::Clock::time_point until);
+
     // The answer of AT+CMGR: its header and the line of its text (or PDU), then "OK".
     bool ReadStored(std::int16_t index, std::string& header, std::string& body);
     // Writes a listing command; its entries come into ListQueue, its final result stays in
@@ -184,6 +201,8 @@ protected:
     ExchangeEnd lastEnd_;
     ModemSilence silence_;
     std::function<void()> portLost_;
+    bool dropping_ = false;       // what arrives is dropped unread (Connect)
+    unsigned long arrivals_ = 0;  // receive events that brought bytes
 };
 
 // The full form of the driver (the SMS client): one transaction at a time through Busy.

@@ -43,17 +43,30 @@ EarlierTelvara::~EarlierTelvara() {
 }
 
 bool EarlierTelvara::Connect(std::int16_t port) {
-    if (!SerialPort->PortOpen())
+    return Connect(ChosenPort{port, {}});
+}
+
+bool EarlierTelvara::Connect(const ChosenPort& port) {
+    const bool opening = !SerialPort->PortOpen();
+    if (opening)
         router_.Reset();
     silence_.Reset();
     try {
-        SerialPort->CommPort(port);
+        if (port.IsDevice())
+            SerialPort->PortDevice(port.device);
+        else
+            SerialPort->CommPort(port.number);
     } catch (const SerialPortError&) {
+        // A control that knows only COMn numbers must not open the COMn it had instead.
+        if (port.IsDevice() && !SerialPort->PortOpen())
+            return false;
     }
     try {
         SerialPort->PortOpen(true);
     } catch (const SerialPortError&) {
     }
+    if (opening && SerialPort->PortOpen())
+        OpenClean();
     return SerialPort->PortOpen();
 }
 
@@ -125,9 +138,12 @@ void EarlierTelvara::SerialPort_OnComm() {
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
-    if (!input.empty())
+    if (!input.empty()) {
+        ++arrivals_;
         silence_.Heard();
-    router_.Route(input);
+    }
+    if (!dropping_)
+        router_.Route(input);
 }
 
 Telvara::Telvara(std::unique_ptr<SerialPortControl> serialPort, EventPump& pump)

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -16,7 +15,6 @@
 
 namespace {
 
-constexpr int kPortCount = 16;
 const QRect kStatusBarPlace(120, 7680, 10455, 300);
 const QSize kClientArea = TwipsSize(10560, 8025);
 const QString kWarningTitle = QStringLiteral("Telvara Demo Application");
@@ -24,8 +22,9 @@ const QString kWarningTitle = QStringLiteral("Telvara Demo Application");
 }  // namespace
 
 PictureMainForm::PictureMainForm(const QString& caption, const PictureFormPlaces& places,
-                                 SerialPortFactory serialPorts)
-    : serialPorts_(std::move(serialPorts)) {
+                                 SerialPortFactory serialPorts,
+                                 const PortChoiceSources& portChoices)
+    : serialPorts_(std::move(serialPorts)), portChoices_(portChoices) {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(caption);
     auto* client = new QWidget(this);
@@ -42,7 +41,7 @@ PictureMainForm::PictureMainForm(const QString& caption, const PictureFormPlaces
 
 void PictureMainForm::MakeControls(const PictureFormPlaces& places) {
     QWidget* client = centralWidget();
-    uxSerialPortList = PlaceControl<QComboBox>(client, "uxSerialPortList", places.serialPortList);
+    uxSerialPortList = PlaceControl<PortListBox>(client, "uxSerialPortList", places.serialPortList);
     uxConnectButton = PlaceControl<QPushButton>(client, "uxConnectButton", places.connectButton,
                                                 QStringLiteral("Connect"));
     uxDisconnectButton = PlaceControl<QPushButton>(
@@ -64,21 +63,12 @@ void PictureMainForm::MakeFileMenu() {
 }
 
 void PictureMainForm::MainForm_Load() {
-    FillSerialPortList();
-    uxSerialPortList->setCurrentText(QStringLiteral("COM1"));
+    uxSerialPortList->SetSources(portChoices_);  // COM1 to COM16 and the devices; COM1 selected
     SetConnectionState(false);
     MM = std::make_unique<EarlierTelvara>(serialPorts_(), ProgramEventPump());
     MM->OnPortLost([this] { ModemWentAway(); });
     reconnection_ = std::make_unique<PortReconnection>([this] { return ReconnectModem(); });
     reconnection_->OnBack([this] { ModemBack(); });
-}
-
-void PictureMainForm::FillSerialPortList() {
-    for (int n = 1; n <= kPortCount; ++n) uxSerialPortList->addItem(QStringLiteral("COM%1").arg(n));
-}
-
-std::int16_t PictureMainForm::SelectedPortNumber() const {
-    return uxSerialPortList->currentText().mid(3).toShort();
 }
 
 void PictureMainForm::SetConnectionState(std::int16_t connected) {
@@ -92,14 +82,14 @@ void PictureMainForm::uxConnectButton_Click() {
         return;
     // The user's own Connect takes over from the trying.
     reconnection_->Stop();
-    const std::int16_t port = SelectedPortNumber();
+    const ChosenPort port = uxSerialPortList->Chosen();
     if (!MM->Connect(port)) {
-        ShowWarning(QStringLiteral("Error connecting to port %1").arg(port));
+        ShowWarning(QStringLiteral("Error connecting to port %1").arg(PortText(port)));
         return;
     }
     connectedPort_ = port;
     SetConnectionState(true);
-    uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(port));
+    uxStatusBar->setText(QStringLiteral("Connected to port %1").arg(PortText(port)));
     EchoOff();
 }
 
@@ -124,13 +114,13 @@ bool PictureMainForm::ReconnectModem() {
 }
 
 void PictureMainForm::ModemBack() {
-    uxSerialPortList->setCurrentText(QStringLiteral("COM%1").arg(connectedPort_));
+    uxSerialPortList->Choose(connectedPort_);
     SetConnectionState(true);
-    uxStatusBar->setText(ConnectedAgainText(connectedPort_));
+    uxStatusBar->setText(ConnectedAgainText(PortText(connectedPort_)));
 }
 
 void PictureMainForm::uxDisconnectButton_Click() {
-    const std::int16_t port = SelectedPortNumber();
+    const QString port = PortText(uxSerialPortList->Chosen());
     if (ModemWorkInProgress()) {
         // The port must stay open under the waiting transaction.
         uxStatusBar->setText(

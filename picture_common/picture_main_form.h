@@ -7,12 +7,14 @@
 #include <functional>
 #include <memory>
 
+#include "chosen_port.h"
+#include "port_choices.h"
+#include "port_list_box.h"
 #include "port_reconnection.h"
 #include "serial_port_factory.h"
 #include "telvara.h"
 
 class QAction;
-class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -37,7 +39,7 @@ class PictureMainForm : public QMainWindow {
 public:
     std::unique_ptr<EarlierTelvara> MM;
 
-    QComboBox* uxSerialPortList = nullptr;
+    PortListBox* uxSerialPortList = nullptr;
     QPushButton* uxConnectButton = nullptr;
     QPushButton* uxDisconnectButton = nullptr;
     QLabel* Image1 = nullptr;
@@ -52,7 +54,7 @@ public:
 
 protected:
     PictureMainForm(const QString& caption, const PictureFormPlaces& places,
-                    SerialPortFactory serialPorts);
+                    SerialPortFactory serialPorts, const PortChoiceSources& portChoices);
 
     // Start-up; the derived window calls it once its own controls exist.
     void MainForm_Load();
@@ -86,12 +88,12 @@ private:
     void EchoOff();
     void MakeControls(const PictureFormPlaces& places);
     void MakeFileMenu();
-    void FillSerialPortList();
-    std::int16_t SelectedPortNumber() const;
+
     bool ModemWorkInProgress() const;
 
     SerialPortFactory serialPorts_;
+    PortChoiceSources portChoices_;
     int workDepth_ = 0;
-    std::int16_t connectedPort_ = 0;
+    ChosenPort connectedPort_;
     std::unique_ptr<PortReconnection> reconnection_;
 };

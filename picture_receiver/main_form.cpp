@@ -40,8 +40,8 @@ QString ByteCount(std::size_t bytes) {
 
 }  // namespace
 
-MainForm::MainForm(SerialPortFactory serialPorts)
-    : PictureMainForm(QStringLiteral("Brisca Receive"), kPlaces, std::move(serialPorts)) {
+MainForm::MainForm(SerialPortFactory serialPorts, const PortChoiceSources& portChoices)
+    : PictureMainForm(QStringLiteral("Brisca Receive"), kPlaces, std::move(serialPorts), portChoices) {
     CheckMessagesTimer.setObjectName(QStringLiteral("CheckMessagesTimer"));
     CheckMessagesTimer.setInterval(kCheckMessagesInterval);
     connect(&CheckMessagesTimer, &QTimer::timeout, this, &MainForm::CheckMessagesTimer_Timer);

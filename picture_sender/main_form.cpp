@@ -27,8 +27,8 @@ const PictureFormPlaces kPlaces{
 
 }  // namespace
 
-MainForm::MainForm(SerialPortFactory serialPorts)
-    : PictureMainForm(QStringLiteral("Brisca Send"), kPlaces, std::move(serialPorts)) {
+MainForm::MainForm(SerialPortFactory serialPorts, const PortChoiceSources& portChoices)
+    : PictureMainForm(QStringLiteral("Brisca Send"), kPlaces, std::move(serialPorts), portChoices) {
     uxTransferButton = PlaceControl<QPushButton>(
         ClientArea(), "uxTransferButton", QRect(120, 600, 1215, 375), QStringLiteral("Transfer"));
     uxPhoneNumber =

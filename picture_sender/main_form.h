@@ -14,7 +14,9 @@ class MainForm : public PictureMainForm {
     Q_OBJECT
 
 public:
-    explicit MainForm(SerialPortFactory serialPorts = QtSerialPorts());
+    // `portChoices`: where the port list finds the devices it offers after COM1..COM16.
+    explicit MainForm(SerialPortFactory serialPorts = QtSerialPorts(),
+                      const PortChoiceSources& portChoices = {});
 
     QPushButton* uxTransferButton = nullptr;
     QLineEdit* uxPhoneNumber = nullptr;

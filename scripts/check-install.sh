@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the suite from build/ into a temporary prefix and checks what lands there: the
 # programs and nothing else in bin/, menu entries that validate and name an installed program
-# and icon, icons of the right sizes, man pages without formatting warnings. Then builds the
-# Debian package and checks its fields and its Depends.
+# and icon, icons of the right sizes, man pages without formatting warnings, the licence in
+# Debian's copyright format and the changelog. Then builds the Debian package and checks its
+# fields, its Depends and that it carries the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -74,6 +75,37 @@ check_man_pages() {
     [ -f "$prefix/share/doc/telvara/examples/inbox.txt" ] || fail "no sample messages"
 }
 
+version=$(sed -n 's/^project(Telvara VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+# share/doc/telvara/copyright: machine-readable, under the licence of LICENSE word for word;
+# changelog.gz: its latest entry is this version.
+check_doc_files() {
+    local doc=$1 copyright text
+    copyright=$doc/copyright
+    if [ -f "$copyright" ]; then
+        [ "$(head -1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+            fail "$copyright is not in the machine-readable format"
+        grep -qx 'Copyright: 2026 The Telvara developers' "$copyright" ||
+            fail "$copyright does not name The Telvara developers"
+        grep -qx 'License: Expat' "$copyright" || fail "$copyright names no Expat (MIT) licence"
+        # The stand-alone License paragraph: after the last "License: Expat".
+        text=$(awk '/^License: Expat$/ { n = NR } { line[NR] = $0 }
+                    END { for (i = n + 1; i <= NR; i++) print line[i] }' "$copyright" |
+               sed 's/^ //; s/^\.$//')
+        [ "$text" = "$(sed '1,/^Copyright/d' LICENSE | sed '1{/^$/d}')" ] ||
+            fail "the licence in $copyright is not the text of LICENSE"
+    else
+        fail "no $copyright"
+    fi
+    if [ -f "$doc/changelog.gz" ]; then
+        gzip -t "$doc/changelog.gz" || fail "$doc/changelog.gz is no gzip file"
+        zcat "$doc/changelog.gz" | head -1 | grep -q "^telvara ($version) " ||
+            fail "$doc/changelog.gz does not begin with version $version"
+    else
+        fail "no $doc/changelog.gz"
+    fi
+}
+
 check_package() {
     local deb depends
     cpack --config build/CPackConfig.cmake -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
@@ -83,8 +115,6 @@ check_package() {
     [ "$(dpkg-deb -f "$deb" Package)" = telvara ] || fail "the package is not named telvara"
     [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
     [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
-    local version
-    version=$(sed -n 's/^project(Telvara VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
     [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
     local names
@@ -99,6 +129,8 @@ check_package() {
     done
     [ "$(grep -c '^\./usr/bin/.' <<<"$listed")" -eq ${#programs[@]} ] ||
         fail "the package's /usr/bin holds more than the programs"
+    dpkg-deb -x "$deb" "$work/unpacked"
+    check_doc_files "$work/unpacked/usr/share/doc/telvara"
     echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes"
     echo "Depends: $depends"
 }
@@ -107,6 +139,7 @@ cmake --install build --prefix "$prefix" >/dev/null
 check_programs
 check_desktop_entries
 check_man_pages
+check_doc_files "$prefix/share/doc/telvara"
 check_package
 if [ "$failures" -gt 0 ]; then
     echo "check-install: $failures failed" >&2

@@ -6,7 +6,10 @@
 #
 #   bash scripts/demo.sh                     the SMS client, on your display
 #   QT_QPA_PLATFORM=vnc bash scripts/demo.sh the SMS client, for a VNC viewer on port 5900
+#   DISPLAY=:99 bash scripts/demo.sh         on a virtual screen (Xvfb :99), for screenshots
 #   bash scripts/demo.sh --screenshots DIR   instead, pictures of its three windows into DIR
+#
+# Without a display it builds all the same, then says how to see the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,16 +21,24 @@ elif [ $# -gt 0 ]; then
     echo "usage: $0 [--screenshots DIR]" >&2
     exit 2
 fi
-if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-    echo "demo.sh: no display to open the window on (DISPLAY is not set)." >&2
-    echo "         Run it in a desktop session, or show it to a VNC viewer on port 5900:" >&2
-    echo "         QT_QPA_PLATFORM=vnc bash scripts/demo.sh" >&2
-    exit 1
-fi
 
 # Only what the demo runs; scripts/test.sh builds the rest.
 bash scripts/build.sh telvara-demo modem-sim telvara
 bin="$PWD/build/bin"
+
+if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+    cat >&2 <<'HOW'
+demo.sh: built; but there is no display to open the window on (DISPLAY is not set).
+To see it without a desktop session, either show it to a VNC viewer (TigerVNC, Remmina, ...)
+on port 5900 of this machine:
+    QT_QPA_PLATFORM=vnc bash scripts/demo.sh
+or open it on a virtual screen and look at it through a screenshot (ImageMagick's import):
+    Xvfb :99 -screen 0 1280x800x24 &
+    DISPLAY=:99 bash scripts/demo.sh &
+    DISPLAY=:99 import -window root demo.png
+HOW
+    exit 1
+fi
 
 own=5551230001
 other=5551230002
@@ -49,11 +60,11 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 cat >"$work/inbox.txt" <<'MESSAGES'
+# As phones send them today: "Привет 👋 你好! On my way 🚆" in UCS2, and at 6 to 8 a long
+# message in three parts, as SMS-DELIVER PDUs.
 index 1
 status REC UNREAD
-from +15551230001
-time 07/04/30,14:05:09-20
-text Hello from the simulated network
+pdu 00040B915155210300F400087040034140000A34041F044004380432043504420020D83DDC4B00204F60597D00210020004F006E0020006D007900200077006100790020D83DDE86
 
 index 2
 status REC READ
@@ -72,6 +83,24 @@ status REC READ
 from 15551230003
 time 07/04/30,14:08:00-20
 text Grüße aus Köln
+
+index 5
+status REC UNREAD
+from +15551230001
+time 07/04/30,14:05:09-20
+text Hello from the simulated network
+
+index 6
+status REC UNREAD
+pdu 00440A81551532002000007040034190000AA00500031703019C6F7A790E32CBDF6D10FD4D0EE74F7350BB5CA6A7DD671DE85E0685CFF272990CA2BF41EDB7BD0CA2A3CB2076B8EE1EA341F437888E2E83CC69F99C0EBA97CB6BD0DB0C6A86F32CD0FC0DA2A3C374101D5D0699D3653619442FCFE97350DA0D7ACED96F164858969FCB6E50D84D0631D373F1DB0D1A87DD2073DA9D9EA341E6B47C4E778182
+
+index 7
+status REC UNREAD
+pdu 00440A81551532002000007040034190000AA0050003170302DCEE30881E5E97E7203ABA0C6ABFC9E536C89C96B7EF6179990582A6DF7439888E2E83A6CD2968CC4E97DD7450D84D06A5E97310FBED3E83DAE5F93C7C2ECF59A0B09B0C4A82EEF234BD0CA2A3CB2079995D0ECFCB20F79B5E9EBB40CE329E0E6A97CBF4B4FB0C32CAD3E4701E14A683E865F70E2496A7DD67101D5D06B9EB6D71593E0799E5
+
+index 8
+status REC UNREAD
+pdu 00440A81551532002000007040034190000A1C050003170303DE6D101D5D06B9CBF4FB5BBE06D1CB73FADC05
 MESSAGES
 
 mkdir "$work/network"
@@ -97,7 +126,7 @@ if [ -n "$shots" ]; then
 fi
 
 # The other phone: its first message a few seconds after the client has listed the stored
-# ones, so that the list first shows those four; then one every 20 seconds or so. The listing
+# ones, so that the list first shows those; then one every 20 seconds or so. The listing
 # is over when the client asks for the signal (AT+CSQ) after its list command (AT+CMGL).
 (
     nap=""
@@ -106,8 +135,13 @@ fi
     listed() { sed -n '/^AT+CMGL/,$p' "$work/com1.log" 2>/dev/null | grep -q '^AT+CSQ'; }
     until listed; do pause 0.5; done
     pause 5
-    texts=("Are you there?" "Running late, sorry" "See you at the station"
-           "Call me back when you can" "Happy birthday!")
+    long="Quick update on the trip: the train from Oslo leaves at 9:40 and reaches Bergen at"
+    long+=" 16:30, so I will be at the hotel around five. If the meeting moves to Thursday,"
+    long+=" tell me before noon and I change the ticket; otherwise see you all at dinner. Bring"
+    long+=" the printed plans, the projector in the room does not work. Call me if anything"
+    long+=" changes, I keep my phone on the whole day."
+    texts=("Are you there? 👀" "Running late, sorry" "Привет! Буду через 10 минут 🚕"
+           "$long" "See you at the station" "Happy birthday! 🎂🎉")
     n=0
     while :; do
         "$bin/telvara" --port COM2 send "$own" "${texts[n % ${#texts[@]}]}" >/dev/null 2>&1 || true

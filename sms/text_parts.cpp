@@ -72,6 +72,24 @@ Result<TextParts> CutText(std::string_view text, int reference) {
     return Success(std::move(cut));
 }
 
+Result<TextSize> MeasureText(std::string_view text) {
+    auto codePoints = CodePointsOfUtf8(text);
+    if (!codePoints)
+        return Result<TextSize>::Failure(codePoints.error);
+    const std::u32string_view all = *codePoints;
+    TextSize size;
+    size.alphabet = AlphabetFor(all);
+    const bool gsm = size.alphabet == Alphabet::Gsm7;
+    size.units = TotalUnits(size.alphabet, all);
+    size.capacity = gsm ? kSingleSeptets : kSingleUcs2Units;
+    if (size.units > size.capacity) {
+        const std::size_t perPart = gsm ? kPartSeptets : kPartUcs2Units;
+        size.parts = PartStarts(size.alphabet, all, perPart).size();
+        size.capacity = size.parts * perPart;
+    }
+    return Success(size);
+}
+
 int NewConcatenationReference() {
     std::random_device device;
     return std::uniform_int_distribution<int>(0, 255)(device);

@@ -33,6 +33,18 @@ struct TextParts {
 // for each message). Refused: text that is not UTF-8, or that needs more than 255 parts.
 Result<TextParts> CutText(std::string_view text, int reference);
 
+// How much of the parts a text fills, as a phone counts it: `units` are septets in the GSM
+// alphabet (an extension character takes two) or UCS2 units (an emoji takes two); `parts` is
+// what CutText cuts it into, and `capacity` the units that many parts hold.
+struct TextSize {
+    Alphabet alphabet = Alphabet::Gsm7;
+    std::size_t units = 0;
+    std::size_t parts = 1;
+    std::size_t capacity = kSingleSeptets;
+};
+// Refused: text that is not UTF-8. A text beyond 255 parts is measured all the same.
+Result<TextSize> MeasureText(std::string_view text);
+
 // A reference for a new concatenated message: each message needs its own, and nothing is
 // counted from run to run, so it is drawn at random (0 to 255).
 int NewConcatenationReference();

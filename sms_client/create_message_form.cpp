@@ -4,17 +4,19 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "connection_texts.h"
 #include "limited_text_box.h"
 #include "modem_in_use.h"
+#include "pdu_mode_exchanges.h"
 #include "place_control.h"
 #include "warnings.h"
 
 CreateMessageForm::CreateMessageForm(Telvara& modem, QWidget* parent) : QDialog(parent), MM(modem) {
     BuildControls();
     WireHandlers();
-    uxText->setChecked(true);  // runs its Click handler: the limit is 160 from the start
+    uxText->setChecked(true);  // runs its Click handler: the bound holds from the start
 }
 
 void CreateMessageForm::BuildControls() {
@@ -36,6 +38,8 @@ void CreateMessageForm::BuildControls() {
     uxSendButton =
         PlaceControl<QPushButton>(this, "uxSendButton", {4800, 3480, 1215, 375}, tr("Send"));
     uxSendButton->setAutoDefault(false);
+    // In the free space left of Send, so no other control moves.
+    uxCountLabel = PlaceControl<QLabel>(this, "uxCountLabel", {120, 3540, 4560, 255});
 }
 
 void CreateMessageForm::WireHandlers() {
@@ -50,6 +54,8 @@ void CreateMessageForm::WireHandlers() {
     onSelect(uxHex7, &CreateMessageForm::uxHex7_Click);
     onSelect(uxHex8, &CreateMessageForm::uxHex8_Click);
     connect(uxSendButton, &QPushButton::clicked, this, &CreateMessageForm::uxSendButton_Click);
+    connect(uxSMS, &QPlainTextEdit::textChanged, this, &CreateMessageForm::ShowCount);
+    connect(uxSMS, &LimitedTextBox::Overflowed, this, &CreateMessageForm::WarnDidNotFit);
 }
 
 void CreateMessageForm::uxText_Click() {
@@ -63,10 +69,30 @@ void CreateMessageForm::uxHex8_Click() {
 }
 
 void CreateMessageForm::LimitMessage(SendChoice choice) {
-    const int limit = MessageLimit(choice);
-    if (uxSMS->Text().size() > limit)
-        uxSMS->setPlainText(uxSMS->Text().left(limit));
-    uxSMS->SetMaxLength(limit);
+    // Whatever a hex choice holds fits a text; the cut of a text to a hex choice's limit is
+    // the choice's own rule.
+    if (choice == SendChoice::Text) {
+        uxSMS->SetFit(FitsTextChoice);
+    } else {
+        const int limit = MessageLimit(choice);
+        if (uxSMS->Text().size() > limit)
+            uxSMS->setPlainText(uxSMS->Text().left(limit));
+        uxSMS->SetMaxLength(limit);
+    }
+    ShowCount();
+}
+
+void CreateMessageForm::ShowCount() {
+    uxCountLabel->setVisible(uxText->isChecked());
+    uxCountLabel->setText(TextCount(uxSMS->Text()));
+}
+
+void CreateMessageForm::WarnDidNotFit(int characters) {
+    // A text cut by a choice's limit is the choice's rule; typing and pasting are told.
+    if (!uxText->isChecked())
+        return;
+    // Not from inside the text box's change: the box is modal.
+    QTimer::singleShot(0, this, [this, characters] { ShowWarning(this, DidNotFitWarning(characters)); });
 }
 
 bool CreateMessageForm::SelectedChoice(SendChoice& choice) const {
@@ -116,7 +142,9 @@ void CreateMessageForm::uxSendButton_Click() {
 CreateMessageForm::SendOutcome CreateMessageForm::Send(SendChoice choice,
                                                        const OutgoingMessage& message) {
     bool sent = false;
-    if (choice == SendChoice::Hex8) {
+    if (message.pduMode) {
+        sent = SendSubmitPdus(MM, message.pdus);
+    } else if (choice == SendChoice::Hex8) {
         sent = MM.SendMessageTPDU(message.number, message.body);
     } else {
         if (!MM.SetCharacterSet(choice == SendChoice::Text ? "PCCP437" : "HEX"))

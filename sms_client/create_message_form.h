@@ -28,6 +28,7 @@ public:
     QRadioButton* uxHex8 = nullptr;
     LimitedTextBox* uxSMS = nullptr;
     QPushButton* uxSendButton = nullptr;
+    QLabel* uxCountLabel = nullptr;  // a "Text" message's size, as a phone counts it
 
 Q_SIGNALS:
     // Send was pressed while the modem answers another command: nothing was sent.
@@ -43,6 +44,8 @@ private:
     void BuildControls();
     void WireHandlers();
     void LimitMessage(SendChoice choice);
+    void ShowCount();
+    void WarnDidNotFit(int characters);
     bool SelectedChoice(SendChoice& choice) const;
     enum class SendOutcome { Sent, CharacterSetFailed, SendFailed };
     SendOutcome Send(SendChoice choice, const OutgoingMessage& message);

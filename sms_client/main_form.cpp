@@ -1,37 +1,37 @@
 #include "main_form.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "modem_in_use.h"
+#include "port_list_box.h"
 #include "qt_event_pump.h"
 #include "signal_meter.h"
 #include "warnings.h"
 
 namespace {
-constexpr int kPortCount = 16;
 constexpr std::chrono::milliseconds kPollInterval{100};
 constexpr std::chrono::milliseconds kSignalInterval{10'000};
 constexpr std::int32_t kListQuietTimeMs = 2000;
 }  // namespace
 
-MainForm::MainForm(SerialPortFactory serialPortFactory, QWidget* parent) : QMainWindow(parent) {
+MainForm::MainForm(SerialPortFactory serialPortFactory, const PortChoiceSources& portChoices,
+                   QWidget* parent)
+    : QMainWindow(parent) {
     BuildControls();
     BuildMenu();
     WireHandlers();
-    MainForm_Load(std::move(serialPortFactory));
+    MainForm_Load(std::move(serialPortFactory), portChoices);
 }
 
 MainForm::~MainForm() = default;
 
-void MainForm::MainForm_Load(SerialPortFactory serialPortFactory) {
-    for (int port = 1; port <= kPortCount; ++port)
-        uxSerialPortList->addItem(QStringLiteral("COM%1").arg(port));
-    uxSerialPortList->setCurrentText(QStringLiteral("COM1"));
+void MainForm::MainForm_Load(SerialPortFactory serialPortFactory,
+                            const PortChoiceSources& portChoices) {
+    uxSerialPortList->SetSources(portChoices);  // COM1 to COM16 and the devices; COM1 selected
     uxConnectButton->setEnabled(true);
     uxSerialPortList->setEnabled(true);
     SetConnectedControlsEnabled(false);
@@ -76,8 +76,8 @@ void MainForm::SetConnectedControlsEnabled(bool enabled) {
     uxInfoMenuItem->setEnabled(enabled);
 }
 
-int MainForm::SelectedPort() const {
-    return uxSerialPortList->currentText().mid(3).toInt();
+ChosenPort MainForm::SelectedPort() const {
+    return uxSerialPortList->Chosen();
 }
 
 bool MainForm::Closing() const {

@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "chosen_port.h"
 #include "event_pump.h"
+#include "port_choices.h"
+#include "port_list_box.h"
 #include "port_reconnection.h"
 #include "serial_port_control.h"
 #include "serial_port_factory.h"
@@ -18,7 +21,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QDialog;
 class QLabel;
 class QMenu;
@@ -34,8 +36,9 @@ class MainForm : public QMainWindow {
     Q_OBJECT
 
 public:
+    // `portChoices`: where the port list finds the devices it offers after COM1..COM16.
     explicit MainForm(SerialPortFactory serialPortFactory = QtSerialPorts(),
-                      QWidget* parent = nullptr);
+                      const PortChoiceSources& portChoices = {}, QWidget* parent = nullptr);
     ~MainForm() override;
 
     std::unique_ptr<Telvara> MM;           // released when the window unloads
@@ -46,7 +49,7 @@ public:
     // Shows the Create and View windows modally; tests replace it so as not to block in exec().
     std::function<void(QDialog&)> ShowModalForm;
 
-    QComboBox* uxSerialPortList = nullptr;
+    PortListBox* uxSerialPortList = nullptr;
     QPushButton* uxConnectButton = nullptr;
     QPushButton* uxDisconnectButton = nullptr;
     QCheckBox* uxAutoReply = nullptr;
@@ -90,12 +93,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void MainForm_Load(SerialPortFactory serialPortFactory);
+    void MainForm_Load(SerialPortFactory serialPortFactory, const PortChoiceSources& portChoices);
     void MainForm_Unload();
     void BuildControls();
     void BuildMenu();
     void WireHandlers();
-    int SelectedPort() const;
+    ChosenPort SelectedPort() const;
     QTreeWidgetItem* SelectedRow() const;
     void WaitForListToEnd();
     void SendAutoReply(const std::string& number, const QString& text);
@@ -118,7 +121,7 @@ private:
     void ShowWaitingForModem();
 
     // The modem going away and coming back (main_form_connection.cpp).
-    bool PrepareModem(int port, bool warn);
+    bool PrepareModem(const ChosenPort& port, bool warn);
     void ShowConnected(const QString& status);
     void ShowDisconnected(const QString& status);
     void ModemWentAway();
@@ -138,6 +141,6 @@ private:
     std::vector<ShownPart> shownParts_;
     sms::PendingParts waitingParts_;
     std::vector<ShownPart> waitingCopies_;  // the parts that waitingParts_ holds
-    int connectedPort_ = 0;
+    ChosenPort connectedPort_;
     std::unique_ptr<PortReconnection> reconnection_;
 };

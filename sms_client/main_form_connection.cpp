@@ -1,5 +1,4 @@
 // Connect and Disconnect, and the modem going away and coming back by itself.
-#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -7,6 +6,7 @@
 #include "connection_texts.h"
 #include "main_form.h"
 #include "modem_in_use.h"
+#include "port_list_box.h"
 #include "signal_meter.h"
 #include "warnings.h"
 
@@ -15,15 +15,15 @@ void MainForm::uxConnectButton_Click() {
         return;
     // The user's own Connect takes over from the trying.
     reconnection_->Stop();
-    const int port = SelectedPort();
+    const ChosenPort port = SelectedPort();
     if (!PrepareModem(port, true))
         return;
     connectedPort_ = port;
-    ShowConnected(QStringLiteral("Connected to port %1").arg(port));
+    ShowConnected(QStringLiteral("Connected to port %1").arg(PortText(port)));
 }
 
 // Connect's steps 2 to 4; `warn`: each failure in its box, else the port closed again quietly.
-bool MainForm::PrepareModem(int port, bool warn) {
+bool MainForm::PrepareModem(const ChosenPort& port, bool warn) {
     const auto fail = [&](const QString& text) {
         if (warn)
             ShowWarning(this, text);
@@ -31,8 +31,8 @@ bool MainForm::PrepareModem(int port, bool warn) {
             MM->Disconnect();
         return false;
     };
-    if (!MM->Connect(static_cast<std::int16_t>(port)))
-        return fail(QStringLiteral("Error connecting to port %1").arg(port));
+    if (!MM->Connect(port))
+        return fail(QStringLiteral("Error connecting to port %1").arg(PortText(port)));
     if (!MM->SetEcho(false))
         return fail(QStringLiteral("Error disabling Echo"));
     if (!MM->SetNewMessageIndication(1))
@@ -58,7 +58,7 @@ void MainForm::ShowConnected(const QString& status) {
 void MainForm::uxDisconnectButton_Click() {
     if (WaitingForModem())
         return;
-    const int port = SelectedPort();
+    const QString port = PortText(SelectedPort());
     reconnection_->Stop();
     CheckMessagesTimer.stop();
     SignalQualityTimer.stop();
@@ -99,8 +99,8 @@ bool MainForm::ReconnectModem() {
 }
 
 void MainForm::ModemBack() {
-    uxSerialPortList->setCurrentText(QStringLiteral("COM%1").arg(connectedPort_));
-    const QString again = ConnectedAgainText(connectedPort_);
+    uxSerialPortList->Choose(connectedPort_);
+    const QString again = ConnectedAgainText(PortText(connectedPort_));
     ShowConnected(again);
     // The refresh wrote its rows' texts over it.
     if (!Closing() && MM->PortOpen())

@@ -1,6 +1,5 @@
 // The controls of the main window, where they stand and what their events run.
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -10,6 +9,7 @@
 
 #include "main_form.h"
 #include "place_control.h"
+#include "port_list_box.h"
 #include "signal_meter.h"
 #include "warnings.h"
 
@@ -34,7 +34,7 @@ void MainForm::BuildControls() {
     setCentralWidget(client);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    uxSerialPortList = PlaceControl<QComboBox>(client, "uxSerialPortList", {1440, 150, 1215, 315});
+    uxSerialPortList = PlaceControl<PortListBox>(client, "uxSerialPortList", {1440, 150, 1215, 315});
     uxConnectButton = MakeButton(client, "uxConnectButton", tr("Connect"), 2760, 120);
     uxDisconnectButton = MakeButton(client, "uxDisconnectButton", tr("Disconnect"), 4080, 120);
     uxAutoReply =

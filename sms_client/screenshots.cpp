@@ -26,7 +26,7 @@ bool Save(QWidget& window, const QString& path) {
 void FillIn(QDialog& window) {
     if (auto* create = dynamic_cast<CreateMessageForm*>(&window)) {
         create->uxToValue->setText(QStringLiteral("555-123-0002"));
-        create->uxSMS->setPlainText(QStringLiteral("Running late - see you at eight."));
+        create->uxSMS->setPlainText(QString::fromUtf8("Running late 🚆 see you at eight."));
     }
 }
 

@@ -26,7 +26,7 @@ protected:
         sim = std::make_unique<ModemSim>(options, 1);
         ASSERT_TRUE(sim->Started()) << sim->Error();
         mm = std::make_unique<ProbedTelvara>();
-        ASSERT_TRUE(ConnectQuietly(*mm, 1));  // command 1
+        ASSERT_TRUE(ConnectQuietly(*mm, 1));  // commands 1 (the driver's AT) and 2 (ATE0)
         mm->SetDeadlines(ShortDeadlines());
     }
     void TearDown() override {
@@ -68,14 +68,14 @@ TEST_F(Faults, LateAnswerToAClosedPortIsLost) {
     EXPECT_FALSE(ModelQuery());
     ASSERT_TRUE(mm->Disconnect());
     ASSERT_TRUE(sim->WaitForNote("lost on the closed port", milliseconds(3000)));
-    ASSERT_TRUE(mm->Connect(1));
     mm->SetDeadlines({});
+    ASSERT_TRUE(mm->Connect(1));
     EXPECT_TRUE(ModelQuery());
 }
 
 TEST_F(Faults, SilentModemFailsEachOperationInTime) {
     ModemSimFaults faults;
-    faults.silentAfter = 1;
+    faults.silentAfter = 2;
     faults.silentFor = 4;
     Start(faults);
     const milliseconds deadline = ShortDeadlines().command;
@@ -86,12 +86,12 @@ TEST_F(Faults, SilentModemFailsEachOperationInTime) {
     EXPECT_TRUE(FailsInTime([&] { return mm->SendMessage("5551230002", "Hi"); },
                             deadline + ShortDeadlines().prompt));
     EXPECT_FALSE(mm->Busy());
-    EXPECT_TRUE(ModelQuery());  // command 6 is answered again
+    EXPECT_TRUE(ModelQuery());  // command 7 is answered again
 }
 
 TEST_F(Faults, GarbageLinesFailTheCommandAtOnce) {
     ModemSimFaults faults;
-    faults.garbageAt = 2;
+    faults.garbageAt = 3;
     Start(faults);
     std::string none;
     EXPECT_TRUE(FailsInTime([&] { return mm->SendATCommand("AT", none, 0); }, milliseconds(0)));
@@ -106,7 +106,7 @@ class StatusLineBurst : public Faults, public ::testing::WithParamInterface<int>
 
 TEST_P(StatusLineBurst, AnswersNothing) {
     ModemSimFaults faults;
-    faults.burstAt = 2;
+    faults.burstAt = 3;
     faults.burstLines = GetParam();
     Start(faults);
     EXPECT_TRUE(ModelQuery());
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, StatusLineBurst, ::testing::Values(20, 200));
 
 TEST_F(Faults, HangUpInTheMiddleOfAnAnswer) {
     ModemSimFaults faults;
-    faults.hangupAt = 2;
+    faults.hangupAt = 3;
     Start(faults);
     EXPECT_TRUE(FailsInTime([&] { return ModelQuery(); }, ShortDeadlines().command));
     // The new pty takes the link's place after the hang-up: not at a fixed time under load.
@@ -131,7 +131,7 @@ class HangUpDuringAListing : public Faults {
 protected:
     void SetUp() override {
         ModemSimOptions options;
-        options.faults.hangupAt = 2;
+        options.faults.hangupAt = 3;  // the listing
         for (int i = 1; i <= 40; ++i) options.messages += MessageBlock("5551230001", "Message");
         sim = std::make_unique<ModemSim>(options, 1);
         ASSERT_TRUE(sim->Started()) << sim->Error();

@@ -1,4 +1,7 @@
 // Sending over the simulated network: one simulator's message arrives in the other's storage.
+#include <sys/wait.h>
+#include <csignal>
+
 #include "simulated_modem.h"
 
 namespace {
@@ -109,7 +112,8 @@ TEST_F(Network, RefusedTextEndsTheSendAtOnce) {
     EXPECT_TRUE(sender->GetModelID(model));
 }
 
-// A full storage takes no message; the network holds it until a slot is free.
+// A full storage takes no message; the network holds it until a slot is free. That the
+// storage is full is told once, however many commands come meanwhile, and once that it is not.
 TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
     ModemSimOptions full;
     for (int i = 1; i <= 255; ++i) full.messages += MessageBlock("5551230003", "old");
@@ -122,9 +126,48 @@ TEST(NetworkToAFullStorage, MessageWaitsForAFreeSlot) {
     ASSERT_TRUE(receiver->SetNewMessageIndication(1));
     ASSERT_TRUE(sender->SendMessage(kSecond, "new"));
     ASSERT_TRUE(net.Second().WaitForNote("storage full", kArrival));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "newer"));
+    std::string model;
+    for (int i = 0; i < 20; ++i) EXPECT_TRUE(receiver->GetModelID(model));
+    EXPECT_EQ(net.Second().CountNotes("storage full"), 1);
     EXPECT_TRUE(receiver->DeleteMessage(5));
     EXPECT_EQ(WaitForIndication(*receiver, kArrival), 5);
     EXPECT_EQ(Read(*receiver, 5).msg, "new");
+    EXPECT_EQ(net.Second().CountNotes("storage no longer full"), 0) << "\"newer\" still waits";
+    EXPECT_TRUE(receiver->DeleteMessage(6));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 6);
+    EXPECT_EQ(Read(*receiver, 6).msg, "newer");
+    EXPECT_TRUE(net.Second().WaitForNote("storage no longer full", kArrival));
+    EXPECT_EQ(net.Second().CountNotes("storage full"), 1);
+}
+
+// One number, one simulator: a second one with the number of a running one does not start; once
+// the first has died outright, the next one takes the number and its messages.
+TEST(NetworkNumbers, TakenWhileItsSimulatorRunsFreeOnceItDied) {
+    ModemSimNetwork net(kFirst, kSecond, 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    ModemSimOptions same;
+    same.number = kSecond;
+    same.networkDir = net.NetworkDir();
+    {
+        ModemSim twin(same, 3);
+        EXPECT_FALSE(twin.Started());
+        EXPECT_EQ(twin.Error(), "modem-sim ended before its pty appeared (status 1)");
+    }
+    const pid_t second = net.Second().Pid();
+    ASSERT_GT(second, 0);
+    ASSERT_EQ(waitpid(second, nullptr, WNOHANG), 0) << "the second simulator is still running";
+    ASSERT_EQ(kill(second, SIGKILL), 0);
+    ASSERT_EQ(waitpid(second, nullptr, 0), second);
+    ModemSim next(same, 3);
+    ASSERT_TRUE(next.Started()) << next.Error();
+    auto sender = MakeDriver();
+    auto receiver = MakeDriver();
+    ASSERT_TRUE(ConnectQuietly(*sender, 1));
+    ASSERT_TRUE(ConnectQuietly(*receiver, 3));
+    ASSERT_TRUE(receiver->SetNewMessageIndication(1));
+    ASSERT_TRUE(sender->SendMessage(kSecond, "still reachable"));
+    EXPECT_EQ(WaitForIndication(*receiver, kArrival), 1);
 }
 
 // The picture programs' form of the driver over the same line.

@@ -34,8 +34,9 @@ public:
     virtual void StartWaiting(FaultTest& test) = 0;
 };
 
-// The SMS client: Connect sends eight commands (ATE0, AT+CNMI, the refresh in PDU mode, AT+CSQ).
-constexpr int kSmsConnectCommands = 8;
+// The SMS client: Connect sends nine commands (the driver's AT, ATE0, AT+CNMI, the refresh in
+// PDU mode, AT+CSQ).
+constexpr int kSmsConnectCommands = 9;
 
 class SmsClient : public ProgramUnderTest {
 public:
@@ -150,12 +151,12 @@ std::unique_ptr<ProgramUnderTest> Receiver() {
 const ClosingCase kWaits[] = {
     {"SmsClientDuringInfo", kSmsConnectCommands + 1, SmsDuringInfo},        // AT+CNUM
     {"SmsClientDuringRefresh", kSmsConnectCommands + 3, SmsDuringRefresh},  // AT+CMGL
-    {"PictureReceiverDuringRead", 2 + 1 + 2, Receiver},                     // AT+CMGR
+    {"PictureReceiverDuringRead", 3 + 2 + 2, Receiver},                     // AT+CMGR
 };
 // A close while the modem waits for the text of a message after its prompt.
 const ClosingCase kSendWaits[] = {
     {"SmsClientDuringCreateSend", kSmsConnectCommands + 4, SmsDuringCreateSend},  // AT+CMGS
-    {"PictureSenderDuringTransfer", 1 + 2, Sender},                               // AT+CMGS
+    {"PictureSenderDuringTransfer", 2 + 2, Sender},                               // AT+CMGS
 };
 
 enum class How { CloseBox, Exit };

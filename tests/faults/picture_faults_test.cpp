@@ -78,8 +78,9 @@ void ExpectConnected(PictureMainForm& form) {
     EXPECT_TRUE(form.uxDisconnectButton->isEnabled());
 }
 
-// Brisca Send: ATE0 on Connect; then AT+CMGF=0, AT+CMGS (faulted) and AT+CMGF=1.
-constexpr int kSendFaultAt = 3;
+// Brisca Send: AT (the driver's own) and ATE0 on Connect; then AT+CMGF=0, AT+CMGS (faulted)
+// and AT+CMGF=1.
+constexpr int kSendFaultAt = 4;
 
 class SenderFaults : public FaultTest, public ::testing::WithParamInterface<PictureCase> {
 protected:
@@ -137,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(Transfer, LinesBeforeThePrompt,
                          CaseName);
 
 // Brisca Receive. Before it starts, new-message indications are switched on (ATE0 and
-// AT+CNMI, as a user would with a terminal); the window's Connect sends ATE0; an announced
-// message is read with AT+CSCS="HEX" and AT+CMGR (faulted).
-constexpr int kAnnounceCommands = 2;
-constexpr int kReadFaultAt = kAnnounceCommands + 3;
+// AT+CNMI, as a user would with a terminal, after the driver's AT); the window's Connect sends
+// AT and ATE0; an announced message is read with AT+CSCS="HEX" and AT+CMGR (faulted).
+constexpr int kAnnounceCommands = 3;
+constexpr int kReadFaultAt = kAnnounceCommands + 4;
 
 class ReceiverFaults : public FaultTest, public ::testing::WithParamInterface<PictureCase> {
 protected:
@@ -198,9 +199,10 @@ TEST_P(ReceiverGivesUp, AfterAFewAttempts) {
         for (const auto& command : Sim().ReceivedCommands()) n += command.starts_with("AT+CMGR");
         return n;
     };
-    // Three reads (AT+CSCS, AT+CMGR each), the modem gone twice on the way and opened again
-    // with ATE0 each time.
-    const int settled = kReadFaultAt + 6;
+    // Reads (AT+CSCS, AT+CMGR each) and the modem gone twice on the way, opened again with AT
+    // and ATE0 each time, which go unanswered too: AT+CMGR, AT+CSCS, AT+CMGR, gone; AT, ATE0,
+    // AT+CSCS, gone; AT, ATE0.
+    const int settled = kReadFaultAt + 7;
     ASSERT_TRUE(WaitUntil(
         [&] {
             return Commands() >= settled && Idle() &&

@@ -18,9 +18,9 @@
 
 namespace {
 
-// Connect sends ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGF=0, AT+CMGL, AT+CMGF=1 and
-// AT+CSQ, and AT+CSQ.
-constexpr int kConnectCommands = 8;
+// Connect sends AT (the driver's own), ATE0, AT+CNMI, then the refresh's AT+CSCS, AT+CMGF=0,
+// AT+CMGL, AT+CMGF=1 and AT+CSQ, and AT+CSQ.
+constexpr int kConnectCommands = 9;
 const QString kArrivingText = QStringLiteral("Sent while the modem failed");
 const QString kAnsweredText = QStringLiteral("Please answer");
 

@@ -15,7 +15,7 @@ TEST_F(DeviceCommands, CommandsAsWritten) {
     EXPECT_TRUE(driver->SetNewMessageIndication(1));
     EXPECT_EQ(
         port->written,
-        "AT+CMGD=12\rAT+CSCS=\"PCCP437\"\rAT+CCLK=\"07/04/30,14:05:09\"\rAT+CNMI=2,1,0,0,0\r");
+        kOpening + "AT+CMGD=12\rAT+CSCS=\"PCCP437\"\rAT+CCLK=\"07/04/30,14:05:09\"\rAT+CNMI=2,1,0,0,0\r");
 }
 
 struct ClockCase {
@@ -30,7 +30,7 @@ TEST_P(ClockText, IsTakenOrRefusedUnwritten) {
     const std::string command = std::string("AT+CCLK=\"") + GetParam().clock + "\"";
     Answer(command, {"\r\nOK\r\n"});
     EXPECT_EQ(driver->SetClock(GetParam().clock), GetParam().taken);
-    EXPECT_EQ(port->written, GetParam().taken ? command + "\r" : "");
+    EXPECT_EQ(port->written, kOpening + (GetParam().taken ? command + "\r" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -51,7 +51,7 @@ TEST_F(DeviceCommands, CallerTextThatWouldMakeAnotherCommandIsRefused) {
     EXPECT_FALSE(driver->SendATCommand("AT+CGMI\rAT+CMGD=1,4", response, 1));
     EXPECT_FALSE(driver->SendATCommand("AT\nAT+CMGD=1,4", response, 0));
     EXPECT_EQ(response, "kept");
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
     Answer("AT+CSCS=\"8859-1\"", {"\r\nOK\r\n"});
     EXPECT_TRUE(driver->SetCharacterSet("8859-1"));
 }
@@ -137,7 +137,7 @@ TEST_F(DeviceCommands, SetEchoOffWhileEchoIsOnTakesTheModemsOkToo) {
 TEST_F(DeviceCommands, SetEchoIsTrueWhateverTheModemSays) {
     Answer("ATE1", {"\r\nERROR\r\n"});
     EXPECT_TRUE(driver->SetEcho(true));
-    EXPECT_EQ(port->written, "ATE1\r");
+    EXPECT_EQ(port->written, kOpening + "ATE1\r");
 }
 
 TEST_F(DeviceCommands, ClosedPortWritesNothing) {
@@ -149,7 +149,7 @@ TEST_F(DeviceCommands, ClosedPortWritesNothing) {
     EXPECT_FALSE(driver->DeleteMessage(1));
     EXPECT_FALSE(driver->GetSignalQuality(value));
     EXPECT_FALSE(driver->GetClock(text));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 }  // namespace

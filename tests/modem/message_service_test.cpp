@@ -234,7 +234,7 @@ TEST_F(StorageDialogue, NamesThatWouldChangeTheCommandLineAreNotSent) {
     EXPECT_FALSE(ChooseStorages(*driver, {"SM\",\"ME"}));
     EXPECT_FALSE(ChooseStorages(*driver, {"SM\r\nAT+CMGD=1"}));
     EXPECT_FALSE(ChooseStorages(*driver, {"SM", "SM", "SM", "SM"}));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 TEST_F(StorageDialogue, QueriesOfChoicesAndUse) {
@@ -250,7 +250,7 @@ TEST_F(StorageDialogue, ServiceCentreReadAndSet) {
     EXPECT_EQ(QueryServiceCentre(*driver)->text, "");
     EXPECT_TRUE(SetServiceCentre(*driver, {"+15550000000", 145}));
     EXPECT_FALSE(SetServiceCentre(*driver, {"+1555\";D1", 145}));
-    EXPECT_EQ(port->written, "AT+CSCA?\rAT+CSCA=\"+15550000000\",145\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CSCA?\rAT+CSCA=\"+15550000000\",145\r");
 }
 
 struct UssdDialogueCase {
@@ -299,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TelvaraTest, UssdCodeWithOtherSignsIsNotSent) {
     std::string line;
     EXPECT_FALSE(driver->SendUssd("*100#\";+CMGD=1", line));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ TEST_F(PduModeTest, SendsTheSubmitAndTakesItsReference) {
     int reference = 0;
     EXPECT_TRUE(driver->SendSubmitPdu(kPdu, kLength, reference));
     EXPECT_EQ(reference, 42);
-    EXPECT_EQ(port->written, "AT+CMGS=15\r" + kPdu + "\x1A");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGS=15\r" + kPdu + "\x1A");
 }
 
 TEST_F(PduModeTest, ARefusedSubmitFails) {
@@ -43,7 +43,7 @@ TEST_F(PduModeTest, APduThatDoesNotMatchItsLengthIsNotWritten) {
     EXPECT_FALSE(driver->SendSubmitPdu(kPdu, kLength + 1, reference));
     EXPECT_FALSE(driver->SendSubmitPdu(kPdu + "\r\nAT+CMGD=1\r", kLength, reference));
     EXPECT_FALSE(driver->SendSubmitPdu("0", 0, reference));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 TEST_F(PduModeTest, ReadsAStoredPdu) {
@@ -70,7 +70,7 @@ TEST_F(PduModeTest, AnEmptySlotReadsNothing) {
 
 TEST_F(PduModeTest, ListsEveryStoredPduThenItsEnd) {
     ASSERT_TRUE(driver->ListStoredPdus());
-    EXPECT_EQ(port->written, "AT+CMGL=4\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGL=4\r");
     port->Arrive("\r\n+CMGL: 2,0,,24\r\n" + kDeliver + "\r\n+CMGL: 7,3,,24\r\n" + kDeliver +
                  "\r\n\r\nOK\r\n");
     pump->DoEvents();
@@ -104,6 +104,7 @@ protected:
         pump = std::make_unique<ScriptedPump>(*port);
         driver = std::make_unique<Telvara>(
             std::make_unique<ObservedSerialPortControl>(std::move(owned), told), *pump);
+        port->AnswerOpening();
         EXPECT_TRUE(driver->Connect(1));
     }
     ScriptedSerialPort* port = nullptr;
@@ -115,8 +116,8 @@ protected:
 TEST_F(PinTest, ThePinGoesToTheModemAndNotToWhatObservesThePort) {
     port->Answer("AT+CPIN=\"0815\"\r", {"\r\nOK\r\n"});
     EXPECT_TRUE(driver->EnterPin("0815"));
-    EXPECT_EQ(port->written, "AT+CPIN=\"0815\"\r");
-    EXPECT_EQ(told->written, "AT+CPIN=\"****\"\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CPIN=\"0815\"\r");
+    EXPECT_EQ(told->written, kOpening + "AT+CPIN=\"****\"\r");
 }
 
 TEST_F(PinTest, AWrongPinFails) {
@@ -127,7 +128,7 @@ TEST_F(PinTest, AWrongPinFails) {
 TEST_F(PinTest, OnlyDigitsAreWritten) {
     EXPECT_FALSE(driver->EnterPin("12\"\r"));
     EXPECT_FALSE(driver->EnterPin(""));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 }  // namespace

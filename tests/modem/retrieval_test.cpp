@@ -92,7 +92,7 @@ TEST_F(Retrieval, ReadWritesTheIndexAndNothingWhenClosed) {
     Answer("AT+CMGR=-3", {"\r\nERROR\r\n"});
     Message m;
     EXPECT_FALSE(Read(-3, m));
-    EXPECT_EQ(port->written, "AT+CMGR=-3\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGR=-3\r");
     driver->Disconnect();
     port->written.clear();
     EXPECT_FALSE(Read(1, m));
@@ -127,7 +127,7 @@ TEST_F(Retrieval, BurstOfIndicationsAsLargeAsAFullStorageLosesNone) {
 
 TEST_F(Retrieval, ListingIsSentAndTakenMessageByMessage) {
     EXPECT_TRUE(driver->ListMessages());
-    EXPECT_EQ(port->written, "AT+CMGL=\"ALL\"\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGL=\"ALL\"\r");
     EXPECT_FALSE(driver->Busy());
     port->Arrive("\r\n+CMGL: 3,\"REC UNREAD\",\"+15551234567\",,\"07/04/30,14:05:09-20\"\r\n");
     pump->DoEvents();
@@ -242,7 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ListingAfterACutOne, ::testing::ValuesIn(kCutList
 TEST_F(Retrieval, ListingRefusedWhenClosedOrBusy) {
     driver->Disconnect();
     EXPECT_FALSE(driver->ListMessages());
-    driver->Connect(1);
+    driver->Connect(1);  // opens again: Connect's "AT" goes out once more
     Answer("AT", {"\r\n", "\r\nOK\r\n"});
     bool nested = true;
     pump->betweenEvents = [&] {
@@ -252,7 +252,7 @@ TEST_F(Retrieval, ListingRefusedWhenClosedOrBusy) {
     std::string r;
     EXPECT_TRUE(driver->SendATCommand("AT", r, 0));
     EXPECT_FALSE(nested);
-    EXPECT_EQ(port->written, "AT\r");
+    EXPECT_EQ(port->written, kOpening + kOpening + "AT\r");
 }
 
 TEST_F(Retrieval, TicksMayTakeIndicationsWhileATransactionWaits) {

@@ -9,6 +9,9 @@
 #include "event_pump.h"
 #include "fake_serial_port.h"
 
+// What Connect writes once the port is open, before any command of the caller.
+inline const std::string kOpening = "AT\r";
+
 // A serial port whose modem is a script: each text written may draw answer pieces, delivered
 // one receive event per piece by ScriptedPump. No tty, no sleeping.
 class ScriptedSerialPort : public FakeSerialPort {
@@ -22,6 +25,8 @@ public:
                      std::vector<std::string> pieces) {
         answers_[written] = {delay, std::move(pieces)};
     }
+    // The modem answers Connect's "AT" (kOpening) with "OK".
+    void AnswerOpening() { Answer(kOpening, {"\r\nOK\r\n"}); }
     // Pieces that arrive on their own, after what is already on the way.
     void Arrive(const std::string& piece) { pending_.push_back({piece, {}}); }
     // Delivers the next piece as a receive event; false when nothing is on the way.

@@ -75,7 +75,7 @@ TEST_F(Submission, TextMessageDialogue) {
     Answer("AT+CMGS=+15551234567", {"\r\n> "});
     port->Answer("Hello\x1A", {"\r\n+CMGS: 4\r\n", "\r\nOK\r\n"});
     EXPECT_TRUE(driver->SendMessage("+15551234567", "Hello"));
-    EXPECT_EQ(port->written, "AT+CMGF=1\rAT+CMGS=+15551234567\rHello\x1A");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGF=1\rAT+CMGS=+15551234567\rHello\x1A");
     EXPECT_FALSE(driver->Busy());
 }
 
@@ -85,7 +85,7 @@ TEST_F(Submission, PduDialogueSwitchesBackToText) {
     port->Answer("0001030A91214365870900F50548656C6C6F\x1A", {"\r\n+CMGS: 5\r\n\r\nOK\r\n"});
     EXPECT_TRUE(driver->SendMessageTPDU("1234567890", "48656C6C6F"));
     EXPECT_EQ(port->written,
-              "AT+CMGF=0\rAT+CMGS=17\r0001030A91214365870900F50548656C6C6F\x1A"
+              kOpening + "AT+CMGF=0\rAT+CMGS=17\r0001030A91214365870900F50548656C6C6F\x1A"
               "AT+CMGF=1\r");
 }
 
@@ -177,19 +177,19 @@ TEST_F(Submission, LinesButNoPromptCancelTheSendWithEscape) {
     ModeSwitchesSucceed();
     Answer("AT+CMGS=5551234567", {"\r\n+CREG: 1\r\n"});
     EXPECT_FALSE(driver->SendMessage("5551234567", "Hi"));
-    EXPECT_EQ(port->written, "AT+CMGF=1\rAT+CMGS=5551234567\r\x1B");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGF=1\rAT+CMGS=5551234567\r\x1B");
 }
 
 TEST_F(Submission, NoPromptCancelsTheSendWithEscape) {
     ModeSwitchesSucceed();
     EXPECT_FALSE(driver->SendMessage("5551234567", "Hi"));
-    EXPECT_EQ(port->written, "AT+CMGF=1\rAT+CMGS=5551234567\r\x1B");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGF=1\rAT+CMGS=5551234567\r\x1B");
 }
 
 TEST_F(Submission, FailedModeSwitchSendsNothingMore) {
     Answer("AT+CMGF=0", {"\r\nERROR\r\n"});
     EXPECT_FALSE(driver->SendMessageTPDU("5551234567", "4E"));
-    EXPECT_EQ(port->written, "AT+CMGF=0\r");
+    EXPECT_EQ(port->written, kOpening + "AT+CMGF=0\r");
 }
 
 struct RefusedInput {
@@ -206,7 +206,7 @@ TEST_P(RefusesInput, WritingNothing) {
     const auto& c = GetParam();
     EXPECT_FALSE(c.pdu ? driver->SendMessageTPDU(c.number, c.text)
                        : driver->SendMessage(c.number, c.text));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 const RefusedInput kRefusedInputs[] = {
@@ -234,7 +234,7 @@ TEST_F(Submission, ClosedPortSendsNothing) {
     driver->Disconnect();
     EXPECT_FALSE(driver->SendMessage("5551234567", "Hi"));
     EXPECT_FALSE(driver->SendMessageTPDU("5551234567", "4E"));
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 TEST_F(Submission, NestedSendIsRefusedWhileOneIsInFlight) {

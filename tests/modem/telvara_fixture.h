@@ -15,7 +15,9 @@ protected:
         port = owned.get();
         pump = std::make_unique<ScriptedPump>(*port);
         driver = std::make_unique<Telvara>(std::move(owned), *pump);
+        port->AnswerOpening();
         EXPECT_TRUE(driver->Connect(1));
+        EXPECT_EQ(port->written, kOpening);
     }
 
     // The modem answers `command` CR with the pieces.

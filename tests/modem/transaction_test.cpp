@@ -9,7 +9,7 @@ TEST_F(Transaction, OkWithNoLines) {
     std::string response = "old";
     EXPECT_TRUE(driver->SendATCommand("AT", response, 0));
     EXPECT_EQ(response, "");
-    EXPECT_EQ(port->written, "AT\r");
+    EXPECT_EQ(port->written, kOpening + "AT\r");
     EXPECT_FALSE(driver->Busy());
 }
 
@@ -57,7 +57,7 @@ TEST_F(Transaction, PortClosedWritesNothingAndKeepsResponse) {
     std::string response = "kept";
     EXPECT_FALSE(driver->SendATCommand("AT", response, 0));
     EXPECT_EQ(response, "kept");
-    EXPECT_EQ(port->written, "");
+    EXPECT_EQ(port->written, kOpening + "");
 }
 
 struct EchoCase {
@@ -141,6 +141,7 @@ TEST_F(Transaction, NestedTransactionIsRefusedAndWritesNothing) {
 TEST_F(Transaction, ConnectAndDisconnectReportThePortState) {
     EXPECT_TRUE(driver->PortOpen());
     EXPECT_TRUE(driver->Connect(1));  // already open: the error is swallowed, the port is open
+    EXPECT_EQ(port->written, kOpening);  // and nothing goes to the modem again
     EXPECT_TRUE(driver->Disconnect());
     EXPECT_TRUE(driver->Disconnect());
     port->refuseOpen = true;
@@ -168,6 +169,7 @@ TEST(TelvaraCreation, IncompleteLineIsForgottenOnReconnect) {
     auto* port = owned.get();
     ScriptedPump pump(*port);
     Telvara driver(std::move(owned), pump);
+    port->AnswerOpening();
     driver.Connect(1);
     port->Arrive("\r\n+CMGL: 1,\"REC READ\",\"1\",,\"t\"\r\nHalf a li");
     pump.DoEvents();
@@ -184,6 +186,7 @@ TEST(EarlierTelvara, NestedTransactionStartsAtOnce) {
     auto* port = owned.get();
     ScriptedPump pump(*port);
     EarlierTelvara driver(std::move(owned), pump);
+    port->AnswerOpening();
     driver.Connect(1);
     port->Answer("AT+OUTER\r", {"\r\nOK\r\n"});
     port->Answer("AT+INNER\r", {"\r\nOK\r\n"});
@@ -199,7 +202,7 @@ TEST(EarlierTelvara, NestedTransactionStartsAtOnce) {
     driver.SendATCommand("AT+OUTER", response, 0);
     EXPECT_TRUE(busyInside);
     EXPECT_TRUE(nested);
-    EXPECT_EQ(port->written, "AT+OUTER\rAT+INNER\r");
+    EXPECT_EQ(port->written, kOpening + "AT+OUTER\rAT+INNER\r");
     EXPECT_FALSE(driver.Busy());
 }
 

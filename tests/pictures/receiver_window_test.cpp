@@ -86,7 +86,7 @@ TEST_F(ReceiverWindow, StartsDisconnectedWithTheTimerRunning) {
 TEST_F(ReceiverWindow, ConnectTurnsEchoOff) {
     form.uxConnectButton->click();
     EXPECT_EQ(form.uxStatusBar->text(), "Connected to port 1");
-    EXPECT_EQ(port->written, "ATE0\r");
+    EXPECT_EQ(port->written, "AT\rATE0\r");
     EXPECT_FALSE(form.uxConnectButton->isEnabled());
     EXPECT_TRUE(form.uxDisconnectButton->isEnabled());
 }

@@ -86,7 +86,7 @@ TEST_F(SenderWindow, ConnectOnCom16TurnsEchoOff) {
     form.uxConnectButton->click();
     EXPECT_EQ(port->portsSelected, std::vector<std::int16_t>{16});
     EXPECT_EQ(form.uxStatusBar->text(), "Connected to port 16");
-    EXPECT_EQ(port->written, "ATE0\r");
+    EXPECT_EQ(port->written, "AT\rATE0\r");
     EXPECT_TRUE(form.uxTransferButton->isEnabled());
     EXPECT_TRUE(form.uxDisconnectButton->isEnabled());
     EXPECT_FALSE(form.uxSerialPortList->isEnabled());

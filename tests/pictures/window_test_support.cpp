@@ -33,6 +33,7 @@ SerialPortFactory WindowTest::FakePorts() {
     return [this] {
         auto owned = std::make_unique<FakeModemPort>();
         port = owned.get();
+        AnswerOk("AT");  // Connect's own
         return owned;
     };
 }

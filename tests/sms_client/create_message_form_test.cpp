@@ -21,6 +21,9 @@ protected:
         port = owned.get();
         modem = std::make_unique<Telvara>(std::move(owned), ProgramEventPump());
         modem->Connect(1);
+        // Connect's own "AT"; what follows is the window's.
+        EXPECT_EQ(port->written, std::vector<std::string>{"AT"});
+        port->written.clear();
         form = std::make_unique<CreateMessageForm>(*modem);
         form->show();
     }
@@ -41,7 +44,7 @@ TEST_F(CreateMessageFormTest, LoadsEmptyWithTextSelected) {
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form->uxText->isChecked());
-    EXPECT_EQ(form->uxSMS->MaxLength(), 160);
+    EXPECT_EQ(form->uxCountLabel->text(), QString::fromUtf8("0 / 160 · 1 part"));
     EXPECT_EQ(form->uxToValue->text(), "");
     EXPECT_EQ(form->uxFromLabel->text(), "From:");
     EXPECT_EQ(form->uxHex7->text(), "7-Bit Hex");
@@ -54,20 +57,26 @@ TEST_F(CreateMessageFormTest, EachChoiceCutsTheMessageToItsLimit) {
     form->uxHex7->setChecked(true);
     form->uxSMS->setPlainText(QString(300, QLatin1Char('A')));
     form->uxText->setChecked(true);
-    EXPECT_EQ(form->uxSMS->Text().size(), 160);
+    EXPECT_EQ(form->uxSMS->Text().size(), 300) << "a text takes what any hex choice holds";
+    form->uxSMS->setPlainText(QString(400, QLatin1Char('B')));
     form->uxHex7->setChecked(true);
-    EXPECT_EQ(form->uxSMS->Text().size(), 160) << "the cut characters are gone";
+    EXPECT_EQ(form->uxSMS->Text().size(), 320);
+    form->uxText->setChecked(true);
+    form->uxHex7->setChecked(true);
+    EXPECT_EQ(form->uxSMS->Text().size(), 320) << "the cut characters are gone";
     EXPECT_EQ(form->uxSMS->MaxLength(), 320);
-    form->uxSMS->setPlainText(QString(320, QLatin1Char('B')));
     form->uxHex8->setChecked(true);
     EXPECT_EQ(form->uxSMS->Text().size(), 280);
+    EXPECT_FALSE(form->uxCountLabel->isVisibleTo(form.get())) << "the count is a text's";
+    EXPECT_TRUE(boxes.boxes.empty()) << "a choice's cut is its own rule";
 }
 
 TEST_F(CreateMessageFormTest, TypingStopsAtTheLimit) {
-    form->uxSMS->setPlainText(QString(158, QLatin1Char('x')));
+    form->uxHex7->setChecked(true);
+    form->uxSMS->setPlainText(QString(318, QLatin1Char('x')));
     form->uxSMS->moveCursor(QTextCursor::End);
     form->uxSMS->insertPlainText("12345");
-    EXPECT_EQ(form->uxSMS->Text(), QString(158, QLatin1Char('x')) + "12");
+    EXPECT_EQ(form->uxSMS->Text(), QString(318, QLatin1Char('x')) + "12");
 }
 
 struct Send {
@@ -155,8 +164,6 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"OnlyDashes", &CreateMessageForm::uxText, "--", "Hi", "To field must not be blank"},
         Refusal{"NotAPhoneNumber", &CreateMessageForm::uxText, "555 CALL", "Hi",
                 "The To field must be a phone number"},
-        Refusal{"NoPlaceInCodePage437", &CreateMessageForm::uxText, "123", "Price: 5 €",
-                "The message cannot be sent as text: the character \"€\""},
         Refusal{"Hex7NotHex", &CreateMessageForm::uxHex7, "123", "Hello",
                 "The message must hold hex digits only"},
         Refusal{"Hex7Odd", &CreateMessageForm::uxHex7, "123", "48656",

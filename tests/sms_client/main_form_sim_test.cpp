@@ -15,6 +15,8 @@
 #include "limited_text_box.h"
 #include "main_form.h"
 #include "modem_sim_process.h"
+#include "pdu_mode_exchanges.h"
+#include "sms/coding.h"
 #include "qt_serial_port_control.h"
 #include "signal_meter.h"
 #include "view_message_form.h"
@@ -146,6 +148,66 @@ TEST_F(SimulatedModemTest, CreateSendsCodePage437TextToTheOtherPhone) {
     EXPECT_EQ(FromCp437(FirstMessageOf(*other)), QString::fromUtf8("Grüße, 5 £"));
 }
 
+// Texts that text mode cannot carry arrive at the other phone whole, as one message.
+class CreateTextSimTest : public SimulatedModemTest,
+                          public ::testing::WithParamInterface<const char*> {
+protected:
+    // The texts stored in the other phone, read in PDU mode, long ones joined.
+    std::vector<std::string> Received(Telvara& phone) {
+        std::vector<sms::StoredPduEntry> entries;
+        for (std::int16_t i = 1; i <= 12; ++i) {
+            sms::StoredPduEntry entry;
+            if (ReadStoredEntry(phone, i, entry))
+                entries.push_back(entry);
+        }
+        std::vector<std::string> texts;
+        for (const auto& item : sms::ReadStoredMessages(entries).items)
+            if (const auto* m = std::get_if<sms::ReceivedMessage>(&item))
+                texts.push_back(m->message.text);
+        return texts;
+    }
+};
+
+TEST_P(CreateTextSimTest, ArrivesWholeAtTheOtherPhone) {
+    const QString text = QString::fromUtf8(GetParam());
+    onModal = [&](QDialog& dialog) {
+        auto& create = dynamic_cast<CreateMessageForm&>(dialog);
+        create.uxToValue->setText("555-123-0002");
+        create.uxSMS->setPlainText(text);
+        create.uxSendButton_Click();
+        EXPECT_EQ(create.result(), QDialog::Accepted);
+    };
+    form->uxCreateButton_Click();
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.Texts().join(", ").toStdString();
+    auto other = OtherPhone();
+    std::vector<std::string> received;
+    ASSERT_TRUE(WaitUntil([&] { return !(received = Received(*other)).empty(); }, 10s));
+    ASSERT_EQ(received.size(), 1u) << "one message, its parts joined";
+    EXPECT_EQ(QString::fromStdString(received[0]), text);
+}
+
+const std::string kFourHundred = [] {
+    std::string text;
+    for (int i = 0; text.size() < 400; ++i) text += "Word " + std::to_string(i) + ", ";
+    return text.substr(0, 400);
+}();
+const std::string kLongWithEmoji = [] {
+    std::string text;
+    for (int i = 0; i < 60; ++i) text += "Привет 👋 ";  // 600 UCS2 units, nine parts
+    return text;
+}();
+
+std::string CreateTextName(const ::testing::TestParamInfo<const char*>& info) {
+    static const char* const names[] = {"Emoji", "EuroSign", "FourHundredCharacters",
+                                        "LongWithEmoji"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, CreateTextSimTest,
+                         ::testing::Values("Привет 👋 你好", "Price: 5 € [ok]",
+                                           kFourHundred.c_str(), kLongWithEmoji.c_str()),
+                         CreateTextName);
+
 TEST_F(SimulatedModemTest, DeleteRemovesTheMessageFromTheModem) {
     SelectRow(*form->uxMessageList, 0);
     form->uxDeleteButton_Click();
@@ -179,7 +241,7 @@ TEST(SimulatedModemHangUp, ListingAfterReconnectingHoldsExactlyTheStoredMessages
     ASSERT_NE(sources, nullptr) << "the test runner sets TELVARA_SOURCE_DIR";
     ModemSimOptions options;
     options.messagesFile = std::string(sources) + "/tools/modem_sim/samples/inbox.txt";
-    options.faults.hangupAt = 4;
+    options.faults.hangupAt = 6;  // the listing: after AT, ATE0, AT+CNMI, AT+CSCS, AT+CMGF=0
     ModemSim sim(options, 1);
     ASSERT_TRUE(sim.Started()) << sim.Error();
     MainForm form;

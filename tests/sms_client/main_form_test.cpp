@@ -68,12 +68,12 @@ TEST_F(MainFormTest, HasTheCaptionsPlacesAndMenusOfItsLayout) {
 TEST_F(MainFormTest, ConnectPreparesTheModemAndFillsTheList) {
     ConnectListing(kTwoMessages);
 
-    // The listing in PDU mode, and text mode back for everything else.
-    const std::vector<std::string> prepared = {"ATE0",      "AT+CNMI=2,1,0,0,0", "AT+CSCS=\"PCCP437\"",
-                                               "AT+CMGF=0", "AT+CMGL=4",         "AT+CMGF=1",
-                                               "AT+CSQ"};
+    // Connect's own AT, the listing in PDU mode, and text mode back for everything else.
+    const std::vector<std::string> prepared = {
+        "AT",        "ATE0",      "AT+CNMI=2,1,0,0,0", "AT+CSCS=\"PCCP437\"",
+        "AT+CMGF=0", "AT+CMGL=4", "AT+CMGF=1",         "AT+CSQ"};
     ASSERT_GE(port->written.size(), prepared.size());
-    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 7), prepared);
+    EXPECT_EQ(std::vector<std::string>(port->written.begin(), port->written.begin() + 8), prepared);
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Row(0), (QStringList{"1", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
     // Code page 437 is shown as the characters it stands for.

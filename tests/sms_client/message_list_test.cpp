@@ -4,6 +4,8 @@
 #include <QLocale>
 
 #include "main_form_fixture.h"
+#include "sms/coding.h"
+#include "sms/timestamp_text.h"
 
 namespace {
 
@@ -27,6 +29,32 @@ TEST_F(MainFormTest, ANewMessageGetsItsRowFromThePoll) {
                port->written.begin();
     };
     EXPECT_LT(at("AT+CSCS=\"PCCP437\""), at("AT+CMGR=2"));
+}
+
+// A status report stored beside a message has its own row, in the columns' forms.
+TEST_F(MainFormTest, AStoredStatusReportHasARowOfItsOwn) {
+    sms::StatusReport report;
+    report.messageReference = 7;
+    report.recipient = *sms::AddressOfText("5551230002");
+    report.serviceCentreTime = sms::TimestampOfModemText("07/05/01,09:00:00+08");
+    report.dischargeTime = sms::TimestampOfModemText("07/05/01,09:00:05+08");
+    report.status = 0x22;
+    const auto pdu = sms::EncodeStatusReport(report);
+    ASSERT_TRUE(pdu) << pdu.error;
+    const auto message = sms::EncodeDeliverText(*sms::AddressOfText("5559876543"),
+                                                sms::TimestampOfModemText("07/04/30,14:05:09-20"),
+                                                "Hello", 0);
+    ASSERT_TRUE(message && message->size() == 1u);
+    const auto entry = [](int index, int stat, const sms::EncodedPdu& p) {
+        return "\r\n+CMGL: " + std::to_string(index) + "," + std::to_string(stat) + ",," +
+               std::to_string(p.length) + "\r\n" + p.hex + "\r\n";
+    };
+    port->answers["AT+CMGL=4"] = entry(1, 1, message->front()) + entry(3, 0, *pdu) + Ok();
+    ConnectListing();
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(0), (QStringList{"1", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
+    EXPECT_EQ(Row(1), (QStringList{"3", "Unread", "555-123-0002", "07/05/01,09:00:05+08",
+                                   "Status report: no response from the recipient (reference 7)"}));
 }
 
 struct AutoReplyCase {

@@ -5,6 +5,8 @@
 
 namespace {
 
+const std::string kTooLong(1531, 'x');  // one beyond ten parts
+
 struct Outgoing {
     const char* name;
     SendChoice choice;
@@ -49,12 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "The To field must be a phone number"},
         Outgoing{"CommandInNumber", SendChoice::Text, "1;+CMGD=1", "Hi", "", "",
                  "The To field must be a phone number"},
-        Outgoing{"EuroSign", SendChoice::Text, "123", "5 €", "", "",
-                 "The message cannot be sent as text: the character \"€\""},
-        Outgoing{"CtrlZInText", SendChoice::Text, "123",
-                 "a\x1a"
-                 "b",
-                 "", "", "The message cannot be sent as text: it holds Ctrl-Z"},
+        Outgoing{"BeyondTenParts", SendChoice::Text, "123", kTooLong.c_str(), "",
+                 "", "The message is longer than 10 parts."},
         Outgoing{"Hex7Digits", SendChoice::Hex7, "123", "48656c6C6F", "123", "48656c6C6F", nullptr},
         Outgoing{"Hex7NotHex", SendChoice::Hex7, "123", "Hello", "", "",
                  "The message must hold hex digits only"},
@@ -72,9 +70,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageLimitTest, EachChoiceHasItsLimit) {
-    EXPECT_EQ(MessageLimit(SendChoice::Text), 160);
+    EXPECT_EQ(MessageLimit(SendChoice::Text), 1530);
     EXPECT_EQ(MessageLimit(SendChoice::Hex7), 320);
     EXPECT_EQ(MessageLimit(SendChoice::Hex8), 280);
 }
+
+// Texts that text mode cannot carry as typed go as the PDUs of their parts.
+struct PduText {
+    const char* name;
+    const char* text;  // UTF-8
+    std::size_t parts;
+};
+
+class OutgoingPduTextTest : public ::testing::TestWithParam<PduText> {};
+
+TEST_P(OutgoingPduTextTest, GoesAsItsParts) {
+    const OutgoingMessage out =
+        PrepareOutgoing(SendChoice::Text, "555-123-0002", QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(out.refusal, "");
+    EXPECT_TRUE(out.pduMode);
+    EXPECT_EQ(out.number, "5551230002");
+    EXPECT_EQ(out.pdus.size(), GetParam().parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OutgoingPduTextTest,
+    ::testing::Values(PduText{"EuroSign", "5 €", 1}, PduText{"CtrlZ", "a\x1a" "b", 1},
+                      PduText{"CodePage437ButNotGsm", "Está bien", 1},
+                      PduText{"Emoji", "👋", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct Count {
+    const char* name;
+    QString text;
+    const char* count;
+};
+
+class TextCountTest : public ::testing::TestWithParam<Count> {};
+
+TEST_P(TextCountTest, CountsAsAPhoneDoes) {
+    EXPECT_EQ(TextCount(GetParam().text), QString::fromUtf8(GetParam().count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, TextCountTest,
+    ::testing::Values(Count{"Empty", "", "0 / 160 · 1 part"},
+                      Count{"ExtensionCharacterTakesTwo", QString::fromUtf8("[5 €]"),
+                            "8 / 160 · 1 part"},
+                      Count{"EmojiTakesTwo", QString::fromUtf8("👋👋"), "4 / 70 · 1 part"},
+                      Count{"SeventyOneUcs2", QString::fromUtf8("Ж").repeated(71),
+                            "71 / 134 · 2 parts"},
+                      Count{"EmojiNotCutAcrossParts",
+                            QString::fromUtf8("Ж").repeated(66) + QString::fromUtf8("👋") +
+                                QString::fromUtf8("Ж").repeated(3),
+                            "71 / 134 · 2 parts"},
+                      Count{"ThreeParts", QString(307, QLatin1Char('a')), "307 / 459 · 3 parts"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

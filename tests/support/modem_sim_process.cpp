@@ -233,6 +233,13 @@ bool ModemSim::WaitForNote(const std::string& note, std::chrono::milliseconds de
         deadline);
 }
 
+int ModemSim::CountNotes(const std::string& note) const {
+    const auto lines = LogLines();
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+        return line.starts_with("# " + note);
+    }));
+}
+
 namespace {
 ModemSimOptions OnNetwork(ModemSimOptions options, const std::string& number,
                           const std::string& networkDir) {

@@ -80,6 +80,8 @@ public:
     // Waits until the simulator notes an event that begins with `note`: "hung up",
     // "lost on the closed port: ...", "dropped: nobody has the number ...", "storage full: ...".
     bool WaitForNote(const std::string& note, std::chrono::milliseconds deadline) const;
+    // How many of its notes so far begin with `note`.
+    int CountNotes(const std::string& note) const;
 
 private:
     std::vector<std::string> LogLines() const;

@@ -81,8 +81,8 @@ TEST_F(Cli, InfoWithoutOwnNumber) {
 // Every query that answered is printed; the one that did not is named.
 TEST_F(Cli, InfoWithAQueryUnanswered) {
     ModemSimOptions options;
-    options.faults.silentAfter =
-        4;  // ATE0, AT+CMEE=1, AT+CGMI, AT+CGMM; then AT+CGMR goes unanswered
+    // AT, ATE0, AT+CMEE=1, AT+CGMI, AT+CGMM; then AT+CGMR goes unanswered
+    options.faults.silentAfter = 5;
     options.faults.silentFor = 1;
     Start(options);
     const CliRun run = Telvara(*sim, {"info"});
@@ -248,7 +248,7 @@ protected:
 
 TEST_P(CliExitStatus, ForEachOutcome) {
     ModemSimOptions options;
-    options.faults.silentAfter = 1;  // answers telvara's ATE0 only
+    options.faults.silentAfter = 2;  // answers the driver's AT and telvara's ATE0 only
     if (std::string(GetParam().name) != "Silent")
         options.faults.silentAfter = -1;
     options.profile = ProfileFile();
@@ -501,7 +501,12 @@ TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
         err += watch.readAllStandardError().toStdString();
     EXPECT_NE(err.find("the storage for new messages (SM) is full, 1 of 1"), std::string::npos)
         << err;
-    EXPECT_NE(watch.readAllStandardOutput().toStdString().find("\tping\n"), std::string::npos);
+    // The message is handed on after the warning (it waits among the pending parts first).
+    watch.setReadChannel(QProcess::StandardOutput);
+    std::string out = watch.readAllStandardOutput().toStdString();
+    while (out.find("\tping\n") == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
+        out += watch.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("\tping\n"), std::string::npos) << out;
     ASSERT_TRUE(Interrupt(watch));
     ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
 }
@@ -953,7 +958,7 @@ TEST_F(Cli, TraceOfTheDialogue) {
     std::vector<std::string> shown;
     for (std::string line; std::getline(file, line);) shown.push_back(line.substr(line.find(' ')));
     EXPECT_EQ(shown,
-              (std::vector<std::string>{" > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CMEE=1\\r",
+ (std::vector<std::string>{" > AT\\r", " < AT\\r\\r\\nOK\\r\\n", " > ATE0\\r", " < ATE0\\r\\r\\nOK\\r\\n", " > AT+CMEE=1\\r",
                                         " < \\r\\nOK\\r\\n", " > AT+CSQ\\r",
                                         " < \\r\\n+CSQ: 21,99\\r\\n\\r\\nOK\\r\\n"}));
     // TELVARA_TRACE, which every program follows, appends to the same file.

@@ -1,13 +1,17 @@
 // The simulator's own parsing pieces: PDUs, the message file, command lines, alphabets.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "at_command_line.h"
 #include "character_set.h"
 #include "message_file.h"
 #include "message_pdu.h"
 #include "modem_clock.h"
+#include "network.h"
 #include "profile.h"
 #include "sim_options.h"
 #include "submit_pdu.h"
@@ -428,6 +432,52 @@ TEST(SimOptions, LinkOptionsAndFaults) {
         EXPECT_FALSE(refused.error.empty());
     }
     EXPECT_TRUE(ParseSimOptions({"--help"}).error.empty());
+}
+
+// --- One number, one simulator ---
+
+class NetworkNumbers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = testing::TempDir() + "numbers-" + std::to_string(getpid());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dir;
+};
+
+TEST_F(NetworkNumbers, ASecondSimulatorWithTheNumberIsRefused) {
+    std::string error;
+    auto first = std::make_unique<FolderNetwork>(dir, "+1 555 123 0001");
+    ASSERT_TRUE(first->Join(error)) << error;
+    FolderNetwork second(dir, "15551230001");
+    EXPECT_FALSE(second.Join(error));
+    EXPECT_EQ(error, "the number 15551230001 is in use by another simulator on the network " +
+                         dir + " (pid " + std::to_string(getpid()) + ")");
+    // The first one's messages still reach it.
+    EXPECT_TRUE(first->Send("15551230001", StoredMessage{}));
+    int collected = 0;
+    first->Collect([&](const StoredMessage&) { return ++collected, true; });
+    EXPECT_EQ(collected, 1);
+    // Once it has left, the number is free.
+    first.reset();
+    FolderNetwork third(dir, "15551230001");
+    EXPECT_TRUE(third.Join(error)) << error;
+}
+
+TEST_F(NetworkNumbers, ANumberLeftByOneThatDiedIsTakenOver) {
+    // What a simulator killed outright leaves: its owner file, unlocked, and its inbox.
+    const auto box = std::filesystem::path(dir) / "15551230001";
+    std::filesystem::create_directories(box / "inbox");
+    std::ofstream(box / "owner") << "999999";
+    std::ofstream(box / "inbox" / "1-1.msg") << "from 5551230002\ntext waiting\n";
+    FolderNetwork next(dir, "15551230001");
+    std::string error;
+    ASSERT_TRUE(next.Join(error)) << error;
+    std::vector<std::string> texts;
+    next.Collect([&](const StoredMessage& message) { return texts.push_back(message.body), true; });
+    EXPECT_EQ(texts, std::vector<std::string>{"waiting"});
 }
 
 }  // namespace

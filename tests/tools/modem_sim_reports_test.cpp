@@ -47,7 +47,7 @@ protected:
 
 TEST_F(NetworkReports, TheSettingIsOfferedAndRead) {
     Played("ATE0\r");
-    EXPECT_EQ(Played("AT+CNMI=?\r"), "\r\n+CNMI: (0-2),(0-3),(0),(0-2),(0,1)\r\n\r\nOK\r\n");
+    EXPECT_EQ(Played("AT+CNMI=?\r"), "\r\n+CNMI: (0-2),(0-3),(0-2),(0-2),(0,1)\r\n\r\nOK\r\n");
     EXPECT_EQ(Played("AT+CNMI=2,1,0,2,0;+CNMI?\r"), "\r\n+CNMI: 2,1,0,2,0\r\n\r\nOK\r\n");
     EXPECT_EQ(Played("AT+CNMI=2,1,0,3,0\r"), "\r\nERROR\r\n");
 }

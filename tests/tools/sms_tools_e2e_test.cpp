@@ -5,6 +5,7 @@
 // Each answer is what TS 27.007 / 27.005 give for it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 
 #include "modem_sim_process.h"
@@ -156,6 +157,94 @@ TEST_F(OtherSmsTools, AGatewayDaemonStartsTakesInEachMessageAndSends) {
     for (Step& step : Send("0E", "C470B9FD7683E6E1FC1C844E03", 1)) steps.push_back(step);
     Replay(*line, steps);
     SecondPhoneReceived("0E", "C470B9FD7683E6E1FC1C844E03");
+}
+
+// What a monitor of an established command-line tool asks at its start: the commands of its
+// start-up, the test form of each, and the phonebook, packet service, caller id and battery
+// that it shows. Each gets an answer that means something, never ERROR.
+class MonitorStartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string book = testing::TempDir() + "monitor-phonebook.txt";
+        std::ofstream(book) << "# name and number\nSM +15551230002 Alice\nSM 7 5551230003 Bob\n"
+                               "ME +15551230004 Carol\n";
+        ModemSimOptions options;
+        options.number = "5551230001";
+        options.messages = kStored;
+        options.extraArgs = {"--phonebook", book};
+        sim = std::make_unique<ModemSim>(options, 1);
+        ASSERT_TRUE(sim->Started()) << sim->Error();
+        line = std::make_unique<RawModemLine>(sim->LinkPath());
+        ASSERT_TRUE(line->Ok());
+    }
+    std::unique_ptr<ModemSim> sim;
+    std::unique_ptr<RawModemLine> line;
+};
+
+TEST_F(MonitorStartUp, EveryCommandIsAnswered) {
+    const std::vector<Step> steps{
+        Command("AT", ""),
+        Command("AT+CFUN=?", "+CFUN: (0,1,4),(0,1)"),
+        Command("AT+CFUN=1", ""),
+        Command("AT+CFUN?", "+CFUN: 1"),
+        Command("AT+CPIN=?", ""),
+        Command("AT+CPIN?", "+CPIN: READY"),
+        Command("AT+CMEE=?", "+CMEE: (0-2)"),
+        Command("AT+CMEE=1", ""),
+        Command("AT+CGMI", "Telvara Wireless"),
+        Command("AT+GMI", "Telvara Wireless"),
+        Command("AT+GMM", "TW-100"),
+        Command("AT+GMR", "1.0.3"),
+        Command("AT+GSN", "356938035643809"),
+        Command("AT+CIMI", "001010123456789"),
+        Command("AT+CNUM", "+CNUM: \"\",\"5551230001\",129"),
+        Command("AT+CREG=?", "+CREG: (0-2)"),
+        Command("AT+CREG?", "+CREG: 0,1"),
+        Command("AT+COPS=?", "+COPS: (2,\"Telvara Mobile\",\"Telvara\",\"00101\"),,(0-4),(0-2)"),
+        Command("AT+COPS?", "+COPS: 0,0,\"Telvara Mobile\""),
+        Command("AT+CSQ=?", "+CSQ: (0-31,99),(0-7,99)"),
+        Command("AT+CSQ", "+CSQ: 21,99"),
+        Command("AT+CGATT=?", "+CGATT: (0,1)"),
+        Command("AT+CGATT?", "+CGATT: 1"),
+        Command("AT+CGATT=1", ""),
+        Command("AT+CLIP=?", "+CLIP: (0,1)"),
+        Command("AT+CLIP=1", ""),
+        Command("AT+CLIP?", "+CLIP: 1,1"),
+        Command("AT+CBC=?", "+CBC: (0-3),(0-100)"),
+        Command("AT+CBC", "+CBC: 0,100"),
+        Command("AT+CPMS=?", "+CPMS: (\"SM\"),(\"SM\"),(\"SM\")"),
+        Command("AT+CPMS?", "+CPMS: \"SM\",2,255,\"SM\",2,255,\"SM\",2,255"),
+        Command("AT+CPMS=\"SM\",\"SM\",\"SM\"", "+CPMS: 2,255,2,255,2,255"),
+        Command("AT+CSCA?", "+CSCA: \"+15550000000\",145"),
+        Command("AT+CSDH=?", "+CSDH: (0,1)"),
+        Command("AT+CSDH?", "+CSDH: 0"),
+        Command("AT+CMGF=?", "+CMGF: (0,1)"),
+        Command("AT+CSCS=?", "+CSCS: (\"GSM\",\"IRA\",\"PCCP437\",\"HEX\",\"UCS2\")"),
+        Command("AT+CNMI=?", "+CNMI: (0-2),(0-3),(0-2),(0-2),(0,1)"),
+        Command("AT+CNMI=2,1,0,0,0", ""),
+        Command("AT+CNMI?", "+CNMI: 2,1,0,0,0"),
+        Command("AT+CPBS=?", "+CPBS: (\"SM\",\"ME\")"),
+        Command("AT+CPBS=\"SM\"", ""),
+        Command("AT+CPBS?", "+CPBS: \"SM\",2,250"),
+        Command("AT+CPBR=?", "+CPBR: (1-250),40,18"),
+        Command("AT+CPBR=1,250",
+                "+CPBR: 1,\"+15551230002\",145,\"Alice\"\r\n+CPBR: 7,\"5551230003\",129,\"Bob\""),
+        Command("AT+CPBF=?", "+CPBF: 40,18"),
+        Command("AT+CPBF=\"al\"", "+CPBF: 1,\"+15551230002\",145,\"Alice\""),
+        Command("AT+CPBW=?", "+CPBW: (1-250),40,(129,145),18"),
+        Command("AT+CPBW=,\"+15551230005\",145,\"Dave\"", ""),
+        Command("AT+CPBR=2", "+CPBR: 2,\"+15551230005\",145,\"Dave\""),
+        Command("AT+CPBS=\"ME\"", ""),
+        Command("AT+CPBR=1,100", "+CPBR: 1,\"+15551230004\",145,\"Carol\""),
+        Command("AT+CMGF=0", ""),
+        Command("AT+CMGL=?", "+CMGL: (0-4)"),
+        Command("AT+CMGL=4",
+                "+CMGL: 1,0,\"\",24\r\n" + kHelloPdu + "\r\n+CMGL: 2,1,\"\",32\r\n" + kUcs2Pdu),
+        Command("AT+CMGR=1", "+CMGR: 1,\"\",24\r\n" + kHelloPdu),
+        Command("AT+CMGD=?", "+CMGD: (1,2),(0-4)"),
+        Command("AT+CMGD=1,0", ""),
+    };
+    Replay(*line, steps);
 }
 
 }  // namespace

@@ -33,6 +33,17 @@ Result UnstructuredData(Modem&, const AtCommand&, Lines&);
 Result EnterPin(Modem&, const AtCommand&, Lines&);
 Result PinRetries(Modem&, const AtCommand&, Lines&);
 
+// phonebook_commands.cpp: TS 27.007 8.11 to 8.14
+Result PhonebookStorage(Modem&, const AtCommand&, Lines&);
+Result PhonebookRead(Modem&, const AtCommand&, Lines&);
+Result PhonebookWrite(Modem&, const AtCommand&, Lines&);
+Result PhonebookFind(Modem&, const AtCommand&, Lines&);
+
+// status_commands.cpp: TS 27.007 10.1.9, 7.6, 8.4
+Result PacketAttach(Modem&, const AtCommand&, Lines&);
+Result CallingLineIdentification(Modem&, const AtCommand&, Lines&);
+Result BatteryCharge(Modem&, const AtCommand&, Lines&);
+
 // identity_commands.cpp: TS 27.007 5, V.25ter 6.1
 Result Identity(Modem&, const AtCommand&, Lines&);
 Result SubscriberIdentity(Modem&, const AtCommand&, Lines&);

@@ -139,6 +139,13 @@ Handler HandlerOf(const std::string& name) {
         {"+GMR", Identity},
         {"+GSN", Identity},
         {"+CIMI", SubscriberIdentity},
+        {"+CPBS", PhonebookStorage},
+        {"+CPBR", PhonebookRead},
+        {"+CPBW", PhonebookWrite},
+        {"+CPBF", PhonebookFind},
+        {"+CGATT", PacketAttach},
+        {"+CLIP", CallingLineIdentification},
+        {"+CBC", BatteryCharge},
     };
     const auto found = table.find(name);
     return found == table.end() ? nullptr : found->second;

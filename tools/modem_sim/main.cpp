@@ -30,6 +30,23 @@ bool LoadMessages(const std::string& path, MessageStore& store, std::string& err
            (error = path + ": " + error, false);
 }
 
+std::string FileText(const std::string& path, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        error = "cannot read " + path;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool LoadPhonebook(const std::string& path, Profile& profile, std::string& error) {
+    if (path.empty())
+        return true;
+    const std::string text = FileText(path, error);
+    return error.empty() && (ParsePhonebookFile(text, profile.phonebook, error) ||
+                             (error = path + ": " + error, false));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,10 +62,11 @@ int main(int argc, char** argv) {
     const pid_t parent = getppid();
     if (options.exitWithParent && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent))
         return 1;
-    const auto profile = LoadProfile(options.profile);
+    auto profile = LoadProfile(options.profile);
     MessageStore store(profile.profile ? profile.profile->storages : std::vector<StorageSize>{});
     std::string error = profile.error;
-    if (!profile.profile || !LoadMessages(options.messagesFile, store, error)) {
+    if (!profile.profile || !LoadMessages(options.messagesFile, store, error) ||
+        !LoadPhonebook(options.phonebookFile, *profile.profile, error)) {
         std::fprintf(stderr, "modem-sim: %s\n", error.c_str());
         return 2;
     }

@@ -51,7 +51,9 @@ ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::strin
              0,
              0,
              {},
-             SimCard(profile.pin, profile.puk)} {}
+             SimCard(profile.pin, profile.puk),
+             {},
+             Phonebook(profile.phonebook)} {}
 
 void ModemEngine::Receive(std::string_view bytes, Replies& replies) {
     for (char c : bytes) {

@@ -8,6 +8,7 @@
 #include "at_command_line.h"
 #include "character_set.h"
 #include "modem_clock.h"
+#include "phonebook.h"
 #include "profile.h"
 #include "sim_card.h"
 #include "sms/status_report.h"
@@ -29,6 +30,7 @@ struct ModemSettings {
     CharacterSet characterSet = CharacterSet::Gsm;
     int indicationMode = 0;  // AT+CNMI <mode>
     int indicationMt = 0;    // AT+CNMI <mt>: 1 announces stored messages with +CMTI
+    int broadcastMode = 0;   // AT+CNMI <bm>: taken, though no cell broadcast ever comes
     int reportSetting = 0;   // AT+CNMI <ds>: 1 passes status reports on, 2 stores them
     ModemClock clock;
     int functionality = 1;                  // AT+CFUN: 1 full, 0 minimum, 4 radio off
@@ -39,6 +41,8 @@ struct ModemSettings {
     std::string serviceCentre;              // AT+CSCA; empty when none is known
     bool showTextHeaderValues = false;      // AT+CSDH
     TextModeParameters textModeParameters;  // AT+CSMP
+    bool packetAttached = true;             // AT+CGATT
+    int callingLineIdentification = 0;      // AT+CLIP <n>
 };
 
 // Registered on the home network: the radio is on and nobody asked to deregister.
@@ -94,6 +98,7 @@ struct Modem {
     Lines afterAnswer;               // unsolicited lines due right after the answer (+CUSD:)
     SimCard sim;                     // with the PIN of the profile, if it has one
     std::vector<DueReport> dueReports = {};
+    Phonebook phonebook = Phonebook();  // with the profile's entries
 };
 
 using Handler = Result (*)(Modem&, const AtCommand&, Lines&);

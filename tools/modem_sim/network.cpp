@@ -1,5 +1,7 @@
 #include "network.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,6 +26,32 @@ FolderNetwork::~FolderNetwork() {
     std::error_code ignored;
     if (!inbox_.empty())
         fs::remove_all(fs::path(inbox_).parent_path(), ignored);
+    if (owner_ >= 0)
+        close(owner_);  // lets the number go
+}
+
+bool FolderNetwork::Claim(const std::string& box, std::string& error) {
+    const std::string path = box + "/owner";
+    owner_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (owner_ < 0) {
+        error = "cannot join the network at " + box + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(owner_, LOCK_EX | LOCK_NB) != 0) {
+        char pid[32] = {};
+        const ssize_t n = pread(owner_, pid, sizeof pid - 1, 0);
+        const std::string holder(pid, n > 0 ? static_cast<std::size_t>(n) : 0);
+        error = "the number " + number_ + " is in use by another simulator on the network " +
+                dir_ + (holder.empty() ? "" : " (pid " + holder + ")");
+        close(owner_);
+        owner_ = -1;
+        return false;
+    }
+    // One that died left its number behind: it is this one's now. The pid only names the
+    // holder in another one's error.
+    const std::string pid = std::to_string(getpid());
+    static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, pid.data(), pid.size(), 0) > 0);
+    return true;
 }
 
 std::string FolderNetwork::DigitsOf(const std::string& number) {
@@ -42,6 +70,8 @@ bool FolderNetwork::Join(std::string& error) {
     std::error_code ec;
     const fs::path inbox = fs::path(dir_) / digits / "inbox";
     fs::create_directories(inbox, ec);
+    if (!ec && !Claim(inbox.parent_path().string(), error))
+        return false;
     watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (ec || watch_ < 0 ||
         inotify_add_watch(watch_, inbox.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE) < 0) {

@@ -8,7 +8,9 @@
 // A network of simulators through a shared folder: each one that joins with its number has an
 // inbox there, DIR/<digits>/inbox; a message for that number is written beside it and renamed
 // into it, so that a reader never sees half a file. A message for a number that no simulator
-// has joined with is dropped, as a network drops a message to nobody.
+// has joined with is dropped, as a network drops a message to nobody. A number is held by one
+// simulator at a time, through a lock on DIR/<digits>/owner that ends with its process: a
+// second one is refused, and one started after a simulator died takes the number over.
 class FolderNetwork {
 public:
     FolderNetwork(std::string dir, std::string number);
@@ -17,14 +19,18 @@ public:
     FolderNetwork& operator=(const FolderNetwork&) = delete;
 
     bool Join(std::string& error);
+    // Takes the number for this simulator; false when a running one has it.
+    bool Claim(const std::string& box, std::string& error);
     // Readable when a message may have arrived (inotify).
     int Fd() const { return watch_; }
     // False when nobody has that number.
     bool Send(const std::string& to, const StoredMessage& message);
-    // Messages in the inbox, oldest first; `take` says whether each was stored, and those not
-    // taken stay for a later call.
+    // Messages in the inbox, oldest first; `take` says whether each was stored. The first one
+    // not taken ends the call: it and those after it stay for a later one.
     template <typename Take>
     void Collect(Take take);
+    // The watch's events read and forgotten: the inbox is not looked at now.
+    void TakeWatchEvents() { DrainWatch(); }
 
     static std::string DigitsOf(const std::string& number);
 
@@ -36,6 +42,7 @@ private:
     std::string number_;
     std::string inbox_;
     int watch_ = -1;
+    int owner_ = -1;  // the locked DIR/<digits>/owner
     unsigned sent_ = 0;
 };
 
@@ -46,7 +53,8 @@ void FolderNetwork::Collect(Take take) {
     DrainWatch();
     for (const auto& path : InboxFiles()) {
         StoredMessage message;
-        if (!ReadDeliveredMessage(path, message) || take(message))
-            std::remove(path.c_str());
+        if (ReadDeliveredMessage(path, message) && !take(message))
+            return;
+        std::remove(path.c_str());
     }
 }

@@ -199,6 +199,12 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"report-delivered", Number(&Profile::reportDelivered)},
         {"report-nobody", Number(&Profile::reportNobody)},
         {"report-delay", Number(&Profile::reportDelayMs)},
+        {"phonebook",
+         [](Profile& p, const std::string& v) {
+             std::string ignored;
+             const auto entry = ParsePhonebookEntry(v, ignored);
+             return entry && (p.phonebook.push_back(*entry), true);
+         }},
     };
     return table;
 }

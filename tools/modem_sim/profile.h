@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "phonebook.h"
 #include "stored_message.h"
 
 // How one make of modem differs from another, as data. A profile is text of "key value" lines
@@ -54,6 +55,8 @@
 //                             (TS 23.040 9.2.3.15; default 0, received by the recipient)
 //   report-nobody STATUS      ... on a message to a number that nobody has (default 67, not
 //                             obtainable)
+//   phonebook ENTRY           a phonebook entry: SM or ME, an optional index, the number, the
+//                             name ("phonebook SM +15551230002 Alice"); repeat for more
 //   report-delay MS           a report comes MS milliseconds after the send (default 0: right
 //                             after its answer), as AT+CNMI's <ds> says then: passed on with
 //                             +CDS (1), stored in SR and announced with +CDSI (2; passed on
@@ -106,6 +109,7 @@ struct Profile {
     std::vector<StorageSize> storages;
     std::map<std::string, UssdAnswerLine> ussd;  // by code
     std::vector<int> sendRefusals;
+    std::vector<PhonebookEntry> phonebook;
 };
 
 struct ProfileResult {

@@ -11,7 +11,7 @@ using Form = AtCommand::Form;
 const std::set<std::string>& CommandsWithoutSim() {
     static const std::set<std::string> names{
         "E",     "V",    "Z",     "&F",    "I",     "+CMEE", "+CPIN", "+CPINR", "+CFUN", "+CSCS",
-        "+CCLK", "+CSQ", "+CGMI", "+CGMM", "+CGMR", "+CGSN", "+GMI",  "+GMM",   "+GMR",  "+GSN"};
+        "+CCLK", "+CSQ", "+CBC", "+CGMI", "+CGMM", "+CGMR", "+CGSN", "+GMI",  "+GMM",   "+GMR",  "+GSN"};
     return names;
 }
 

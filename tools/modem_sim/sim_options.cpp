@@ -37,6 +37,7 @@ const std::map<std::string, Setter>& OptionTable() {
         {"--number", Text(&SimOptions::number)},
         {"--network", Text(&SimOptions::networkDir)},
         {"--messages", Text(&SimOptions::messagesFile)},
+        {"--phonebook", Text(&SimOptions::phonebookFile)},
         {"--profile", Text(&SimOptions::profile)},
         {"--log", Text(&SimOptions::logFile)},
         {"--delay", Number(&FaultOptions::delayMs)},
@@ -94,6 +95,8 @@ Options:
   --network DIR       network folder shared by several simulators: a message sent to
                       another simulator's number is stored there ("+CMTI:" announces it)
   --messages FILE     messages stored at start (format: see the samples folder)
+  --phonebook FILE    phonebook entries at start, a line each: SM or ME, an optional
+                      index, the number, the name ("SM +15551230002 Alice")
   --profile NAME|FILE the modem's variant: standard (default), bare, chatty, or a
                       profile file of "key value" lines
   --log FILE          append each command line received to FILE

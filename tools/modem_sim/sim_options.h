@@ -20,6 +20,7 @@ struct SimOptions {
     std::string number;
     std::string networkDir;
     std::string messagesFile;
+    std::string phonebookFile;
     std::string profile = "standard";
     std::string logFile;
     bool exitWithParent = false;

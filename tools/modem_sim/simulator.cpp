@@ -106,25 +106,34 @@ void Simulator::TakeInput() {
     Replies replies;
     engine_.Receive(bytes, replies);
     Play(replies);
-    // A message held back by a full storage may fit now that a command has run.
-    if (inboxWaiting_)
+    // A message held back by a full storage fits once a command made room (a delete, another
+    // storage chosen for new messages); the folder is not looked at before.
+    if (inboxWaiting_ && ReceivingStorageHasRoom())
         TakeNetwork();
+}
+
+bool Simulator::ReceivingStorageHasRoom() const {
+    const std::string& storage = store_.Chosen(MessageStore::Receive);
+    return store_.CountOf(storage) < store_.CapacityOf(storage);
 }
 
 void Simulator::TakeNetwork() {
     if (!network_)
         return;
+    // While messages wait for room, one more that arrives waits too.
+    if (inboxWaiting_ && !ReceivingStorageHasRoom())
+        return network_->TakeWatchEvents();
     Replies replies;
-    inboxWaiting_ = false;
+    bool waiting = false;
     network_->Collect([&](const StoredMessage& message) {
-        const bool stored = engine_.Deliver(message, replies);
-        if (!stored) {
-            if (!inboxWaiting_)
-                Log("# storage full: message from " + message.address + " waits");
-            inboxWaiting_ = true;
-        }
-        return stored;
+        waiting = !engine_.Deliver(message, replies);
+        if (waiting && !inboxWaiting_)
+            Log("# storage full: message from " + message.address + " waits");
+        return !waiting;
     });
+    if (inboxWaiting_ && !waiting)
+        Log("# storage no longer full: the messages that waited are stored");
+    inboxWaiting_ = waiting;
     Play(replies);
 }
 

@@ -23,6 +23,7 @@ private:
     bool Start(std::string& error);
     void TakeInput();
     void TakeNetwork();
+    bool ReceivingStorageHasRoom() const;
     // The network's status reports, when they are due.
     int MsUntilNextReport() const;
     void TakeDueReports();

@@ -128,22 +128,26 @@ Result NewMessageIndication(Modem& modem, const AtCommand& command, Lines& lines
     ModemSettings& settings = modem.settings;
     if (command.form == Form::Read) {
         lines.push_back("+CNMI: " + std::to_string(settings.indicationMode) + "," +
-                        std::to_string(settings.indicationMt) + ",0," +
+                        std::to_string(settings.indicationMt) + "," +
+                        std::to_string(settings.broadcastMode) + "," +
                         std::to_string(settings.reportSetting) + ",0");
         return Ok();
     }
     if (command.form == Form::Test)
-        return lines.push_back("+CNMI: (0-2),(0-3),(0),(0-2),(0,1)"), Ok();
+        return lines.push_back("+CNMI: (0-2),(0-3),(0-2),(0-2),(0,1)"), Ok();
     const auto parameters = SplitParameters(command.argument);
     const auto mode = NumberOf(parameters.front());
     const auto mt = parameters.size() > 1 ? NumberOf(parameters[1]) : std::optional<int>(0);
+    const auto bm = parameters.size() > 2 && !parameters[2].text.empty() ? NumberOf(parameters[2])
+                                                                         : std::optional<int>(0);
     const auto ds = parameters.size() > 3 && !parameters[3].text.empty() ? NumberOf(parameters[3])
                                                                          : std::optional<int>(0);
-    if (command.form != Form::Set || !mode || !mt || !ds || *mode > 2 || *mt > 3 || *ds < 0 ||
-        *ds > 2 || parameters.size() > 5)
+    if (command.form != Form::Set || !mode || !mt || !bm || !ds || *mode > 2 || *mt > 3 ||
+        *bm < 0 || *bm > 2 || *ds < 0 || *ds > 2 || parameters.size() > 5)
         return Error();
     settings.indicationMode = *mode;
     settings.indicationMt = *mt;
+    settings.broadcastMode = *bm;
     settings.reportSetting = *ds;
     return Ok();
 }

@@ -1,23 +1,6 @@
 #pragma once
 
-#include <string>
-
-#include "sms/coding.h"
-
-// How telvara send sends a text. Text mode, as the driver's SendMessage does, while the text
-// fits one message in the GSM alphabet and the modem's text mode carries it unchanged; else
-// PDU mode, with the SMS-SUBMIT PDUs of the coding (GSM 7-bit or UCS2, cut into parts).
-struct SendPlan {
-    bool textMode = false;
-    std::string cp437;       // the text in code page 437, for text mode
-    sms::SubmitParts parts;  // the PDU form, whichever mode is chosen
-};
-
-// Refused: a destination that is not "+" and digits or digits, a text that is not UTF-8 or
-// needs more than 255 parts. `reference` is the concatenation reference of a long text;
-// `statusReport` asks for a report of each part (TP-SRR).
-sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference,
-                               bool statusReport = false);
+#include "send_plan.h"
 
 // A concatenation reference for a new message: each message needs its own, and telvara keeps
 // no count from run to run, so it is drawn at random (0 to 255).
