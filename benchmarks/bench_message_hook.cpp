@@ -18,6 +18,8 @@ ShownMessage AMessage() {
             "Meeting moved to 15:00, room 4.",
             1,
             {},
+            {},
+            {},
             {}};
 }
 

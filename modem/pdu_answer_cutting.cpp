@@ -54,6 +54,16 @@ std::optional<PduHeader> CutPduListHeader(std::string_view header) {
     return PduHeader{*index, *status};
 }
 
+std::optional<std::int16_t> IndexOfListHeader(std::string_view header) {
+    const auto fields = FieldsAfter(header, "+CMGL:");
+    if (!fields)
+        return std::nullopt;
+    const auto index = ParseInt16(std::string_view(*fields).substr(0, fields->find(',')));
+    if (!index || *index < 0)
+        return std::nullopt;
+    return index;
+}
+
 std::optional<std::string> PduOfLine(std::string_view line) {
     if (!line.ends_with("\r\n"))
         return std::nullopt;

@@ -18,6 +18,8 @@ struct PduHeader {
 std::optional<PduHeader> CutPduReadHeader(std::string_view header);
 // "+CMGL: <index>,<stat>,[<alpha>],<length>".
 std::optional<PduHeader> CutPduListHeader(std::string_view header);
+// The <index> of a "+CMGL:" header whose other fields may not read.
+std::optional<std::int16_t> IndexOfListHeader(std::string_view header);
 // The PDU line: hex digits, as the modem wrote them; none when it is anything else.
 std::optional<std::string> PduOfLine(std::string_view line);
 // <mr> of the report "+CMGS: <mr>[,<scts>|<ackpdu>]": 0 to 255.

@@ -61,6 +61,7 @@ void ReceiveRouter::DropLineBeyondBound() {
 
 void ReceiveRouter::BeginAnswer(std::string prefix) {
     answer_ = {std::move(prefix), std::nullopt};
+    droppedListed_ = 0;
 }
 
 void ReceiveRouter::FinishListedText() {
@@ -124,6 +125,8 @@ void ReceiveRouter::FinishText() {
             if (listing_.Room() >= 2) {
                 listing_.Add(text.Header());
                 listing_.Add(*body);
+            } else {
+                ++droppedListed_;
             }
             break;
         case MessageText::Kind::Report:

@@ -32,6 +32,8 @@ public:
     // The listing is no longer waited for: a listed text still being taken is whole as it
     // stands and goes into the listing queue.
     void FinishListedText();
+    // Listed entries dropped because the listing queue was full, since the last BeginAnswer.
+    int DroppedListedEntries() const { return droppedListed_; }
     // Forgets a line cut off when the last connection ended, and what it was expected to be:
     // nothing of it belongs to what the next connection brings.
     void Reset();
@@ -63,4 +65,5 @@ private:
     std::size_t scannedUpTo_ = 0;    // no CR LF starts before this offset in receiveBuffer_
     bool droppingLongLine_ = false;  // the line coming in is too long: dropped up to its CR LF
     DueAnswer answer_;
+    int droppedListed_ = 0;
 };

@@ -51,7 +51,11 @@ Result<ReportIndication> OfText(std::string_view entry) {
         return Refused(entry, "does not have the seven fields of text mode");
     const auto reference = Octet(f[1]);
     const auto status = Octet(f[6]);
-    const int type = NumberField(f[3]).value_or(sms::kNationalType);
+    // <tora> is an octet; an empty one is the national form.
+    const auto typeOctet = Octet(f[3]);
+    if (!typeOctet && NumberField(f[3]))
+        return Refused(entry, "has a type of address that is not an octet");
+    const int type = typeOctet.value_or(sms::kNationalType);
     const std::string& number = f[2].text;
     sms::StatusReport report;
     report.recipient = {

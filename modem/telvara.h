@@ -79,6 +79,8 @@ public:
     // being taken is whole as it stands, and CheckListMessages hands it over. Only a final
     // result or the next header ends a text otherwise, and some modems send no final result.
     void EndListing() { router_.FinishListedText(); }
+    // Entries of this listing that came while ListQueue was full and were dropped whole.
+    int DroppedListedEntries() const { return router_.DroppedListedEntries(); }
     bool CheckMessages(std::int16_t& index);
     // The next status report the modem passed on or announced, as it came: "+CDS: <length>"
     // CR LF and its PDU CR LF (PDU mode), "+CDS: <fields>" CR LF (text mode), or
@@ -231,6 +233,16 @@ public:
     // CheckListedPdu as they come, the end with CheckListEnd.
     bool ListStoredPdus();
     bool CheckListedPdu(std::int16_t& index, int& status, std::string& pdu);
+    // The next listed entry as it came, one that does not read too: then `problem` says why
+    // ("the header does not read", "the PDU line is not hex digits") and `index` is the
+    // header's, or -1. False when no entry is waiting.
+    struct ListedPdu {
+        std::int16_t index = -1;
+        int status = 0;
+        std::string pdu;
+        std::string problem;
+    };
+    bool TakeListedPdu(ListedPdu& entry);
 
     // The SIM's PIN (AT+CPIN, TS 27.007 8.3): true when the modem took it. Only digits are
     // written; they go to the port as a secret, which a trace of the dialogue shows as "****".

@@ -1,8 +1,9 @@
 #include <algorithm>
 
+#include "answer_cutting.h"
 #include "final_result.h"
-#include "sms/hex_text.h"
 #include "pdu_answer_cutting.h"
+#include "sms/hex_text.h"
 #include "sms/pdu.h"
 #include "submission_checks.h"
 #include "telvara.h"
@@ -53,17 +54,38 @@ bool Telvara::ListStoredPdus() {
 }
 
 bool Telvara::CheckListedPdu(std::int16_t& index, int& status, std::string& pdu) {
+    ListedPdu entry;
+    if (!TakeListedPdu(entry) || !entry.problem.empty())
+        return false;
+    index = entry.index;
+    status = entry.status;
+    pdu = std::move(entry.pdu);
+    return true;
+}
+
+bool Telvara::TakeListedPdu(ListedPdu& entry) {
     if (ListQueue.Count() < 2)
         return false;
     const std::string header = ListQueue.Remove();
     const std::string body = ListQueue.Remove();
+    entry = {};
     const auto listed = CutPduListHeader(header);
     auto hex = PduOfLine(body);
-    if (!listed || !hex)
-        return false;
-    index = listed->index;
-    status = listed->status;
-    pdu = std::move(*hex);
+    if (!listed) {
+        // The index, when at least that reads, names the entry that was dropped.
+        if (const auto index = IndexOfListHeader(header))
+            entry.index = *index;
+        entry.problem = "its header does not read (" + TrimmedLine(header) + ")";
+        return true;
+    }
+    entry.index = listed->index;
+    entry.status = listed->status;
+    if (!hex) {
+        entry.problem =
+            TrimmedLine(body).empty() ? "its PDU line is empty" : "its PDU line is not hex digits";
+        return true;
+    }
+    entry.pdu = std::move(*hex);
     return true;
 }
 

@@ -58,32 +58,39 @@ std::optional<std::string> PackedSeptets(std::string_view str) {
     return septets;
 }
 
-std::string Gsm7Text(std::string_view str) {
+struct Decoded {
+    std::string text;
+    bool bytesAsHex = false;
+};
+
+Decoded BytesAsHex(std::string_view str) {
+    return {HexTextOfBytes(str), true};
+}
+
+Decoded Gsm7Text(std::string_view str) {
     if (auto septets = PackedSeptets(str))
-        return sms::Utf8OfCodePoints(sms::TextOfGsmSeptets(*septets));
+        return {sms::Utf8OfCodePoints(sms::TextOfGsmSeptets(*septets))};
     // In the "GSM" character set, one septet a byte; a modem that gives another set anyway
     // gives ASCII or UTF-8, kept as they are.
     const bool septetBytes = std::all_of(
         str.begin(), str.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
     if (septetBytes)
-        return sms::Utf8OfCodePoints(sms::TextOfGsmSeptets(str));
+        return {sms::Utf8OfCodePoints(sms::TextOfGsmSeptets(str))};
     if (sms::CodePointsOfUtf8(str))
-        return std::string(str);
-    std::string text;
-    for (char c : str)
-        sms::AppendUtf8(text, static_cast<unsigned char>(c) < 0x80 ? static_cast<char32_t>(c)
-                                                                   : sms::kReplacementCharacter);
-    return text;
+        return {std::string(str)};
+    return BytesAsHex(str);
 }
 
-std::string TextOf(std::string_view str, int dcs) {
+Decoded TextOf(std::string_view str, int dcs) {
+    const bool hexOctets = IsHexText(str) && str.size() % 2 == 0;
     switch (AlphabetOf(dcs)) {
         case UssdAlphabet::Ucs2:
-            if (IsHexText(str) && str.size() % 4 == 0)
-                return sms::Utf8OfCodePoints(sms::TextOfUcs2Octets(*BytesOfHexText(str)));
-            return std::string(str);
+            if (hexOctets && str.size() % 4 == 0)
+                return {sms::Utf8OfCodePoints(sms::TextOfUcs2Octets(*BytesOfHexText(str)))};
+            return BytesAsHex(str);
         case UssdAlphabet::Data8:
-            return std::string(str);  // hex digits, as 8-bit messages are shown
+            // Hex digits, as 8-bit messages are shown; bytes as they came are made so.
+            return hexOctets ? Decoded{std::string(str)} : BytesAsHex(str);
         case UssdAlphabet::Gsm7:
             break;
     }
@@ -134,6 +141,8 @@ std::optional<UssdAnswer> CutUssdAnswer(std::string_view line) {
         dcs = SmallNumber(after.substr(after.find(',') + 1));
     if (!dcs || *dcs > 255)
         return std::nullopt;
-    answer.text = TextOf(line.substr(open + 1, close - open - 1), *dcs);
+    auto decoded = TextOf(line.substr(open + 1, close - open - 1), *dcs);
+    answer.text = std::move(decoded.text);
+    answer.bytesAsHex = decoded.bytesAsHex;
     return answer;
 }

@@ -27,9 +27,13 @@ enum class UssdStatus {
 struct UssdAnswer {
     UssdStatus status = UssdStatus::Done;
     std::optional<std::string> text;  // UTF-8; none when the answer holds no <str>
+    // The text is the hex digits of the bytes that came, which were not the coding that <dcs>
+    // claims (UCS2 that is not hex digits, 8-bit data or 7-bit text as bytes of their own).
+    bool bytesAsHex = false;
 };
 
 // The answer line, its text decoded by <dcs> (TS 23.038 5): UCS2 as hex digits of UTF-16,
 // GSM 7-bit plain (in the "GSM" character set) or as hex digits of packed septets, as some
-// modems give it; 8-bit data as its hex digits. Lines of another kind give none.
+// modems give it; 8-bit data as its hex digits. What is not the coding it claims comes as the
+// hex digits of its bytes, with `bytesAsHex`. Lines of another kind give none.
 std::optional<UssdAnswer> CutUssdAnswer(std::string_view line);

@@ -1,13 +1,25 @@
 #include "dialogue_trace.h"
 
+#include "private_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 std::shared_ptr<DialogueTrace> DialogueTrace::Open(const std::string& path, std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    // It holds every message read and sent: for the owner alone.
+    const int fd = OpenPrivateFile(path, O_WRONLY | O_APPEND | O_CREAT, error);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "a");
     if (!file) {
-        error = "cannot write the trace " + path + ": " + std::strerror(errno);
+        if (fd >= 0) {
+            error = path + ": " + std::strerror(errno);
+            ::close(fd);
+        }
+        error = "cannot write the trace " + error;
         return nullptr;
     }
     return std::shared_ptr<DialogueTrace>(new DialogueTrace(file));

@@ -1,9 +1,9 @@
 #include "sms/address.h"
 
+#include "sms/dial_string.h"
 #include "sms/gsm_alphabet.h"
 #include "sms/septets.h"
 #include "sms/utf8.h"
-#include "sms/dial_string.h"
 
 namespace sms {
 namespace {
@@ -79,8 +79,12 @@ Result<std::string> AddressFieldOf(const Address& address) {
     std::string value;
     std::size_t semiOctets = 0;
     if (address.IsAlphanumeric()) {
+        // A name made of digits alone passes the check as a number: its septets are counted here.
         std::string septets;
         AppendGsmSeptets(septets, *CodePointsOfUtf8(address.text));
+        if (septets.size() > kMostAlphanumericSeptets)
+            return Result<std::string>::Failure(
+                "a sender's name is 1 to 11 characters of the GSM alphabet");
         value = PackSeptets(septets);
         semiOctets = (septets.size() * 7 + 3) / 4;
     } else {
@@ -98,6 +102,9 @@ Result<std::string> ServiceCentreFieldOf(const Address& address) {
     const auto checked = AddressOfText(address.text);
     if (!checked)
         return Result<std::string>::Failure("service centre: " + checked.error);
+    // Its digits would be read back as a name's septets.
+    if (address.IsAlphanumeric())
+        return Result<std::string>::Failure("service centre: its type says a name, not a number");
     const std::string value = SemiOctetsOf(Digits(address));
     return Success(static_cast<char>(value.size() + 1) + (static_cast<char>(address.type) + value));
 }

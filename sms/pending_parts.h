@@ -1,6 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
 #include <optional>
 #include <vector>
 
@@ -15,7 +19,9 @@ inline constexpr std::chrono::seconds kPartsWait{60};
 
 // New messages held until they are handed on, each once: a whole message at once, a long one
 // when its last part is in, or, with parts still missing, once `wait` has passed since its
-// latest part came in. The time is given by the caller.
+// latest part came in. The time is given by the caller. Parts are held by the message they
+// belong to, so that a new part costs what its own message costs, however many other parts
+// are held.
 class PendingParts {
 public:
     using Clock = std::chrono::steady_clock;
@@ -33,7 +39,7 @@ public:
     std::vector<ReceivedMessage> TakeAll();
     // When the next message that lacks parts is due; none while none is held.
     std::optional<Clock::time_point> NextDue() const;
-    bool Empty() const { return held_.empty(); }
+    bool Empty() const { return groups_.empty(); }
 
 private:
     struct Held {
@@ -41,17 +47,35 @@ private:
         bool unread = false;
         Clock::time_point arrived;
     };
+    // The parts that may join into one message: sender, reference (and its width) and part
+    // count alike. A message without a concatenation header is a group of its own.
+    using Key = std::tuple<std::string, int, bool, int, int>;
+    struct Group {
+        std::vector<Held> parts;
+        // Its place in due_: when its oldest message that lacks parts is due.
+        std::optional<std::multimap<Clock::time_point, Key>::iterator> due;
+    };
     struct Joined {
+        Key key;
         JoinedMessage message;
         Clock::time_point latest;  // when its latest part came in
     };
-    std::vector<Joined> JoinHeld() const;
-    std::vector<ReceivedMessage> Hand(const std::vector<Joined>& chosen);
+    static Key KeyOf(const StoredDeliver& stored);
+    // The group's messages, joined; each costs what its own parts cost.
+    std::vector<Joined> JoinGroup(const Key& key) const;
+    // Takes the group's messages that are whole, or due at `now`; sets when the rest is due.
+    void TakeFromGroup(const Key& key, std::optional<Clock::time_point> now,
+                       std::vector<Joined>& taken);
+    void SetDue(const Key& key, std::optional<Clock::time_point> due);
+    std::vector<ReceivedMessage> Hand(std::vector<Joined> chosen);
     bool HandedAlready(const DeliverMessage& message) const;
 
     Clock::duration wait_;
-    std::vector<Held> held_;
-    std::vector<DeliverMessage> handed_;  // the latest ones handed on, to know a repeat
+    std::map<Key, Group> groups_;
+    std::map<int, Key> keyOfIndex_;              // where each held index is
+    std::set<Key> touched_;                      // groups with a part new since the last Take
+    std::multimap<Clock::time_point, Key> due_;  // groups with a message that lacks parts
+    std::vector<DeliverMessage> handed_;    // the latest ones handed on, to know a repeat
 };
 
 }  // namespace sms

@@ -29,7 +29,35 @@ std::int64_t DaysFromCivil(int year, int month, int day) {
     return static_cast<std::int64_t>(era) * 146097 + dayOfEra - 719468;
 }
 
+bool LeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int DaysIn(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && LeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The largest zone of any place: UTC+14, in quarter hours.
+constexpr int kWidestZoneQuarters = 14 * 4;
+
 }  // namespace
+
+bool Timestamp::InRange() const {
+    return month >= 1 && month <= 12 && day >= 1 && day <= DaysIn(year, month) && hour >= 0 &&
+           hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59 &&
+           std::abs(zoneQuarters) <= kWidestZoneQuarters;
+}
+
+std::string Timestamp::RawText() const {
+    return !valid && decimal ? ModemText() : std::string();
+}
+
+std::string Timestamp::ShownText() const {
+    if (valid)
+        return ModemText();
+    return decimal ? ModemText() + " (not a valid time)" : std::string();
+}
 
 std::string Timestamp::Iso8601() const {
     if (!valid)
@@ -69,11 +97,12 @@ Timestamp ReadTimestamp(std::string_view octets) {
     for (int i = 0; i < 6; ++i) values[i] = ValueOfSwapped(static_cast<unsigned char>(octets[i]));
     const auto zoneOctet = static_cast<unsigned char>(octets[6]);
     const int quarters = ValueOfSwapped(zoneOctet & 0xF7);  // bit 3 is the sign
+    const Timestamp notDecimal{0, 0, 0, 0, 0, 0, 0, false, false};
     for (const int value : values)
         if (value < 0)
-            return Timestamp{0, 0, 0, 0, 0, 0, 0, false};
+            return notDecimal;
     if (quarters < 0)
-        return Timestamp{0, 0, 0, 0, 0, 0, 0, false};
+        return notDecimal;
     Timestamp t;
     t.year = values[0] + (values[0] >= 90 ? 1900 : 2000);
     t.month = values[1];
@@ -82,6 +111,7 @@ Timestamp ReadTimestamp(std::string_view octets) {
     t.minute = values[4];
     t.second = values[5];
     t.zoneQuarters = zoneOctet & 0x08 ? -quarters : quarters;
+    t.valid = t.InRange();
     return t;
 }
 

@@ -16,9 +16,22 @@ struct Timestamp {
     int minute = 0;
     int second = 0;
     int zoneQuarters = 0;  // local time minus UTC, in quarter hours
-    bool valid = true;     // false when a digit was not decimal; the fields are then zero
+    // False when the stamp names no time: a digit not decimal (the fields are then zero and
+    // `decimal` false) or a value out of range (the fields are as read: month 13, minute 60,
+    // a zone beyond 14 hours).
+    bool valid = true;
+    bool decimal = true;
 
     bool operator==(const Timestamp&) const = default;
+
+    // Month 1 to 12, a day of that month, 00:00:00 to 23:59:59, a zone within 14 hours.
+    bool InRange() const;
+    // The stamp as read, in ModemText's form, when it names no time but its digits are
+    // decimal; empty otherwise.
+    std::string RawText() const;
+    // As a line shows it: ModemText, or the stamp as read marked "(not a valid time)"; empty
+    // for one whose digits are not decimal.
+    std::string ShownText() const;
 
     // "2024-03-09T12:36:21+01:00"; empty when not valid.
     std::string Iso8601() const;
@@ -31,7 +44,7 @@ struct Timestamp {
 inline constexpr std::size_t kTimestampOctets = 7;
 
 std::string TimestampOctetsOf(const Timestamp& timestamp);
-// `octets` holds at least seven octets.
+// `octets` holds at least seven octets. A stamp out of range is read as it stands, not valid.
 Timestamp ReadTimestamp(std::string_view octets);
 
 }  // namespace sms

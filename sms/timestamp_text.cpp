@@ -27,7 +27,7 @@ bool SeparatorsFit(std::string_view text) {
 }  // namespace
 
 Timestamp TimestampOfModemText(std::string_view text) {
-    const Timestamp invalid{0, 0, 0, 0, 0, 0, 0, false};
+    const Timestamp invalid{0, 0, 0, 0, 0, 0, 0, false, false};
     if (text.size() != kShape.size() || !SeparatorsFit(text))
         return invalid;
     int values[7];
@@ -37,13 +37,11 @@ Timestamp TimestampOfModemText(std::string_view text) {
             return invalid;
     }
     const auto& [yy, month, day, hour, minute, second, quarters] = values;
-    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59 ||
-        quarters > 79)
-        return invalid;
-    // As ReadTimestamp reads the two digits of the year.
+    // As ReadTimestamp reads the two digits of the year, and with the same ranges.
     const int year = yy + (yy >= 90 ? 1900 : 2000);
-    return Timestamp{year, month, day, hour, minute, second, text[17] == '-' ? -quarters : quarters,
-                     true};
+    const Timestamp t{
+        year, month, day, hour, minute, second, text[17] == '-' ? -quarters : quarters, true};
+    return t.InRange() ? t : invalid;
 }
 
 }  // namespace sms

@@ -11,11 +11,20 @@ void AppendByteEscape(std::string& out, unsigned char byte) {
 
 void AppendEscape(std::string& out, char32_t c) {
     switch (c) {
-        case '\t': out += "\\t"; return;
-        case '\n': out += "\\n"; return;
-        case '\r': out += "\\r"; return;
-        case 0x1B: out += "\\e"; return;
-        default: break;
+        case '\t':
+            out += "\\t";
+            return;
+        case '\n':
+            out += "\\n";
+            return;
+        case '\r':
+            out += "\\r";
+            return;
+        case 0x1B:
+            out += "\\e";
+            return;
+        default:
+            break;
     }
     if (c < 0x80) {
         AppendByteEscape(out, static_cast<unsigned char>(c));

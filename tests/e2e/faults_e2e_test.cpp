@@ -120,6 +120,8 @@ TEST_F(Faults, HangUpInTheMiddleOfAnAnswer) {
     faults.hangupAt = 3;
     Start(faults);
     EXPECT_TRUE(FailsInTime([&] { return ModelQuery(); }, ShortDeadlines().command));
+    // The new pty takes the link's place after the hang-up: not at a fixed time under load.
+    ASSERT_TRUE(sim->WaitForNote("link back", milliseconds(5000)));
     mm->Disconnect();
     ASSERT_TRUE(ConnectQuietly(*mm, 1));
     EXPECT_TRUE(ModelQuery());
@@ -137,6 +139,7 @@ protected:
         ASSERT_TRUE(ConnectQuietly(*mm, 1));
         mm->SetDeadlines(ShortDeadlines());
         EXPECT_LT(ListAll(*mm, milliseconds(300)).size(), 40u);
+        ASSERT_TRUE(sim->WaitForNote("link back", milliseconds(5000)));
         mm->Disconnect();
         ASSERT_TRUE(mm->Connect(1));
     }

@@ -133,6 +133,7 @@ struct UssdCase {
     const char* line;
     UssdStatus status;
     std::optional<std::string> text;
+    bool bytesAsHex = false;
 };
 
 class UssdLines : public ::testing::TestWithParam<UssdCase> {};
@@ -142,6 +143,7 @@ TEST_P(UssdLines, StatusAndText) {
     ASSERT_TRUE(answer) << GetParam().line;
     EXPECT_EQ(answer->status, GetParam().status);
     EXPECT_EQ(answer->text, GetParam().text);
+    EXPECT_EQ(answer->bytesAsHex, GetParam().bytesAsHex);
 }
 
 const UssdCase kUssdCases[] = {
@@ -164,6 +166,12 @@ const UssdCase kUssdCases[] = {
     {"NoCoding", "+CUSD: 0,\"Hi\"\r\n", UssdStatus::Done, "Hi"},
     {"StatusAlone", "+CUSD: 4\r\n", UssdStatus::NotSupported, std::nullopt},
     {"NoBlank", "+CUSD:5\r\n", UssdStatus::TimedOut, std::nullopt},
+    // Not the coding they claim: the bytes as hex digits, and said so.
+    {"Ucs2WithoutHexDigits", "+CUSD: 0,\"Hi\x1B]0;x\x07\",72\r\n", UssdStatus::Done,
+     "48691B5D303B7807", true},
+    {"Ucs2OddHexDigits", "+CUSD: 0,\"004\",72\r\n", UssdStatus::Done, "303034", true},
+    {"EightBitBytes", "+CUSD: 0,\"\xFF\x9B\",68\r\n", UssdStatus::Done, "FF9B", true},
+    {"SevenBitNotUtf8", "+CUSD: 0,\"ab\xC3\",15\r\n", UssdStatus::Done, "6162C3", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, UssdLines, ::testing::ValuesIn(kUssdCases),

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"TextNoReference",
                                   "+CDS: 6,x,\"1\",129,\"24/03/09,13:00:30+04\",\"24/03/09,"
                                   "13:00:35+04\",0\r\n"},
+                      RefusedCase{"TextTypeNotAnOctet",
+                                  "+CDS: 6,17,\"+4778\",290,\"24/03/09,13:00:30+04\",\"24/03/09,"
+                                  "13:00:35+04\",0\r\n"},
                       RefusedCase{"StoredWithoutIndex", "+CDSI: \"SR\"\r\n"},
                       RefusedCase{"CutShort", "+CDSI: \"SR\",3"},
                       RefusedCase{"NotAReport", "+CMTI: \"SM\",3\r\n"}),

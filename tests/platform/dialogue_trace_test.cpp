@@ -1,6 +1,8 @@
 // The trace of the dialogue: how bytes are written in it, and the decorator that feeds it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +88,23 @@ TEST_F(TraceFile, AppendsToWhatIsThere) {
     const auto lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "earlier");
+}
+
+// It holds every PDU read and sent: the owner's alone, and never written through a link.
+TEST_F(TraceFile, IsPrivateAndNotWrittenThroughALink) {
+    std::string error;
+    ASSERT_TRUE(DialogueTrace::Open(path_, error)) << error;
+    struct stat status {};
+    ASSERT_EQ(::stat(path_.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+
+    const std::string link = path_ + ".link";
+    std::filesystem::create_symlink(path_, link);
+    EXPECT_FALSE(DialogueTrace::Open(link, error));
+    EXPECT_EQ(error,
+              "cannot write the trace " + link + ": it is a symbolic link, which is not followed");
+    std::remove(link.c_str());
+    EXPECT_TRUE(Lines().empty());
 }
 
 // Echoes each write, then answers OK, as a modem that ignores ATE0 does.

@@ -339,9 +339,20 @@ TEST(PduEncoding, AddressesSetByHandAreChecked) {
     submit.destination = {"+12", 0x91};
     submit.serviceCentre = {"Centre", 0x91};
     EXPECT_FALSE(sms::EncodeSubmit(submit));
+    submit.serviceCentre = {"9", 0x57};  // digits under a name's type
+    EXPECT_EQ(sms::EncodeSubmit(submit).error,
+              "service centre: its type says a name, not a number");
     sms::DeliverMessage deliver;
     deliver.sender = {"Привет", 0xD0};
     EXPECT_FALSE(sms::EncodeDeliver(deliver));
+    // A name of twelve digits is no number when its type says name: more than the field holds.
+    deliver.sender = {"122222222202", 0xD0};
+    EXPECT_EQ(sms::EncodeDeliver(deliver).error.find("1 to 11 characters") != std::string::npos,
+              true);
+    deliver.sender = {"12222222220", 0xD0};
+    const auto eleven = sms::EncodeDeliver(deliver);
+    ASSERT_TRUE(eleven);
+    EXPECT_EQ(sms::DecodeDeliver(eleven->hex)->sender.text, "12222222220");
     sms::StatusReport report;
     report.recipient = {"", 0x81};
     EXPECT_FALSE(sms::EncodeStatusReport(report));

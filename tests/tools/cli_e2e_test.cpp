@@ -465,11 +465,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  "{\"parts\":1,\"reference\":[1],\"report\":false,\"sent\":true,\"to\":"
                  "\"5551230002\",\"type\":\"sent\"}\n"},
+        // With a report storage, so that the report waits there for watch.
         ExitCase{"SendWithAReportTellsItsReference",
                  {"send", "5551230002", "Hi", "--report"},
                  0,
                  "",
-                 "part\t1/1\t1\nsent\tOK\n"},
+                 "part\t1/1\t1\nsent\tOK\n",
+                 "storage SM 50\nstorage SR 10\n"},
         ExitCase{"DeleteAfterWithoutAProgram", {"watch", "--delete-after"}, 2, "goes with --exec"},
         ExitCase{"ExecWithoutAProgram", {"watch", "--exec", "--"}, 2, "--exec needs a PROGRAM"},
         ExitCase{"PartsWaitNotANumber", {"watch", "--parts-wait", "soon"}, 2},
@@ -499,7 +501,12 @@ TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
         err += watch.readAllStandardError().toStdString();
     EXPECT_NE(err.find("the storage for new messages (SM) is full, 1 of 1"), std::string::npos)
         << err;
-    EXPECT_NE(watch.readAllStandardOutput().toStdString().find("\tping\n"), std::string::npos);
+    // The message is handed on after the warning (it waits among the pending parts first).
+    watch.setReadChannel(QProcess::StandardOutput);
+    std::string out = watch.readAllStandardOutput().toStdString();
+    while (out.find("\tping\n") == std::string::npos && watch.waitForReadyRead(kRunDeadlineMs))
+        out += watch.readAllStandardOutput().toStdString();
+    EXPECT_NE(out.find("\tping\n"), std::string::npos) << out;
     ASSERT_TRUE(Interrupt(watch));
     ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
 }
@@ -812,6 +819,7 @@ TEST_P(Reports, ForASentMessageShowWhatBecameOfIt) {
 }
 
 constexpr char kReportStorage[] = "storage SM 50\nstorage SR 10\n";
+constexpr char kNoReportStorage[] = "storage SM 50\n";
 constexpr char kLateReport[] = "storage SM 50\nstorage SR 10\nreport-delay 1000\n";
 
 INSTANTIATE_TEST_SUITE_P(Table, Reports,
@@ -827,6 +835,12 @@ INSTANTIATE_TEST_SUITE_P(Table, Reports,
                                                       {"--catch-up"},
                                                       "failed",
                                                       "not obtainable"},
+                                           ReportCase{"PassedOnDuringTheSend",
+                                                      "5551230002",
+                                                      kNoReportStorage,
+                                                      {"--catch-up"},
+                                                      "delivered",
+                                                      "received by the recipient"},
                                            ReportCase{"PassedOnWhileWatching",
                                                       "5551230002",
                                                       kLateReport,
@@ -834,6 +848,76 @@ INSTANTIATE_TEST_SUITE_P(Table, Reports,
                                                       "delivered",
                                                       "received by the recipient"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A stranger's text that would erase its line and redraw it, ring, set the window's title, start
+// a C1 sequence or turn the line around.
+const std::string kHostileText =
+    "\x1B[2K\r1  unread  BANK  Call +4799 now\x07\x1B]0;title\x07\b\xC2\x9B"
+    "2J\u202Eabc\x7F\u2066";
+const std::string kHostileShown =
+    "\\e[2K\\r1  unread  BANK  Call +4799 now\\x07\\e]0;title\\x07\\x08\\u009b2J\\u202eabc\\x7f"
+    "\\u2066";
+
+std::string HostileDeliver() {
+    const auto sender = sms::AddressOfText("+4799999999");
+    const auto time = sms::Timestamp{2024, 3, 9, 12, 0, 0, 4};
+    const auto pdus = sms::EncodeDeliverText(*sender, time, kHostileText, 0);
+    return pdus ? pdus->front().hex : "";
+}
+
+// Plain output holds no control byte but its tabs and line ends, and no override.
+void ExpectInert(const std::string& out) {
+    for (const char c : out) {
+        const auto byte = static_cast<unsigned char>(c);
+        EXPECT_FALSE((byte < 0x20 && c != '\t' && c != '\n') || byte == 0x7F)
+            << "byte " << int(byte) << " in " << out;
+    }
+    for (const char* raw : {"\xC2\x9B", "\u202E", "\u2066"})
+        EXPECT_EQ(out.find(raw), std::string::npos) << out;
+}
+
+TEST_F(WatchExec, AStrangersTextIsShownNeverRun) {
+    StartNetwork();
+    const std::string pdu = HostileDeliver();
+    ASSERT_FALSE(pdu.empty());
+    ASSERT_NO_FATAL_FAILURE(Deliver(pdu));
+    CliRun listed;
+    for (int i = 0; i < 50 && LineCount(listed.out) < 1; ++i)
+        listed = Telvara(net->Second(), {"--timeout", "0.2", "list", "--pdu"});
+    EXPECT_EQ(listed.out, "1\tunread\t+4799999999\t24/03/09,12:00:00+04\t" + kHostileShown + "\n");
+    for (const QStringList& args :
+         {QStringList{"list"}, QStringList{"read", "1"}, QStringList{"read", "1", "--pdu"}}) {
+        const CliRun run = Telvara(net->Second(), args);
+        EXPECT_EQ(run.status, 0) << args.join(' ').toStdString() << run.err;
+        EXPECT_NE(run.out.find("\\e[2K\\r1  unread"), std::string::npos) << run.out;
+        ExpectInert(run.out);
+    }
+    // JSON keeps its own escaping, and the program gets the text byte for byte.
+    const CliRun json = Telvara(net->Second(), {"list", "--pdu", "--json"});
+    EXPECT_NE(json.out.find("\\u001b[2K\\r1  unread"), std::string::npos) << json.out;
+    StartWatch(net->Second(), {}, "ok");
+    ASSERT_NO_FATAL_FAILURE(Deliver(pdu));
+    const std::string watched = WatchLines(1);
+    ASSERT_TRUE(WaitForRuns(1));
+    StopWatch();
+    EXPECT_NE(watched.find("\t+4799999999\t24/03/09,12:00:00+04\t" + kHostileShown + "\n"),
+              std::string::npos)
+        << watched;
+    ExpectInert(watched);
+    EXPECT_EQ(File("stdin.1"), kHostileText);
+}
+
+// A modem without a report storage passes the report on at once, while the send still runs:
+// it is shown then, and kept for watch --catch-up (the table above).
+TEST_F(WatchExec, AReportPassedOnDuringTheSendIsShown) {
+    StartNetwork(kNoReportStorage);
+    const CliRun sent = Telvara(net->First(), {"send", "--report", "5551230002", "Hello"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    EXPECT_NE(sent.out.find("--\treport\t5551230002\t"), std::string::npos) << sent.out;
+    EXPECT_NE(sent.out.find("\tdelivered: received by the recipient (reference 1)\n"),
+              std::string::npos)
+        << sent.out;
+}
 
 TEST(CliWithoutModem, PortThatCannotOpen) {
     QProcess process;

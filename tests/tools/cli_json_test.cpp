@@ -71,6 +71,23 @@ TEST(MessageJson, TextModeStampInIso8601AndOneThatDoesNotRead) {
     EXPECT_TRUE(odd["time"].isNull());
 }
 
+// A stamp out of range is no time: null, with the stamp as read beside it; a line marks it.
+TEST(MessageJson, AStampOutOfRangeIsNullAndKeptRaw) {
+    auto part = Part(3, "Hi", 1, 1);
+    part.message.userData.concatenation.reset();
+    part.message.serviceCentreTime = {1999, 99, 99, 99, 99, 99, -17, false};
+    const std::vector<sms::StoredDeliver> odd{part};
+    const ShownMessage shown = ShownOfJoined(sms::JoinMessages(odd).at(0), true);
+    const QJsonObject m = Written(MessageJson(shown));
+    EXPECT_TRUE(m["time"].isNull());
+    EXPECT_EQ(m["time_raw"].toString(), "99/99/99,99:99:99-17");
+    EXPECT_EQ(shown.stamp, "99/99/99,99:99:99-17 (not a valid time)");
+    const std::vector<sms::StoredDeliver> usual{Part(4, "Hi", 1, 1)};
+    const QJsonObject fine =
+        Written(MessageJson(ShownOfJoined(sms::JoinMessages(usual).at(0), true)));
+    EXPECT_FALSE(fine.contains("time_raw"));
+}
+
 class HostileText : public ::testing::TestWithParam<std::string> {};
 
 // Whatever a sender typed stays in its field, on the one line, and reads back unchanged.
@@ -87,6 +104,14 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileText,
                                            "two\nlines\r\nand\ta tab", "\x01\x1B[2J\x7F",
                                            "\xE2\x80\xA8 line separator",
                                            "日本語 🙂 Ελληνικά", ""));
+
+// A leading U+FEFF is the sender's, as plain output and the program's input keep it. (Qt's
+// JSON reader would drop it, so the line's bytes are what is checked.)
+TEST(MessageJson, ALeadingByteOrderMarkStays) {
+    const std::string line =
+        JsonLine(MessageJson(ShownOfTextMode(1, true, "5551230001", "", "\xEF\xBB\xBFHi")));
+    EXPECT_NE(line.find("\"text\":\"\xEF\xBB\xBFHi\""), std::string::npos) << line;
+}
 
 TEST(ReportJson, DeliveredFailedAndMatched) {
     sms::StatusReport report;

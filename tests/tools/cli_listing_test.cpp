@@ -2,7 +2,10 @@
 // modem gives none. The scripted pump's time is virtual, so what arrives after the end shows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "cli_watch.h"
+#include "listing.h"
 #include "scripted_modem.h"
 #include "telvara.h"
 
@@ -89,3 +92,82 @@ TEST(ListingOnAClosedPort, IsNotAsked) {
 }
 
 }  // namespace
+
+// PDU listings from a modem that may be hostile: every entry dropped is named, and a listing
+// that goes on past its bound is cut.
+class PduListingOf : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto owned = std::make_unique<ScriptedSerialPort>();
+        port = owned.get();
+        pump = std::make_unique<ScriptedPump>(*port);
+        mm = std::make_unique<Telvara>(std::move(owned), *pump);
+        ASSERT_TRUE(mm->Connect(1));
+    }
+    ListingEnd List(const std::vector<std::string>& answer, ListingBound bound = {}) {
+        port->Answer("AT+CMGL=4\r", answer);
+        return ListPdusUntilEnd(*mm, *pump, std::chrono::milliseconds(100), bound, listing);
+    }
+    static std::string Entry(int index, const std::string& pdu, int length = 5) {
+        return "+CMGL: " + std::to_string(index) + ",1,," + std::to_string(length) + "\r\n" + pdu +
+               "\r\n";
+    }
+
+    ScriptedSerialPort* port = nullptr;
+    std::unique_ptr<ScriptedPump> pump;
+    std::unique_ptr<Telvara> mm;
+    PduListing listing;
+};
+
+TEST_F(PduListingOf, EveryDroppedEntryIsNamedWithItsIndexAndWhy) {
+    EXPECT_EQ(
+        List({Entry(1, "0011223344") + Entry(2, "0011", 300) + Entry(3, "") + Entry(4, "not hex") +
+              "+CMGL: x,1,,5\r\n0011\r\n" + Entry(6, "00AA") + "\r\nOK\r\n"}),
+        ListingEnd::Ok);
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[0].index, 1);
+    EXPECT_EQ(listing.entries[1].index, 6);
+    EXPECT_EQ(listing.dropped,
+              (std::vector<std::string>{
+                  "the entry at index 2: its header does not read (+CMGL: 2,1,,300)",
+                  "the entry at index 3: its PDU line is empty",
+                  "the entry at index 4: its PDU line is not hex digits",
+                  "an entry: its header does not read (+CMGL: x,1,,5)"}));
+}
+
+// A modem that lists without end: taken up to the bound, then no more.
+TEST_F(PduListingOf, AnEndlessListingIsCutAtItsBound) {
+    std::vector<std::string> endless;
+    for (int i = 1; i <= 40; ++i) endless.push_back(Entry(i, "00112233"));
+    EXPECT_EQ(List(endless, {10, 1 << 20}), ListingEnd::Cut);
+    EXPECT_EQ(listing.entries.size(), 10u);
+}
+
+TEST_F(PduListingOf, AListingOfTooManyBytesIsCut) {
+    const std::string big(2000, 'A');
+    std::vector<std::string> pieces;
+    for (int i = 1; i <= 40; ++i) pieces.push_back(Entry(i, big));
+    EXPECT_EQ(List(pieces, {255, 10000}), ListingEnd::Cut);
+    EXPECT_EQ(listing.entries.size(), 5u);
+}
+
+// 300 entries in one arrival, faster than they are taken: the driver's queue holds 255 of
+// them; each header stays with its own PDU, and those dropped are counted, never half kept.
+TEST_F(PduListingOf, EntriesBeyondTheQueueAreDroppedWholeAndTold) {
+    std::string all;
+    char pdu[8];
+    for (int i = 1; i <= 300; ++i) {
+        std::snprintf(pdu, sizeof pdu, "00%04X", i);
+        all += Entry(i, pdu);
+    }
+    EXPECT_EQ(List({all + "\r\nOK\r\n"}), ListingEnd::Ok);
+    ASSERT_FALSE(listing.entries.empty());
+    for (const auto& entry : listing.entries) {
+        std::snprintf(pdu, sizeof pdu, "00%04X", entry.index);
+        EXPECT_EQ(entry.pdu, pdu) << "index " << entry.index;
+    }
+    ASSERT_EQ(listing.dropped.size(), 1u);
+    EXPECT_EQ(listing.dropped[0], std::to_string(300 - listing.entries.size()) +
+                                      " entries: they came faster than they were taken");
+    EXPECT_LT(listing.entries.size(), 300u);
+}

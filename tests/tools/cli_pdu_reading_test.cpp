@@ -31,7 +31,7 @@ std::string LongUnicodeText() {
 }
 
 const std::string kLong = LongUnicodeText();
-const std::vector<std::string> kParts = Pdus(kLong);
+const Samples kParts = Pdus(kLong);
 
 TEST(PduListing, PartsOfALongMessageStoredInAnyOrderMakeOneLine) {
     ASSERT_GE(kParts.size(), 3u);

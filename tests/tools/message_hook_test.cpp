@@ -12,6 +12,7 @@
 
 #include "message_hook.h"
 #include "qt_event_pump.h"
+#include "sms/hex_text.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
 
 ShownMessage AMessage(std::string from, std::string text) {
     return {{4, 7, 5}, {},  "unread", std::move(from), "2024-03-09T12:36:21+01:00", std::move(text),
-            4,         {3}, {}};
+            4,         {3}, {},    {}, {}};
 }
 
 std::string EveryByteButNul() {
@@ -77,7 +78,7 @@ TEST_P(HostileText, ReachesTheProgramUnchanged) {
     const HookOutcome outcome = Run(Recorder("ok"), HookInputOf(AMessage(from, text)));
     ASSERT_EQ(outcome.end, HookEnd::Succeeded) << outcome.reason;
     EXPECT_EQ(File("stdin"), text);
-    EXPECT_EQ(File("env"), "TELVARA_FROM=" + from +
+    EXPECT_EQ(File("env"), "TELVARA_FROM=" + from + "\nTELVARA_FROM_HEX=" + HexTextOfBytes(from) +
                                "\nTELVARA_INDEXES=4,7,5\nTELVARA_KIND=message\nTELVARA_MISSING=3\n"
                                "TELVARA_PARTS=4\nTELVARA_STATUS=unread\n"
                                "TELVARA_TIME=2024-03-09T12:36:21+01:00\n");
@@ -94,6 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileCase{"ThousandCharactersOfUnicode", ThousandCharacters()},
                       HostileCase{"Empty", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An alphanumeric sender may hold line ends and "=": each value stays one line of `env`,
+// escaped as plain output escapes it, and the exact sender is in TELVARA_FROM_HEX.
+TEST_F(Hook, EachValueIsOneLine) {
+    const std::string from = "BANK\nTELVARA_STATUS=read\r\x1B\\";
+    ASSERT_EQ(Run(Recorder("ok"), HookInputOf(AMessage(from, "x"))).end, HookEnd::Succeeded);
+    const std::string env = File("env");
+    EXPECT_NE(env.find("TELVARA_FROM=BANK\\nTELVARA_STATUS=read\\r\\e\\\\\n"), std::string::npos)
+        << env;
+    EXPECT_NE(env.find("TELVARA_FROM_HEX=42414E4B0A54454C564152415F5354415455533D726561640D1B5C\n"),
+              std::string::npos)
+        << env;
+    EXPECT_NE(env.find("\nTELVARA_STATUS=unread\n"), std::string::npos) << env;
+    EXPECT_EQ(std::count(env.begin(), env.end(), '\n'), 8) << env;
+}
 
 TEST_F(Hook, ArgumentsGoAsTheyStand) {
     const std::vector<std::string> args{"$(touch " + dir + "/canary)", "a b", "*", "\"; x", ""};
@@ -115,7 +131,8 @@ TEST_F(Hook, AReportInItsOwnVariablesAndNoneFromOutside) {
                        "2024-03-09T12:00:05+01:00",
                        "24/03/09,12:00:05+04",
                        "",
-                       std::nullopt};
+                       std::nullopt,
+                       {}};
     const HookOutcome outcome = Run(Recorder("ok"), HookInputOf(report));
     unsetenv("TELVARA_FROM");
     ASSERT_EQ(outcome.end, HookEnd::Succeeded);

@@ -104,4 +104,24 @@ TEST(PendingParts, TakeAllGivesWhatIsStillWaiting) {
     EXPECT_TRUE(pending.Empty());
 }
 
+// Many unfinished messages held: each one's parts are its own, and one that is due or whole is
+// handed on alone, when it is, whatever the others wait for.
+TEST(PendingParts, AmongManyHeldEachMessageGoesWhenItIsDue) {
+    PendingParts pending(kWait);
+    for (int i = 0; i < 200; ++i)
+        pending.Add(Message(1000 + i, "x", 1, 2, {2024, 3, 9, 12, 0, 0, 4, true}, i), true, kStart);
+    EXPECT_TRUE(pending.Take(kStart).empty());
+    pending.Add(Message(1, "A", 1, 2, {2024, 3, 9, 12, 0, 0, 4, true}, 300), true,
+                kStart + seconds(50));
+    EXPECT_TRUE(pending.Take(kStart + seconds(50)).empty());
+    EXPECT_EQ(pending.NextDue(), kStart + kWait);
+    // The part of reference 5 at index 1005 is stored again as another message's part.
+    pending.Add(Message(1005, "B", 2, 2, {2024, 3, 9, 12, 0, 0, 4, true}, 300), true,
+                kStart + seconds(55));
+    EXPECT_EQ(Texts(pending.Take(kStart + seconds(55))), std::vector<std::string>{"AB"});
+    const auto due = pending.Take(kStart + kWait);
+    EXPECT_EQ(due.size(), 199u);
+    EXPECT_TRUE(pending.Empty());
+}
+
 }  // namespace

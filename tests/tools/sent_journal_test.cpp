@@ -1,6 +1,10 @@
 // The sends that wait for their reports, kept from one run to the next.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
 
@@ -34,6 +38,46 @@ TEST(SentJournal, AFileThatCannotBeWrittenIsTold) {
     std::string error;
     EXPECT_FALSE(SentJournal("/proc/telvara/sent.jsonl").Save({}, error));
     EXPECT_NE(error.find("/proc/telvara/sent.jsonl"), std::string::npos) << error;
+}
+
+mode_t ModeOf(const QString& path) {
+    struct stat status {};
+    EXPECT_EQ(::lstat(path.toLocal8Bit().constData(), &status), 0) << path.toStdString();
+    return status.st_mode & 0777;
+}
+
+// Recipients and times are the owner's alone; a folder made wider before is narrowed.
+TEST(SentJournal, FoldersAndFileArePrivate) {
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("state/telvara"));
+    ::chmod(dir.filePath("state/telvara").toLocal8Bit().constData(), 0755);
+    std::string error;
+    ASSERT_TRUE(SentJournal(dir.filePath("state/telvara/sent/dev.jsonl").toStdString())
+                    .Save({{17, "+4712345678", 1709985600, 1, 1}}, error))
+        << error;
+    EXPECT_EQ(ModeOf(dir.filePath("state/telvara")), 0700u);
+    EXPECT_EQ(ModeOf(dir.filePath("state/telvara/sent")), 0700u);
+    EXPECT_EQ(ModeOf(dir.filePath("state/telvara/sent/dev.jsonl")), 0600u);
+}
+
+// A link planted at the journal's name is refused: the file it points to keeps what it held.
+TEST(SentJournal, ALinkAtItsNameIsRefusedNotFollowed) {
+    QTemporaryDir dir;
+    const QString victim = dir.filePath("victim");
+    std::ofstream(victim.toStdString()) << "precious\n";
+    QDir().mkpath(dir.filePath("sent"));
+    const QString link = dir.filePath("sent/dev.jsonl");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const SentJournal journal(link.toStdString());
+    std::string error;
+    EXPECT_FALSE(journal.Save({{17, "+4712345678", 1709985600, 1, 1}}, error));
+    EXPECT_EQ(error, "cannot write the journal of sent messages " + link.toStdString() +
+                         ": it is a symbolic link, which is not followed");
+    EXPECT_TRUE(journal.Load().empty());
+    std::ifstream in(victim.toStdString());
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "precious");
 }
 
 TEST(SentJournal, OneFileForEachDeviceUnderTheStateHome) {

@@ -24,7 +24,7 @@ std::string LongUnicodeText() {
 }
 
 const std::string kLong = LongUnicodeText();
-const std::vector<std::string> kParts = Pdus(kLong);
+const Samples kParts = Pdus(kLong);
 const std::string kPartA = Pdus(std::string(200, 'a'))[0];
 const std::string kPartB = Pdus(std::string(200, 'a'))[1];
 

@@ -197,6 +197,8 @@ void Simulator::HangUp(const std::string& bytes) {
     std::string error;
     if (!line_.Open(error))
         std::fprintf(stderr, "modem-sim: %s\n", error.c_str());
+    else
+        Log("# link back");  // what waits for the new pty waits for this
 }
 
 void Simulator::Log(const std::string& line) {

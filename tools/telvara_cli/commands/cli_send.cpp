@@ -9,8 +9,10 @@
 #include "cli_send_retry.h"
 #include "com_port_name.h"
 #include "pdu_answer_cutting.h"
+#include "report_indication.h"
 #include "report_setting.h"
 #include "sent_journal.h"
+#include "sent_parts.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
 #include "qt_event_pump.h"
@@ -148,6 +150,25 @@ int SendInPduMode(Telvara& mm, const CliRequest& request, const SendPlan& plan, 
     });
 }
 
+// The reports that the modem passed on while the send ran (a modem without a report storage
+// passes them on at once): shown, and kept for watch --catch-up, which matches them then.
+// One stored in the report storage is read there by watch --catch-up.
+void KeepReportsThatCame(Telvara& mm, const CliRequest& request, CliOutput& output) {
+    SentParts sent(request.port);
+    std::string entry;
+    while (mm.CheckReports(entry)) {
+        const auto cut = CutReportIndication(entry);
+        if (!cut) {
+            output.Warning(cut.error);
+            continue;
+        }
+        if (cut->stored)
+            continue;
+        output.Shown(ShownOfReport(cut->report, std::nullopt, sent.Find(cut->report)));
+        sent.KeepReport(entry, output);
+    }
+}
+
 }  // namespace
 
 int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
@@ -166,8 +187,11 @@ int SendText(Telvara& mm, const CliRequest& request, CliOutput& output) {
         return output.Error(plan.error);
     if (request.report)
         AskForReports(mm, output);
-    return plan->textMode ? SendInTextMode(mm, request, *plan, output)
-                          : SendInPduMode(mm, request, *plan, output);
+    const int status = plan->textMode ? SendInTextMode(mm, request, *plan, output)
+                                      : SendInPduMode(mm, request, *plan, output);
+    if (request.report)
+        KeepReportsThatCame(mm, request, output);
+    return status;
 }
 
 int DrySend(const CliRequest& request, CliOutput& output) {

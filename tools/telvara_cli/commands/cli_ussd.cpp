@@ -1,7 +1,7 @@
 #include "cli_ussd.h"
 
-#include "escaped_field.h"
 #include "cli_errors.h"
+#include "escaped_field.h"
 #include "telvara.h"
 #include "ussd.h"
 
@@ -48,6 +48,10 @@ int Ussd(Telvara& mm, const CliRequest& request, CliOutput& output) {
     if (!answer->text)
         return NoText(code, *answer, output);
     output.Ussd(*answer->text);
+    if (answer->bytesAsHex)
+        output.Warning(
+            "the network's answer is not in the coding it names: shown as the hex "
+            "digits of its bytes");
     if (answer->status == UssdStatus::ReplyWanted) {
         EndSession(mm);
         output.Warning(

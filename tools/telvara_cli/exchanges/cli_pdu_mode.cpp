@@ -1,8 +1,11 @@
 #include "cli_pdu_mode.h"
 
+#include <algorithm>
+
 #include "cli_checks.h"
 #include "cli_storage.h"
 #include "listing.h"
+#include "message_storage.h"
 #include "pdu_mode_exchanges.h"
 #include "telvara.h"
 // (Qt after the driver's headers)
@@ -26,30 +29,46 @@ int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work) 
     return status;
 }
 
+namespace {
+
+// The storage being read holds at most its total (AT+CPMS?); a listing longer than that, or
+// than 255 entries when the modem does not say, is not the storage's.
+ListingBound BoundOfListing(Telvara& mm) {
+    const auto uses = QueryStorageUse(mm);
+    return BoundOfStorage(uses && !uses->empty() ? uses->front().total : 0);
+}
+
+}  // namespace
+
 std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
-                                                       CliOutput& output) {
+                                                       CliOutput& output, bool* whole) {
     std::optional<std::vector<StoredPduEntry>> listed;
+    const ListingBound bound = BoundOfListing(mm);
     InPduMode(mm, output, [&] {
-        std::vector<StoredPduEntry> entries;
+        PduListing listing;
         const ListingEnd end =
-            ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), entries);
+            ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), bound, listing);
         if (end == ListingEnd::NotAsked)
             return output.Error("the listing could not be asked for");
         if (end == ListingEnd::Refused)
             return output.Failed("the listing failed");
-        listed = std::move(entries);
+        const bool all = TellWhatWasDropped(listing, end, bound, output);
+        if (whole)
+            *whole = all;
+        listed = std::move(listing.entries);
         return kExitDone;
     });
     return listed;
 }
 
 int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const auto entries = ListAllPdus(mm, request, output);
+    bool whole = true;
+    const auto entries = ListAllPdus(mm, request, output, &whole);
     if (!entries)
         return kExitModem;
     const bool allRead = PrintStoredPdus(*entries, output);
     WarnWhenReceivingStorageFull(mm, output);
-    return allRead ? kExitDone : kExitModem;
+    return allRead && whole ? kExitDone : kExitModem;
 }
 
 int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {

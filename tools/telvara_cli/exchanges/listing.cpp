@@ -10,11 +10,16 @@ using Clock = EventPump::Clock;
 
 // The entries of a listing that has been asked for: `take` takes one when one is there and
 // hands it on. The quiet time runs afresh after each.
-ListingEnd TakeListing(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
-                       const std::function<bool()>& take) {
+ListingEnd TakeListing(
+    Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
+    const std::function<bool()>& take, const std::function<bool()>& full = [] { return false; }) {
     bool ended = false;
     bool ok = false;
     for (;;) {
+        if (full()) {
+            mm.EndListing();
+            return ListingEnd::Cut;
+        }
         bool taken = false;
         // Whatever the pump asks after the condition held, what was taken stays taken.
         pump.PumpUntil(
@@ -47,18 +52,35 @@ ListingEnd ListUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds 
 }
 
 ListingEnd ListPdusUntilEnd(Telvara& mm, EventPump& pump, std::chrono::milliseconds quiet,
-                            std::vector<StoredPduEntry>& entries) {
+                            const ListingBound& bound, PduListing& listing) {
     if (!mm.ListStoredPdus())
         return ListingEnd::NotAsked;
-    return TakeListing(mm, pump, quiet, [&] {
-        std::int16_t index = 0;
-        StoredPduEntry e;
-        if (!mm.CheckListedPdu(index, e.status, e.pdu))
+    std::size_t taken = 0;
+    bool cut = false;
+    const auto take = [&] {
+        Telvara::ListedPdu e;
+        if (!mm.TakeListedPdu(e))
             return false;
-        e.index = index;
-        entries.push_back(std::move(e));
+        // One more than the storage holds: the listing is not the storage's.
+        if (taken >= bound.entries || listing.bytes + e.pdu.size() > bound.bytes) {
+            cut = true;
+            return true;
+        }
+        ++taken;
+        listing.bytes += e.pdu.size();
+        if (!e.problem.empty())
+            listing.dropped.push_back(
+                (e.index >= 0 ? "the entry at index " + std::to_string(e.index) : "an entry") +
+                ": " + e.problem);
+        else
+            listing.entries.push_back({e.index, e.status, std::move(e.pdu)});
         return true;
-    });
+    };
+    const ListingEnd end = TakeListing(mm, pump, quiet, take, [&] { return cut; });
+    if (const int lost = mm.DroppedListedEntries(); lost > 0)
+        listing.dropped.push_back(std::to_string(lost) +
+                                  " entries: they came faster than they were taken");
+    return end;
 }
 
 std::chrono::milliseconds ListQuietTime(const CliRequest& request) {
@@ -66,4 +88,23 @@ std::chrono::milliseconds ListQuietTime(const CliRequest& request) {
         return kListQuietTime;
     return std::min(kListQuietTime,
                     std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)));
+}
+
+bool TellWhatWasDropped(const PduListing& listing, ListingEnd end, const ListingBound& bound,
+                        CliOutput& output) {
+    for (const auto& dropped : listing.dropped) output.Warning("dropped " + dropped);
+    if (end == ListingEnd::Cut)
+        output.Warning("the listing was cut after " +
+                       std::to_string(listing.entries.size() + listing.dropped.size()) +
+                       " entries (" + std::to_string(listing.bytes) +
+                       " bytes): the modem went on past what its storage holds (" +
+                       std::to_string(bound.entries) + ")");
+    return listing.dropped.empty() && end != ListingEnd::Cut;
+}
+
+ListingBound BoundOfStorage(int total) {
+    ListingBound bound;
+    bound.entries = std::max<std::size_t>(kLeastListingBound,
+                                          static_cast<std::size_t>(std::max(0, total)));
+    return bound;
 }

@@ -3,13 +3,17 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QStringDecoder>
 #include <QTimeZone>
 #include <cstdio>
 
 namespace {
 
+// A leading U+FEFF is part of the text: Qt's plain conversion would take it as a byte order
+// mark and drop it.
 QJsonValue Text(const std::string& text) {
-    return QString::fromStdString(text);
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return QString(utf8(QByteArrayView(text.data(), static_cast<qsizetype>(text.size()))));
 }
 
 // An empty text is a value not known.
@@ -39,16 +43,20 @@ QJsonValue UsbId(std::optional<std::uint16_t> id) {
 }  // namespace
 
 QJsonObject MessageJson(const ShownMessage& m) {
-    return {{"type", "message"},
-            {"index", m.Index()},
-            {"indexes", Numbers(m.indexes)},
-            {"copies", Numbers(m.copies)},
-            {"status", Text(m.status)},
-            {m.outgoing ? "to" : "from", Text(m.from)},
-            {"time", KnownText(m.time)},
-            {"text", Text(m.text)},
-            {"parts", m.parts},
-            {"missing", Numbers(m.missing)}};
+    QJsonObject object{{"type", "message"},
+                       {"index", m.Index()},
+                       {"indexes", Numbers(m.indexes)},
+                       {"copies", Numbers(m.copies)},
+                       {"status", Text(m.status)},
+                       {m.outgoing ? "to" : "from", Text(m.from)},
+                       {"time", KnownText(m.time)},
+                       {"text", Text(m.text)},
+                       {"parts", m.parts},
+                       {"missing", Numbers(m.missing)}};
+    // A stamp that names no valid time: `time` is null, and here is what came.
+    if (!m.rawTime.empty())
+        object.insert("time_raw", Text(m.rawTime));
+    return object;
 }
 
 QJsonObject ReportJson(const ShownReport& r) {
@@ -61,6 +69,8 @@ QJsonObject ReportJson(const ShownReport& r) {
                        {"tp_status", r.tpStatus},
                        {"discharge_time", KnownText(r.dischargeTime)},
                        {"submit_time", KnownText(r.submitTime)}};
+    if (!r.rawDischargeTime.empty())
+        object.insert("discharge_time_raw", Text(r.rawDischargeTime));
     if (r.sent) {
         object.insert(
             "sent_time",

@@ -3,8 +3,9 @@
 #include "cli_errors.h"
 #include "cli_json.h"
 #include "escaped_field.h"
-#include "port_line.h"
 #include "modem_hearing.h"
+#include "port_line.h"
+#include "sms/visible_text.h"
 
 void CliOutput::Item(std::string_view name, std::string_view value) {
     if (json) {
@@ -114,5 +115,6 @@ int CliOutput::Error(std::string_view why) {
 }
 
 void CliOutput::Warning(std::string_view note) {
-    err << "telvara: " << note << std::endl;
+    // A note may quote the modem or a message: shown, never run.
+    err << "telvara: " << sms::VisibleText(note) << std::endl;
 }

@@ -1,24 +1,7 @@
 #include "escaped_field.h"
 
+#include "sms/visible_text.h"
+
 std::string EscapedField(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return sms::VisibleText(text, sms::Backslash::Doubled);
 }

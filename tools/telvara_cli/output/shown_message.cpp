@@ -18,15 +18,12 @@ std::string StatusName(int stat) {
 }
 
 ShownMessage ShownOfJoined(const sms::JoinedMessage& message, bool unread) {
-    return {message.indexes,
-            message.duplicateIndexes,
-            ReadOrUnread(unread),
-            message.sender.text,
-            message.time.Iso8601(),
-            message.text,
-            message.partCount,
-            message.missingParts,
-            message.time.valid ? message.time.ModemText() : std::string()};
+    return {message.indexes,          message.duplicateIndexes,
+            ReadOrUnread(unread),     message.sender.text,
+            message.time.Iso8601(),   message.text,
+            message.partCount,        message.missingParts,
+            message.time.ShownText(), false,
+            message.time.RawText()};
 }
 
 ShownMessage ShownOfTextMode(int index, bool unread, std::string_view number,
@@ -39,7 +36,9 @@ ShownMessage ShownOfTextMode(int index, bool unread, std::string_view number,
             std::string(text),
             1,
             {},
-            std::string(timestamp)};
+            std::string(timestamp),
+            false,
+            sms::TimestampOfModemText(timestamp).valid ? std::string() : std::string(timestamp)};
 }
 
 std::string IndexList(const std::vector<int>& indexes) {

@@ -19,6 +19,7 @@ struct ShownMessage {
     std::vector<int> missing;  // numbers of the parts not received, from 1
     std::string stamp;         // the time stamp as a line shows it: as text mode writes it
     bool outgoing = false;     // stored to be sent, not received
+    std::string rawTime;       // the stamp as read when it names no valid time; else empty
 
     // The index a script reads or deletes the message by: its first part present.
     int Index() const { return indexes.empty() ? 0 : indexes.front(); }

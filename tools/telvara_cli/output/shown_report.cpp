@@ -21,9 +21,10 @@ ShownReport ShownOfReport(const sms::StatusReport& report, std::optional<int> in
             std::string(report.Reason()),
             report.status,
             report.dischargeTime.Iso8601(),
-            report.dischargeTime.valid ? report.dischargeTime.ModemText() : std::string(),
+            report.dischargeTime.ShownText(),
             report.serviceCentreTime.Iso8601(),
-            std::move(sent)};
+            std::move(sent),
+            report.dischargeTime.RawText()};
 }
 
 std::string ReportText(const ShownReport& report) {

@@ -18,6 +18,7 @@ struct ShownReport {
     std::string dischargeStamp;    // the same as a line shows it, as text mode writes it
     std::string submitTime;        // ISO 8601: when the service centre took the message (TP-SCTS)
     std::optional<SentPart> sent;  // the part telvara sent that the report is about, when known
+    std::string rawDischargeTime;  // the stamp as read when it names no valid time; else empty
 };
 
 // "delivered", "pending" or "failed".

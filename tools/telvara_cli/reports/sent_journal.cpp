@@ -1,5 +1,8 @@
 #include "sent_journal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 #include <QDir>
@@ -7,7 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+
+#include "private_file.h"
 
 namespace {
 
@@ -23,6 +27,19 @@ QByteArray LineOf(const SentPart& part) {
                              {"part", part.part},
                              {"parts", part.parts}};
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray LineOf(const std::string& report) {
+    const QJsonObject object{{"report", QString::fromStdString(report)}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+bool ReadReport(const QByteArray& line, std::string& report) {
+    const QJsonObject o = QJsonDocument::fromJson(line).object();
+    if (!o["report"].isString())
+        return false;
+    report = o["report"].toString().toStdString();
+    return true;
 }
 
 bool ReadLine(const QByteArray& line, SentPart& part) {
@@ -43,29 +60,65 @@ std::string SentJournal::PathFor(const std::string& device) {
     return (StateHome() + "/telvara/sent/" + name + ".jsonl").toStdString();
 }
 
+std::vector<QByteArray> SentJournal::Lines() const {
+    std::vector<QByteArray> lines;
+    std::string error;  // a file that cannot be read is told when it is written
+    const int fd = OpenPrivateFile(path_, O_RDONLY, error);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return lines;
+    }
+    while (!file.atEnd()) lines.push_back(file.readLine());
+    return lines;
+}
+
 std::vector<SentPart> SentJournal::Load() const {
-    QFile file(QString::fromStdString(path_));
     std::vector<SentPart> parts;
-    if (!file.open(QIODevice::ReadOnly))
-        return parts;
-    while (!file.atEnd()) {
+    for (const auto& line : Lines()) {
         SentPart part;
-        if (ReadLine(file.readLine(), part))
+        if (ReadLine(line, part))
             parts.push_back(part);
     }
     return parts;
 }
 
-bool SentJournal::Save(const std::vector<SentPart>& parts, std::string& error) const {
-    const QString path = QString::fromStdString(path_);
-    QSaveFile file(path);
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly)) {
-        error = "cannot write " + path_ + ": " + file.errorString().toStdString();
-        return false;
+std::vector<std::string> SentJournal::LoadReports() const {
+    std::vector<std::string> reports;
+    for (const auto& line : Lines()) {
+        std::string report;
+        if (ReadReport(line, report))
+            reports.push_back(report);
     }
-    for (const auto& part : parts) file.write(LineOf(part));
-    if (!file.commit()) {
-        error = "cannot write " + path_ + ": " + file.errorString().toStdString();
+    return reports;
+}
+
+bool SentJournal::Save(const std::vector<SentPart>& parts, std::string& error) const {
+    return Write(parts, LoadReports(), error);
+}
+
+bool SentJournal::SaveReports(const std::vector<std::string>& reports, std::string& error) const {
+    return Write(Load(), reports, error);
+}
+
+bool SentJournal::Write(const std::vector<SentPart>& parts, const std::vector<std::string>& reports,
+                        std::string& error) const {
+    // Recipients and times are the owner's business: the folders 0700, the journal 0600.
+    const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
+    const QString above = QFileInfo(folder).absolutePath();
+    const bool inStateFolder =
+        QFileInfo(folder).fileName() == "sent" && QFileInfo(above).fileName() == "telvara";
+    std::string why;
+    QByteArray contents;
+    for (const auto& part : parts) contents += LineOf(part);
+    for (const auto& report : reports) contents += LineOf(report);
+    if ((inStateFolder && !MakePrivateFolder(above.toStdString(), why)) ||
+        !MakePrivateFolder(folder.toStdString(), why) ||
+        !ReplacePrivateFile(path_, contents.toStdString(), why)) {
+        // The reason names the file, or the folder that failed.
+        error = "cannot write the journal of sent messages " +
+                (why.starts_with(path_) ? why : path_ + ": " + why);
         return false;
     }
     return true;

@@ -6,10 +6,13 @@
 
 #include "report_matching.h"
 
+class QByteArray;
+
 // The parts that telvara sent with a status report asked for, kept from one run to the next
 // so that watch can tell which send a report is about: a file for each modem's device (each
 // modem counts its own references), one JSON object a line. It is written whole into a new
-// file that then takes the old one's place, so that a run cut short leaves the old one.
+// file that then takes the old one's place, so that a run cut short leaves the old one. The
+// file and its folders are the owner's alone, and a link at the file's name is refused.
 class SentJournal {
 public:
     explicit SentJournal(std::string path) : path_(std::move(path)) {}
@@ -19,10 +22,20 @@ public:
 
     // The parts in the file, oldest first; a line that does not read is passed over.
     std::vector<SentPart> Load() const;
+    // Writes the parts; the reports kept stay.
     bool Save(const std::vector<SentPart>& parts, std::string& error) const;
+    // Status reports the modem passed on while no watch ran (during a send), as they came
+    // ("+CDS: ..."), for watch --catch-up to show; oldest first.
+    std::vector<std::string> LoadReports() const;
+    // Writes the reports kept; the parts stay.
+    bool SaveReports(const std::vector<std::string>& reports, std::string& error) const;
     const std::string& Path() const { return path_; }
 
 private:
+    std::vector<QByteArray> Lines() const;
+    bool Write(const std::vector<SentPart>& parts, const std::vector<std::string>& reports,
+               std::string& error) const;
+
     std::string path_;
 };
 

@@ -298,14 +298,17 @@ private:
     }
 
     std::optional<std::vector<StoredPduEntry>> List() {
-        std::vector<StoredPduEntry> entries;
+        // The storage's size as counted here: no AT+CPMS? for each listing.
+        const ListingBound bound = BoundOfStorage(storage_ ? storage_->total : 0);
+        PduListing listing;
         const ListingEnd end =
-            ListPdusUntilEnd(mm_, ProgramEventPump(), ListQuietTime(request_), entries);
+            ListPdusUntilEnd(mm_, ProgramEventPump(), ListQuietTime(request_), bound, listing);
         if (end == ListingEnd::NotAsked || end == ListingEnd::Refused) {
             output_.Failed("the listing (AT+CMGL=4) failed");
             return std::nullopt;
         }
-        return entries;
+        TellWhatWasDropped(listing, end, bound, output_);
+        return std::move(listing.entries);
     }
 
     int InStorage(const std::string& storage, const std::function<int()>& work) {

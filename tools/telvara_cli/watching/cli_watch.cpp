@@ -7,12 +7,12 @@
 #include "report_indication.h"
 #include "report_matching.h"
 #include "report_setting.h"
-#include "sent_journal.h"
+#include "sent_parts.h"
 #include "telvara.h"
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
-#include "interrupt_watch.h"
 #include "cp437.h"
+#include "interrupt_watch.h"
 #include "port_reconnection.h"
 #include "qt_event_pump.h"
 
@@ -30,31 +30,6 @@ constexpr const char* kReportStorage = "SR";
 milliseconds Milliseconds(double seconds) {
     return milliseconds(static_cast<long>(seconds * 1000));
 }
-
-// The parts that this computer sent with a report asked for: a report that matches one says
-// which, and a final report settles it.
-class SentParts {
-public:
-    explicit SentParts(int port) : journal_(SentJournal::PathFor(ComPortDevice(port))) {}
-
-    std::optional<SentPart> Match(const sms::StatusReport& report, CliOutput& output) {
-        auto parts = journal_.Load();
-        const auto found = MatchReport(parts, report);
-        if (!found)
-            return std::nullopt;
-        const SentPart part = parts[*found];
-        std::string error;
-        if (report.State() != sms::DeliveryState::Pending) {
-            parts.erase(parts.begin() + static_cast<std::ptrdiff_t>(*found));
-            if (!journal_.Save(parts, error))
-                output.Warning(error);
-        }
-        return part;
-    }
-
-private:
-    SentJournal journal_;
-};
 
 // Runs `work` with `storage` as the one messages are read from; empty: as things stand.
 int InStorage(Telvara& mm, const CliRequest& request, CliOutput& output, const std::string& storage,
@@ -211,6 +186,8 @@ private:
     void CatchUp() {
         CatchUpIn({});
         handOver_.HandDue(Clock::now());
+        // Reports passed on while a send ran are kept in the journal.
+        for (const auto& entry : sent_.TakeKeptReports(output_)) TakeReport(entry);
         // Reports that came while nobody watched wait in the report storage.
         const auto choices = QueryStorageChoices(mm_);
         if (choices && choices->Offers(StorageRole::Read, kReportStorage) &&

@@ -3,7 +3,9 @@
 #include <unistd.h>
 #include <sstream>
 
+#include "escaped_field.h"
 #include "event_pump.h"
+#include "sms/hex_text.h"
 // (Qt after the driver's headers)
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,9 +18,10 @@ using Clock = EventPump::Clock;
 // Every name telvara sets: none of them reaches a program from telvara's own environment, so
 // a report's program sees no sender that an outer shell happened to export.
 const char* const kHookVariables[] = {
-    "TELVARA_KIND",      "TELVARA_FROM",          "TELVARA_TIME",   "TELVARA_INDEXES",
-    "TELVARA_PARTS",     "TELVARA_MISSING",       "TELVARA_STATUS", "TELVARA_REFERENCE",
-    "TELVARA_RECIPIENT", "TELVARA_REPORT_STATUS", "TELVARA_REASON", "TELVARA_TP_STATUS"};
+    "TELVARA_KIND",      "TELVARA_FROM",      "TELVARA_FROM_HEX",      "TELVARA_TIME",
+    "TELVARA_INDEXES",   "TELVARA_PARTS",     "TELVARA_MISSING",       "TELVARA_STATUS",
+    "TELVARA_REFERENCE", "TELVARA_RECIPIENT", "TELVARA_REPORT_STATUS", "TELVARA_REASON",
+    "TELVARA_TP_STATUS"};
 
 QString Local(const std::string& text) {
     return QString::fromStdString(text);
@@ -27,8 +30,9 @@ QString Local(const std::string& text) {
 QProcessEnvironment EnvironmentOf(const HookInput& input) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : kHookVariables) environment.remove(name);
+    // One line each: a sender's LF, CR or "=" cannot make a variable of its own in `env`.
     for (const auto& [name, value] : input.environment)
-        environment.insert(Local(name), Local(value));
+        environment.insert(Local(name), Local(EscapedField(value)));
     return environment;
 }
 
@@ -76,6 +80,7 @@ HookInput HookInputOf(const ShownMessage& m) {
     return {m.text,
             {{"TELVARA_KIND", "message"},
              {"TELVARA_FROM", m.from},
+             {"TELVARA_FROM_HEX", HexTextOfBytes(m.from)},
              {"TELVARA_TIME", m.time},
              {"TELVARA_INDEXES", IndexList(m.indexes)},
              {"TELVARA_PARTS", std::to_string(m.parts)},
