@@ -123,7 +123,8 @@ TEST_F(Faults, HangUpInTheMiddleOfAnAnswer) {
     // The new pty takes the link's place after the hang-up: not at a fixed time under load.
     ASSERT_TRUE(sim->WaitForNote("link back", milliseconds(5000)));
     mm->Disconnect();
-    ASSERT_TRUE(ConnectQuietly(*mm, 1));
+    ASSERT_TRUE(mm->Connect(1));
+    ASSERT_TRUE(mm->SetEcho(false)) << ::testing::PrintToString(sim->ReceivedCommands());
     EXPECT_TRUE(ModelQuery());
 }
 
