@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QTreeWidget>
 #include <algorithm>
+#include <limits>
 
 #include "main_form.h"
 #include "message_rows.h"
@@ -24,13 +25,15 @@ bool Holds(const std::vector<int>& indexes, int index) {
 }  // namespace
 
 void MainForm::TakeListedEntries() {
-    std::int16_t index = 0;
-    sms::StoredPduEntry entry;
+    Telvara::ListedPdu listed;
     // Rows are written once the listing is over, so every entry queued is taken at once.
-    while (MM->CheckListedPdu(index, entry.status, entry.pdu)) {
-        entry.index = index;
-        listedEntries_.push_back(std::move(entry));
+    while (MM->TakeListedPdu(listed)) {
         ListActivityTime = EventPump::Clock::now();
+        if (listed.index < 0)
+            continue;  // no index to show it under
+        // An entry whose PDU line does not read keeps its index, as one that does not decode.
+        listedEntries_.push_back({listed.index, listed.status,
+                                  listed.problem.empty() ? std::move(listed.pdu) : std::string()});
     }
 }
 
@@ -47,7 +50,24 @@ void MainForm::ShowListedEntries() {
                 {{entry.index, std::get<sms::DeliverMessage>(std::move(*pdu))}, entry.status == 0});
     }
     listedEntries_.clear();
-    for (const auto& item : stored.items) WriteMessageRow(RowOf(item));
+    // In storage order, an entry that does not read among the others: as a read that failed,
+    // the row of its index with nothing read.
+    auto unreadable = stored.unreadable;
+    std::sort(unreadable.begin(), unreadable.end(),
+              [](const auto& a, const auto& b) { return a.index < b.index; });
+    auto next = unreadable.begin();
+    const auto writeUnreadableBelow = [&](int index) {
+        for (; next != unreadable.end() && next->index < index; ++next)
+            UpdateMessageListItem(static_cast<std::int16_t>(next->index), false, {}, {}, {});
+    };
+    for (const auto& item : stored.items) {
+        const MessageRow row = RowOf(item);
+        writeUnreadableBelow(row.parts.empty()
+                                 ? std::numeric_limits<int>::max()
+                                 : *std::min_element(row.parts.begin(), row.parts.end()));
+        WriteMessageRow(row);
+    }
+    writeUnreadableBelow(std::numeric_limits<int>::max());
 }
 
 void MainForm::WriteMessageRow(const MessageRow& message) {

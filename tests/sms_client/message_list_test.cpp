@@ -57,6 +57,28 @@ TEST_F(MainFormTest, AStoredStatusReportHasARowOfItsOwn) {
                                    "Status report: no response from the recipient (reference 7)"}));
 }
 
+// An entry that does not read, its PDU line or its PDU, keeps a row under its index, as a read
+// that failed does, and the entries after it are listed.
+TEST_F(MainFormTest, AnEntryThatDoesNotReadKeepsARowOfItsIndex) {
+    const auto message = sms::EncodeDeliverText(*sms::AddressOfText("5559876543"),
+                                                sms::TimestampOfModemText("07/04/30,14:05:09-20"),
+                                                "Hello", 0);
+    ASSERT_TRUE(message && message->size() == 1u);
+    const auto header = [](int index, int length) {
+        return "\r\n+CMGL: " + std::to_string(index) + ",1,," + std::to_string(length) + "\r\n";
+    };
+    const std::string good = message->front().hex + "\r\n";
+    port->answers["AT+CMGL=4"] = header(1, message->front().length) + good +
+                                 header(2, 20) + "not hex at all\r\n" + header(4, 1) + "0011\r\n" +
+                                 header(5, message->front().length) + good + Ok();
+    ConnectListing();
+    ASSERT_EQ(Rows(), 4);
+    EXPECT_EQ(Row(0), (QStringList{"1", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
+    EXPECT_EQ(Row(1), (QStringList{"2", "Read", "", "", ""}));
+    EXPECT_EQ(Row(2), (QStringList{"4", "Read", "", "", ""}));
+    EXPECT_EQ(Row(3), (QStringList{"5", "Read", "555-987-6543", "07/04/30,14:05:09-20", "Hello"}));
+}
+
 struct AutoReplyCase {
     const char* name;
     std::string sender;
