@@ -208,6 +208,30 @@ TEST_F(Cli, WatchWaitsForTheModemAndCatchesUp) {
     EXPECT_EQ(watch.exitCode(), 0);
 }
 
+// A modem that stops answering while its port stays open: watch asks AT once the line has been
+// quiet for --keep-alive, takes three commands without a word as the modem gone, and opens it
+// again once it answers.
+TEST_F(Cli, WatchFindsAModemThatStoppedAnsweringWhileIdle) {
+    ModemSimOptions options;
+    // AT, ATE0, AT+CMEE=1, AT+CNMI=?, AT+CNMI=2,..., AT+CPMS?; then three ATs unanswered.
+    options.faults.silentAfter = 6;
+    options.faults.silentFor = 3;
+    Start(options);
+    QProcess watch;
+    watch.start(TelvaraPath(), {"--port", QString::fromStdString(sim->LinkPath()), "--timeout",
+                                "0.5", "watch", "--keep-alive", "0.2"});
+    ASSERT_TRUE(watch.waitForStarted(kRunDeadlineMs));
+    std::string err;
+    ASSERT_TRUE(ReadUntil(watch, QProcess::StandardError,
+                          "telvara: the modem went away: opening it again every 2 s\n", err))
+        << err;
+    ASSERT_TRUE(ReadUntil(watch, QProcess::StandardError, "telvara: the modem is back\n", err))
+        << err;
+    ASSERT_TRUE(Interrupt(watch)) << "telvara watch ended before it was interrupted";
+    ASSERT_TRUE(watch.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(watch.exitCode(), 0);
+}
+
 TEST_F(Cli, WatchExitOnLossEndsWhenTheModemGoes) {
     Start();
     QProcess watch;

@@ -127,10 +127,10 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
-           "--retry-pause", "--exec"},
+           "--retry-pause", "--keep-alive", "--exec"},
           "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
           "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
-          "              [--exec -- PROGRAM [ARGS]]\n"
+          "              [--keep-alive SECONDS] [--exec -- PROGRAM [ARGS]]\n"
           "  The gateway: holds the modem until SIGTERM or SIGINT, receives and sends at\n"
           "  once, and keeps every message in the store (--store). Each message received\n"
           "  (a long one joined) is committed to the store, handed to PROGRAM as watch\n"
@@ -138,7 +138,8 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  first. Each message queued (telvara send --queue) is marked sending before it\n"
           "  goes, and sent, failed or, after a crash while sending, unknown (telvara\n"
           "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5).\n"
-          "  --json, --parts-wait, --exec-timeout, --exec-reports: as for watch."}},
+          "  --json, --parts-wait, --exec-timeout, --exec-reports, --keep-alive: as for\n"
+          "  watch."}},
         {"outbox",
          {0,
           0,
@@ -188,15 +189,19 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--text", "--pdu", "--storage", "--json", "--parts-wait", "--catch-up",
-           "--exec-timeout", "--delete-after", "--exec-reports", "--exit-on-loss", "--exec"},
+           "--exec-timeout", "--delete-after", "--exec-reports", "--exit-on-loss",
+           "--keep-alive", "--exec"},
           "telvara watch [--text] [--storage SM|ME|MT|SR] [--json] [--parts-wait SECONDS]\n"
           "              [--catch-up] [--exec-timeout SECONDS] [--delete-after]\n"
-          "              [--exec-reports] [--exit-on-loss] [--exec -- PROGRAM [ARGS]]\n"
+          "              [--exec-reports] [--exit-on-loss] [--keep-alive SECONDS]\n"
+          "              [--exec -- PROGRAM [ARGS]]\n"
           "  Prints each new message as it arrives, and each status report, until\n"
           "  interrupted (Ctrl-C); a full storage for new messages is told on stderr.\n"
           "  A modem that goes away (or lets three commands in a row pass without a word)\n"
           "  is told on stderr and opened again every 2 s; once back, what came meanwhile\n"
-          "  is caught up as with --catch-up. --exit-on-loss: exit 1 instead.\n"
+          "  is caught up as with --catch-up. --exit-on-loss: exit 1 instead. After\n"
+          "  --keep-alive seconds without a word (default 15) it asks AT, so that a modem\n"
+          "  that stopped answering is found.\n"
           "  Read in PDU mode: a long message once its last part is in, or, with parts\n"
           "  missing, --parts-wait seconds (default 60) after its latest part, naming the\n"
           "  missing ones. --text: the text-mode dialogue instead, each part on its own\n"
@@ -309,6 +314,10 @@ bool SetExecTimeout(CliRequest& request, const std::string& value) {
     return SetSeconds(request.execTimeout, value);
 }
 
+bool SetKeepAlive(CliRequest& request, const std::string& value) {
+    return SetSeconds(request.keepAlive, value);
+}
+
 struct OptionRule {
     std::string_view name;
     bool (*apply)(CliRequest&, const std::string& value);  // null: a flag without a value
@@ -333,6 +342,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--exit-on-loss", nullptr},
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
+    {"--keep-alive", SetKeepAlive},
     {"--exec", nullptr},
     {"--queue", nullptr},
     {"--retry", SetRetryId},

@@ -33,6 +33,7 @@ struct CliRequest {
     std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
     double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts
     double execTimeout = 30;        // --exec-timeout: seconds the program may run
+    double keepAlive = 15;          // --keep-alive: seconds of quiet before watch or serve asks AT
     bool deleteAfter = false;       // --delete-after: a message deleted once its program exited 0
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too

@@ -13,6 +13,7 @@
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
+#include "keep_alive.h"
 #include "port_reconnection.h"
 #include "qt_event_pump.h"
 
@@ -29,8 +30,6 @@ constexpr milliseconds kOutboxPoll{250};
 constexpr auto kBeat = std::chrono::seconds(5);
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
-// How long serve lets the modem go without a command before it asks whether it is there.
-constexpr auto kKeepAlive = std::chrono::seconds(15);
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
@@ -109,7 +108,7 @@ private:
 
     void ServeUntilInterruptedOrLost() {
         bool sent = false;
-        auto lastWord = Clock::now();
+        KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
             if (!WaitAndTake(sent ? milliseconds(0) : kOutboxPoll))
                 return;
@@ -118,12 +117,10 @@ private:
                 Beat();
             // One message at a time, so that what comes in meanwhile is taken between sends.
             sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
-            // A modem that stopped answering is found out by its silence to a few commands.
-            if (sent || Clock::now() - lastWord < kKeepAlive)
-                continue;
-            std::string none;
-            mm_.SendATCommand("AT", none, 0);
-            lastWord = Clock::now();
+            if (sent)
+                keepAlive.Exchanged();
+            else
+                keepAlive.AskWhenQuiet();
         }
     }
 

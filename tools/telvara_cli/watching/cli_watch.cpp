@@ -13,6 +13,7 @@
 // (Qt after the driver's headers)
 #include "cp437.h"
 #include "interrupt_watch.h"
+#include "keep_alive.h"
 #include "port_reconnection.h"
 #include "qt_event_pump.h"
 
@@ -68,6 +69,7 @@ public:
                 return interrupt_.Interrupted() ? kExitDone : kExitModem;
             }
             handOver_.HandDue(Clock::now());
+            keepAlive_.AskWhenQuiet();
         }
         handOver_.End();
         return kExitDone;
@@ -142,6 +144,8 @@ private:
             until);
         if (!mm_.PortOpen())
             return false;
+        if (taken || reported)
+            keepAlive_.Exchanged();
         if (taken)
             TakeMessage(index);
         if (reported)
@@ -221,6 +225,7 @@ private:
     InterruptWatch interrupt_;
     SentParts sent_;
     WatchHandOver handOver_;
+    KeepAlive keepAlive_{mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive))};
 };
 
 }  // namespace
