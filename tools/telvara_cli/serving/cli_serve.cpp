@@ -13,6 +13,7 @@
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
+#include "hand_over_options.h"
 #include "keep_alive.h"
 #include "port_reconnection.h"
 #include "qt_event_pump.h"
@@ -33,10 +34,6 @@ constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
-milliseconds Milliseconds(double seconds) {
-    return milliseconds(static_cast<long>(seconds * 1000));
-}
-
 bool SetPduMode(Telvara& mm, bool pdu) {
     std::string none;
     return mm.SendATCommand(pdu ? "AT+CMGF=0" : "AT+CMGF=1", none, 0);
@@ -51,7 +48,9 @@ public:
           store_(store),
           modem_(GatewayModemName(request.port)),
           handOver_(
-              OptionsOf(request), output, RunnerOf(),
+              // Every message is kept in the store, and then deleted from the modem.
+              HandOverOptionsOf(request, true), output,
+              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); }),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
@@ -83,27 +82,6 @@ public:
     }
 
 private:
-    static WatchHandOver::Options OptionsOf(const CliRequest& request) {
-        const HookCommand command{
-            request.exec.empty() ? std::string() : request.exec.front(),
-            request.exec.empty()
-                ? std::vector<std::string>()
-                : std::vector<std::string>(request.exec.begin() + 1, request.exec.end()),
-            Milliseconds(request.execTimeout)};
-        // Every message is kept in the store, and then deleted from the modem.
-        return {duration_cast<Clock::duration>(Milliseconds(request.partsWait)), command, true,
-                request.execReports};
-    }
-
-    WatchHandOver::RunProgram RunnerOf() {
-        if (request_.exec.empty())
-            return {};
-        return [this](const HookInput& input) {
-            return RunHook(OptionsOf(request_).command, input, ProgramEventPump(),
-                           [this] { return interrupt_.Interrupted(); });
-        };
-    }
-
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
 
     void ServeUntilInterruptedOrLost() {

@@ -13,6 +13,7 @@
 // (Qt after the driver's headers)
 #include "cp437.h"
 #include "interrupt_watch.h"
+#include "hand_over_options.h"
 #include "keep_alive.h"
 #include "port_reconnection.h"
 #include "qt_event_pump.h"
@@ -27,10 +28,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kWatchPoll{500};
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
-
-milliseconds Milliseconds(double seconds) {
-    return milliseconds(static_cast<long>(seconds * 1000));
-}
 
 // Runs `work` with `storage` as the one messages are read from; empty: as things stand.
 int InStorage(Telvara& mm, const CliRequest& request, CliOutput& output, const std::string& storage,
@@ -51,7 +48,8 @@ public:
           pdu_(request.pdu || !request.exec.empty()),
           sent_(request.port),
           handOver_(
-              OptionsOf(request), output, RunnerOf(request),
+              HandOverOptionsOf(request, request.deleteAfter), output,
+              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); }),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return sent_.Match(report, output_); }) {}
 
@@ -104,26 +102,6 @@ private:
             return true;
         mm_.Disconnect();
         return false;
-    }
-
-    static WatchHandOver::Options OptionsOf(const CliRequest& request) {
-        const HookCommand command{
-            request.exec.empty() ? std::string() : request.exec.front(),
-            request.exec.empty()
-                ? std::vector<std::string>()
-                : std::vector<std::string>(request.exec.begin() + 1, request.exec.end()),
-            Milliseconds(request.execTimeout)};
-        return {duration_cast<Clock::duration>(Milliseconds(request.partsWait)), command,
-                request.deleteAfter, request.execReports};
-    }
-
-    WatchHandOver::RunProgram RunnerOf(const CliRequest& request) {
-        if (request.exec.empty())
-            return {};
-        return [this](const HookInput& input) {
-            return RunHook(OptionsOf(request_).command, input, ProgramEventPump(),
-                           [this] { return interrupt_.Interrupted(); });
-        };
     }
 
     // Waits for the next message or report, or for the next long message to be due; false

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "cli_arguments.h"
+#include "watch_hand_over.h"
+
+// Seconds as the command line gives them, in milliseconds.
+std::chrono::milliseconds Milliseconds(double seconds);
+
+// How watch and serve hand messages on, from their options (--parts-wait, --exec, --exec-timeout,
+// --exec-reports); `deleteAfter` as the command decides it.
+WatchHandOver::Options HandOverOptionsOf(const CliRequest& request, bool deleteAfter);
+
+// The program of --exec run for a message, ended early when `interrupted` says so; none when
+// no program was given.
+WatchHandOver::RunProgram HookRunnerOf(const CliRequest& request,
+                                       std::function<bool()> interrupted);
