@@ -249,6 +249,8 @@ TEST(SimulatedModemHangUp, ListingAfterReconnectingHoldsExactlyTheStoredMessages
     form.MM->SetDeadlines({3s, 3s, 10s});
     form.uxConnectButton_Click();
     ASSERT_TRUE(sim.WaitForNote("hung up", 5s));
+    // The new pty takes the link's place after the hang-up: not at a fixed time under load.
+    ASSERT_TRUE(sim.WaitForNote("link back", 5s));
     const auto texts = [&] {
         std::vector<std::string> shown;
         for (int i = 0; i < form.uxMessageList->topLevelItemCount(); ++i) {
