@@ -2,7 +2,10 @@
 // row is what a make adds to the clean dialogue, and every operation, through both forms of
 // the driver, gives what the clean dialogue gives.
 #include "command_text_checks.h"
+#include "pdu_mode_exchanges.h"
 #include "simulated_modem.h"
+#include "sms/coding.h"
+#include "sms/stored_messages.h"
 
 namespace {
 
@@ -154,6 +157,65 @@ TEST_P(FieldModem, EveryOperationGivesWhatTheCleanDialogueGives) {
     EXPECT_TRUE(mm->GetModelID(model));
 }
 
+// Every stored entry of a PDU-mode listing (AT+CMGL=4), up to its final result.
+std::vector<sms::StoredPduEntry> ListAllPdus(Telvara& mm) {
+    std::vector<sms::StoredPduEntry> entries;
+    if (!mm.ListStoredPdus())
+        return entries;
+    bool ok = false;
+    PumpUntil(
+        [&] {
+            Telvara::ListedPdu listed;
+            while (mm.TakeListedPdu(listed))
+                entries.push_back({listed.index, listed.status, listed.problem.empty()
+                                                                    ? listed.pdu
+                                                                    : "dropped: " + listed.problem});
+            return mm.CheckListEnd(ok);
+        },
+        2s);
+    EXPECT_TRUE(ok) << mm.LastExchangeEnd().finalResult;
+    return entries;
+}
+
+// The same field modems in PDU mode (the full form's), as the SMS client, watch and serve read
+// and send: the modem's own lines and the forms of its answers change no text.
+class FieldModemInPduMode : public FieldModem {};
+
+TEST_P(FieldModemInPduMode, GivesTheTextsAsTheyWereSent) {
+    auto* full = dynamic_cast<Telvara*>(mm.get());
+    ASSERT_NE(full, nullptr);
+    // Each of these goes into PDU mode and back, as the SMS client's do.
+    for (std::int16_t i = 1; i <= static_cast<std::int16_t>(std::size(kTexts)); ++i) {
+        sms::StoredPduEntry entry;
+        ASSERT_TRUE(ReadStoredEntry(*full, i, entry)) << i;
+        const auto pdu = sms::DecodeStoredPdu(entry.pdu);
+        ASSERT_TRUE(pdu) << i << ": " << pdu.error;
+        const auto* deliver = std::get_if<sms::DeliverMessage>(&*pdu);
+        ASSERT_NE(deliver, nullptr) << i;
+        EXPECT_EQ(deliver->userData.text, kTexts[i - 1].msg) << i;
+    }
+    std::vector<sms::StoredPduEntry> listed;
+    ASSERT_TRUE(InPduMode(*full, [&] { listed = ListAllPdus(*full); }));
+    const auto parts = sms::EncodeSubmitText("5551230002", "Hi \xF0\x9F\x91\x8B");
+    ASSERT_TRUE(parts) << parts.error;
+    EXPECT_TRUE(SendSubmitPdus(*full, parts->pdus));
+    const sms::StoredMessages stored = sms::ReadStoredMessages(listed);
+    EXPECT_TRUE(stored.unreadable.empty());
+    ASSERT_EQ(stored.items.size(), std::size(kTexts));
+    for (std::size_t i = 0; i < stored.items.size(); ++i) {
+        const auto* received = std::get_if<sms::ReceivedMessage>(&stored.items[i]);
+        ASSERT_NE(received, nullptr) << i;
+        EXPECT_EQ(received->message.text, kTexts[i].msg) << i;
+        EXPECT_EQ(received->message.indexes, std::vector<int>{static_cast<int>(i + 1)});
+    }
+    std::int16_t announced = 0;
+    EXPECT_EQ(full->CheckMessages(announced), Case().indication != 0);
+    // Back in text mode for the operations of the text-mode dialogue.
+    std::string model;
+    EXPECT_TRUE(mm->GetModelID(model));
+    EXPECT_EQ(model, "TW-100");
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<FieldCase, Form>>& info) {
     return std::string(std::get<0>(info.param).name) +
            (std::get<1>(info.param) == Form::Full ? "Full" : "Earlier");
@@ -162,6 +224,11 @@ std::string CaseName(const ::testing::TestParamInfo<std::tuple<FieldCase, Form>>
 INSTANTIATE_TEST_SUITE_P(Makes, FieldModem,
                          ::testing::Combine(::testing::ValuesIn(kFieldCases),
                                             ::testing::Values(Form::Full, Form::Earlier)),
+                         CaseName);
+
+INSTANTIATE_TEST_SUITE_P(Makes, FieldModemInPduMode,
+                         ::testing::Combine(::testing::ValuesIn(kFieldCases),
+                                            ::testing::Values(Form::Full)),
                          CaseName);
 
 }  // namespace
