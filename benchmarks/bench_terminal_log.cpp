@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <string>
 
+#include "event_port.h"
 #include "form1.h"
 #include "received_view.h"
 
@@ -30,50 +31,16 @@ void BM_ViewShow(benchmark::State& state) {
 }
 BENCHMARK(BM_ViewShow)->ArgName("plain/times/hex/marks")->DenseRange(0, 3);
 
-// A port whose receive event the benchmark raises.
-class RaisedPort : public SerialPortControl {
-public:
-    void Raise(std::string text) {
-        input_ = std::move(text);
-        onComm_();
-    }
-    void Settings(const std::string&) override {}
-    void Handshaking(int) override {}
-    void InputLen(int) override {}
-    void RThreshold(int) override {}
-    void InputMode(int) override {}
-    void CommPort(std::int16_t) override {}
-    std::int16_t CommPort() const override { return 4; }
-    void PortOpen(bool) override {}
-    bool PortOpen() const override { return true; }
-    void Output(const std::string&) override {}
-    std::string Input() override { return std::exchange(input_, {}); }
-    int CommEvent() const override { return comEvReceive; }
-    void OnComm(std::function<void()> handler) override { onComm_ = std::move(handler); }
-
-private:
-    std::string input_;
-    std::function<void()> onComm_;
-};
-
 void BM_AppendAtTheBound(benchmark::State& state) {
-    RaisedPort* port = nullptr;
-    PortChoiceSources noDevices;
-    noDevices.devices = [] { return std::vector<SerialPortDescription>{}; };
-    Form1 form(
-        [&] {
-            auto owned = std::make_unique<RaisedPort>();
-            port = owned.get();
-            return owned;
-        },
-        noDevices);
+    Terminal terminal;
+    const auto raise = [&](std::string text) { terminal.port->Raise(comEvReceive, std::move(text)); };
     const std::string fill = ModemOutput(1024 * 1024);
-    for (int mb = 0; mb <= Form1::kLogLimit / (1024 * 1024); ++mb) port->Raise(fill);  // past it
+    for (int mb = 0; mb <= Form1::kLogLimit / (1024 * 1024); ++mb) raise(fill);  // past it
     const std::string piece = ModemOutput(static_cast<std::size_t>(state.range(0)));
-    for (auto _ : state) port->Raise(piece);
+    for (auto _ : state) raise(piece);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * piece.size()));
     state.counters["log_chars"] =
-        static_cast<double>(form.uxDataReceived->document()->characterCount());
+        static_cast<double>(terminal.form.uxDataReceived->document()->characterCount());
 }
 BENCHMARK(BM_AppendAtTheBound)->Arg(100)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
