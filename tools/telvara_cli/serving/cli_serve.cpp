@@ -7,7 +7,6 @@
 #include "message_storage.h"
 #include "message_store.h"
 #include "outbox_sending.h"
-#include "report_indication.h"
 #include "report_setting.h"
 #include "telvara.h"
 #include "watch_hand_over.h"
@@ -238,21 +237,17 @@ private:
     }
 
     void TakeReport(const std::string& entry) {
-        const auto cut = CutReportIndication(entry);
-        if (!cut)
-            return output_.Warning(cut.error);
-        if (!cut->stored)
-            return handOver_.Add(cut->report, std::nullopt);
-        std::optional<StoredPduEntry> stored;
-        InStorage(cut->storage, [&] {
-            StoredPduEntry read{cut->index, 0, {}};
-            if (!mm_.ReadStoredPdu(static_cast<std::int16_t>(cut->index), read.status, read.pdu))
-                return output_.Failed("cannot read the report " + std::to_string(cut->index));
-            stored = read;
-            return kExitDone;
+        handOver_.AddIndication(entry, Clock::now(), [this](const std::string& storage, int index) {
+            std::optional<StoredPduEntry> stored;
+            InStorage(storage, [&] {
+                StoredPduEntry read{index, 0, {}};
+                if (!mm_.ReadStoredPdu(static_cast<std::int16_t>(index), read.status, read.pdu))
+                    return output_.Failed("cannot read the report " + std::to_string(index));
+                stored = read;
+                return kExitDone;
+            });
+            return stored;
         });
-        if (stored)
-            handOver_.Add(*stored, Clock::now(), cut->storage);
     }
 
     // Everything received that is still stored, then the reports waiting in SR.

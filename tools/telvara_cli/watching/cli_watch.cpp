@@ -4,7 +4,6 @@
 #include "cli_storage.h"
 #include "com_port_name.h"
 #include "message_storage.h"
-#include "report_indication.h"
 #include "report_matching.h"
 #include "report_setting.h"
 #include "sent_parts.h"
@@ -148,18 +147,14 @@ private:
     }
 
     void TakeReport(const std::string& entry) {
-        const auto cut = CutReportIndication(entry);
-        if (!cut)
-            return output_.Warning(cut.error);
-        if (!cut->stored)
-            return handOver_.Add(cut->report, std::nullopt);
-        std::optional<StoredPduEntry> stored;
-        InStorage(mm_, request_, output_, cut->storage, [&] {
-            stored = ReadNewPdu(mm_, static_cast<std::int16_t>(cut->index), output_);
-            return stored ? kExitDone : kExitModem;
+        handOver_.AddIndication(entry, Clock::now(), [this](const std::string& storage, int index) {
+            std::optional<StoredPduEntry> stored;
+            InStorage(mm_, request_, output_, storage, [&] {
+                stored = ReadNewPdu(mm_, static_cast<std::int16_t>(index), output_);
+                return stored ? kExitDone : kExitModem;
+            });
+            return stored;
         });
-        if (stored)
-            handOver_.Add(*stored, Clock::now(), cut->storage);
     }
 
     // Every message stored before watch began that it has not handed on: the unread ones, or

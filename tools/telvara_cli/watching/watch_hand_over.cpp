@@ -2,6 +2,8 @@
 
 #include <variant>
 
+#include "report_indication.h"
+
 namespace {
 
 std::vector<int> StoredIndexes(const ShownMessage& message) {
@@ -43,6 +45,17 @@ bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now,
     else
         output_.Shown(std::get<ShownMessage>(ShownOfOther(entry, *pdu)));
     return true;
+}
+
+void WatchHandOver::AddIndication(const std::string& indication, Clock::time_point now,
+                                  const ReadStored& read) {
+    const auto cut = CutReportIndication(indication);
+    if (!cut)
+        return output_.Warning(cut.error);
+    if (!cut->stored)
+        return Add(cut->report, std::nullopt);
+    if (const auto stored = read(cut->storage, cut->index))
+        Add(*stored, now, cut->storage);
 }
 
 void WatchHandOver::Add(const sms::StatusReport& received, std::optional<int> index,

@@ -57,6 +57,13 @@ public:
     // A report the modem passed on (no index), or one stored at `index` of `storage`.
     void Add(const sms::StatusReport& report, std::optional<int> index,
              const std::string& storage = {});
+    // A status report's indication as the modem gave it: +CDS, passed on, or +CDSI, which
+    // `read` reads from where it names (storage and index; none when it could not be read,
+    // told there). An indication that does not read is told on err.
+    using ReadStored =
+        std::function<std::optional<StoredPduEntry>(const std::string& storage, int index)>;
+    void AddIndication(const std::string& indication, Clock::time_point now,
+                       const ReadStored& read);
     // Hands on the messages that are due: whole, or waited for long enough.
     void HandDue(Clock::time_point now);
     std::optional<Clock::time_point> NextDue() const { return pending_.NextDue(); }
