@@ -28,7 +28,7 @@ TelvaraDeadlines DeadlinesOf(const CliRequest& request) {
     TelvaraDeadlines deadlines;
     if (!request.timeout)
         return deadlines;
-    const std::chrono::milliseconds step(static_cast<long>(*request.timeout * 1000));
+    const std::chrono::milliseconds step = Milliseconds(*request.timeout);
     return {step, step, step};
 }
 

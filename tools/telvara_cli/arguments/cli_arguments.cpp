@@ -503,3 +503,7 @@ std::string GeneralUsage() {
            "Exit status: 0 done, 1 the modem refused or did not answer in time, or the port\n"
            "did not open or is in use; 2 usage error, found before any port opens.\n";
 }
+
+std::chrono::milliseconds Milliseconds(double seconds) {
+    return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
+}

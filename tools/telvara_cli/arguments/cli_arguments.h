@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,3 +51,6 @@ CliParse ParseCliArguments(const std::vector<std::string>& args);
 std::string GeneralUsage();
 // The usage of one command; empty for an unknown one.
 std::string CommandUsage(const std::string& command);
+
+// Seconds as the command line gives them (--timeout, --retry-pause, ...), in milliseconds.
+std::chrono::milliseconds Milliseconds(double seconds);

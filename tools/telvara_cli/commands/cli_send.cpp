@@ -26,7 +26,7 @@ void Pause(std::chrono::milliseconds pause) {
 SendTry TryWithRetries(Telvara& mm, const CliRequest& request, CliOutput& output,
                        const std::function<bool()>& send) {
     const RetryPlan plan{request.retries,
-                         std::chrono::milliseconds(static_cast<long>(request.retryPause * 1000))};
+                         Milliseconds(request.retryPause)};
     return SendWithRetries(
         plan, output,
         [&] {

@@ -87,7 +87,7 @@ std::chrono::milliseconds ListQuietTime(const CliRequest& request) {
     if (!request.timeout)
         return kListQuietTime;
     return std::min(kListQuietTime,
-                    std::chrono::milliseconds(static_cast<long>(*request.timeout * 1000)));
+                    Milliseconds(*request.timeout));
 }
 
 bool TellWhatWasDropped(const PduListing& listing, ListingEnd end, const ListingBound& bound,

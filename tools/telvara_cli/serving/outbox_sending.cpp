@@ -62,7 +62,7 @@ void OutboxSending::Send(OutgoingRecord message) {
     if (!plan)
         return Finish(message, kFailed, plan.error);
     const RetryPlan retries{request_.retries,
-                            std::chrono::milliseconds(static_cast<long>(request_.retryPause * 1000))};
+                            Milliseconds(request_.retryPause)};
     const std::size_t count = plan->parts.pdus.size();
     bool stopped = false;
     for (std::size_t i = 0; i < count; ++i) {

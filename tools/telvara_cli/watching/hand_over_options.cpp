@@ -4,10 +4,6 @@
 // (Qt after the driver's headers)
 #include "qt_event_pump.h"
 
-std::chrono::milliseconds Milliseconds(double seconds) {
-    return std::chrono::milliseconds(static_cast<long>(seconds * 1000));
-}
-
 namespace {
 
 HookCommand HookCommandOf(const CliRequest& request) {

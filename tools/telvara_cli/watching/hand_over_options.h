@@ -6,9 +6,6 @@
 #include "cli_arguments.h"
 #include "watch_hand_over.h"
 
-// Seconds as the command line gives them, in milliseconds.
-std::chrono::milliseconds Milliseconds(double seconds);
-
 // How watch and serve hand messages on, from their options (--parts-wait, --exec, --exec-timeout,
 // --exec-reports); `deleteAfter` as the command decides it.
 WatchHandOver::Options HandOverOptionsOf(const CliRequest& request, bool deleteAfter);
