@@ -65,10 +65,14 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     return false;
 }
 
+// Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
+// A new version is a new list at the end; a store is brought up one version at a time.
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1};
+
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-    if (from < 1)
-        for (const char* step : kVersion1)
+    for (int version = from + 1; version <= kStoreSchemaVersion; ++version)
+        for (const char* step : *kVersions[version - 1])
             if (!Run(database, QString(step).replace("%ID%", key), error))
                 return false;
     return Run(database, "DELETE FROM telvara_store", error) &&
@@ -81,6 +85,10 @@ bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) 
 }  // namespace
 
 bool PrepareSchema(QSqlDatabase& database, bool postgres, std::string& error) {
+    if (kVersions.size() != static_cast<std::size_t>(kStoreSchemaVersion)) {
+        error = "the store's schema: this telvara lists no steps for its own version";
+        return false;
+    }
     // One gateway at a time prepares it: several may start together on one database.
     if (!Run(database, postgres ? "BEGIN" : "BEGIN IMMEDIATE", error))
         return false;
