@@ -98,10 +98,16 @@ struct GatewayCounts {
 
 enum class Keeping { New, Repeat, Failed };
 
+// Whether opening a store may make one: the gateway and send --queue make it; the commands that
+// only read it say that there is none.
+enum class StoreOpening { CreateIfMissing, ExistingOnly };
+
 class MessageStore {
 public:
     // Opens (and creates or upgrades) the store; none, with the reason, when it cannot.
-    static std::unique_ptr<MessageStore> Open(const StoreLocation& location, std::string& error);
+    static std::unique_ptr<MessageStore> Open(
+        const StoreLocation& location, std::string& error,
+        StoreOpening opening = StoreOpening::CreateIfMissing);
     ~MessageStore();
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
@@ -109,6 +115,8 @@ public:
     // Why the last call failed.
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
+    // This opening made the store (its file, or its tables in the database).
+    bool Created() const { return created_; }
     int SchemaVersion() const;
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
@@ -176,4 +184,5 @@ private:
     StoreLocation location_;
     std::string connection_;
     std::string error_;
+    bool created_ = false;
 };

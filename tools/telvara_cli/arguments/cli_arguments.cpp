@@ -7,6 +7,7 @@
 #include <map>
 
 #include "message_storage.h"
+#include "program_version.h"
 
 namespace {
 
@@ -78,18 +79,21 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"read",
          {1,
           1,
-          {"--text", "--hex", "--pdu", "--storage", "--json"},
-          "telvara read INDEX [--text | --hex] [--storage SM|ME|MT|SR] [--json]\n  One stored "
-          "message: index, read or unread, number, time stamp, text,\n  read in PDU mode as "
-          "list reads. --text: the text-mode dialogue; --hex: text mode,\n  the text as hex "
+          {"--text", "--hex", "--pdu", "--storage", "--json", "--part"},
+          "telvara read INDEX [--text | --hex] [--part] [--storage SM|ME|MT|SR] [--json]\n"
+          "  One stored message: index, read or unread, number, time stamp, text,\n  read in "
+          "PDU mode as list reads: for a part of a long message the whole message,\n  its other "
+          "parts read from the storage (one not there is marked). --part: the\n  entry at INDEX "
+          "alone. --text: the text-mode dialogue; --hex: text mode,\n  the text as hex "
           "digits.\n  --storage: the "
           "storage to read from, as for list. --json: as for list."}},
         {"delete",
          {1,
           1,
-          {"--storage"},
-          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message; "
-          "--storage: in that storage, as for list."}},
+          {"--storage", "--part"},
+          "telvara delete INDEX [--part] [--storage SM|ME|MT|SR]\n  Deletes the stored message, "
+          "every part of a long one, and prints the indexes\n  that went. --part: the entry at "
+          "INDEX alone. --storage: in that storage, as\n  for list."}},
         {"storage",
          {0,
           0,
@@ -105,7 +109,8 @@ const std::map<std::string, CommandSpec>& Commands() {
           {"--retries", "--retry-pause", "--dry-run", "--report", "--json", "--queue"},
           "telvara send NUMBER TEXT [--report] [--retries N] [--retry-pause SECONDS]\n"
           "             [--dry-run] [--json] [--queue]\n  Sends "
-          "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
+          "TEXT to NUMBER (digits, optionally \"+\" first, with blanks, dashes,\n  dots and "
+          "brackets as people write it): as one text-mode\n  message when "
           "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
           "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
           "  --dry-run: prints the mode, the alphabet, the number of parts and each\n  part's "
@@ -222,8 +227,8 @@ const std::map<std::string, CommandSpec>& Commands() {
           2,
           {},
           "telvara at COMMAND [LINES]\n  Runs one command transaction: "
-          "COMMAND (e.g. AT+CGMI) and LINES expected\n  information lines "
-          "(default 0); prints the lines taken."}},
+          "COMMAND (e.g. AT+CSQ) and prints its information\n  lines, up to the final result; "
+          "with LINES, only that many are taken."}},
     };
     return table;
 }
@@ -331,6 +336,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--text", nullptr},
     {"--dry-run", nullptr},
     {"--enter", nullptr},
+    {"--part", nullptr},
     {"--storage", SetStorage},
     {"--retries", SetRetries},
     {"--retry-pause", SetRetryPause},
@@ -365,6 +371,7 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--text", &CliRequest::text},
         {"--dry-run", &CliRequest::dryRun},
         {"--enter", &CliRequest::enter},
+        {"--part", &CliRequest::part},
         {"--json", &CliRequest::json},
         {"--report", &CliRequest::report},
         {"--catch-up", &CliRequest::catchUp},
@@ -444,6 +451,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h")
             return {std::nullopt, GeneralUsage(), {}};
+        if (arg == "--version")
+            return {std::nullopt, std::string("telvara ") + TelvaraVersion(), {}};
         if (arg == "--port" || arg == "--timeout" || arg == "--trace" || arg == "--store") {
             if (i + 1 >= args.size())
                 return UsageError(arg + " needs a value");
@@ -472,7 +481,8 @@ std::string CommandUsage(const std::string& command) {
 std::string GeneralUsage() {
     std::string usage =
         "Usage: telvara [--port COMn|n|DEVICE] [--timeout SECONDS] [--trace FILE] [--store URL]\n"
-        "               COMMAND [ARGS]\n\n"
+        "               COMMAND [ARGS]\n"
+        "       telvara --version\n\n"
         "Works a GSM modem on a serial port through the Telvara driver.\n"
         "  --port      COMn or n (COMn opens $TELVARA_COMn, else /dev/ttyS<n-1>), or a device\n"
         "              path such as /dev/ttyUSB0 (default: COM1); telvara ports lists them\n"

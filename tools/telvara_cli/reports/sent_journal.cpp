@@ -114,7 +114,7 @@ bool SentJournal::Write(const std::vector<SentPart>& parts, const std::vector<st
     for (const auto& part : parts) contents += LineOf(part);
     for (const auto& report : reports) contents += LineOf(report);
     if ((inStateFolder && !MakePrivateFolder(above.toStdString(), why)) ||
-        !MakePrivateFolder(folder.toStdString(), why) ||
+        !MakePrivateFolder(folder.toStdString(), why) || !IsPrivatePlace(path_, why) ||
         !ReplacePrivateFile(path_, contents.toStdString(), why)) {
         // The reason names the file, or the folder that failed.
         error = "cannot write the journal of sent messages " +
