@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 
+#include "log_lines.h"
 #include "message_storage.h"
 #include "program_version.h"
 
@@ -132,17 +133,23 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
-           "--retry-pause", "--keep-alive", "--exec"},
+           "--retry-pause", "--keep-alive", "--log-level", "--exec"},
           "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
           "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
-          "              [--keep-alive SECONDS] [--exec -- PROGRAM [ARGS]]\n"
+          "              [--keep-alive SECONDS] [--log-level LEVEL]\n"
+          "              [--exec -- PROGRAM [ARGS]]\n"
           "  The gateway: holds the modem until SIGTERM or SIGINT, receives and sends at\n"
           "  once, and keeps every message in the store (--store). Each message received\n"
           "  (a long one joined) is committed to the store, handed to PROGRAM as watch\n"
           "  --exec hands it, and then deleted from the modem; what was stored before comes\n"
           "  first. Each message queued (telvara send --queue) is marked sending before it\n"
           "  goes, and sent, failed or, after a crash while sending, unknown (telvara\n"
-          "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5).\n"
+          "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5),\n"
+          "  but a message refused for now goes back to the queue with the time of its\n"
+          "  next try, and others go meanwhile.\n"
+          "  Its log on stderr: a line per event with the time, the level and the outbox\n"
+          "  or inbox id; under systemd the journal's priority instead of the time.\n"
+          "  --log-level: error, warning, info (default) or debug.\n"
           "  --json, --parts-wait, --exec-timeout, --exec-reports, --keep-alive: as for\n"
           "  watch."}},
         {"outbox",
@@ -158,6 +165,16 @@ const std::map<std::string, CommandSpec>& Commands() {
           {"--json"},
           "telvara inbox [--json]\n  The messages received in the store, one per line: id, "
           "sender, time,\n  parts, modem, text. --json: an object for each."}},
+        {"status",
+         {0,
+          0,
+          {"--json"},
+          "telvara status [--json]\n  Every gateway on the store (--store), one per line: modem, "
+          "state (serving,\n  silent: it said so long ago, stopped), last heartbeat, signal "
+          "(0 to 31, 99),\n  network registration, storage used/total, queued, sent and "
+          "received today,\n  manufacturer and model, last error; -- for what is not known. "
+          "serve asks the\n  signal and the registration once a minute. --json: an object "
+          "for each."}},
         {"send-hex7",
          {2, 2, kSendOptions,
           "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
@@ -323,6 +340,13 @@ bool SetKeepAlive(CliRequest& request, const std::string& value) {
     return SetSeconds(request.keepAlive, value);
 }
 
+bool SetLogLevel(CliRequest& request, const std::string& value) {
+    if (!LogLevelNamed(value))
+        return false;
+    request.logLevel = value;
+    return true;
+}
+
 struct OptionRule {
     std::string_view name;
     bool (*apply)(CliRequest&, const std::string& value);  // null: a flag without a value
@@ -349,6 +373,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
     {"--keep-alive", SetKeepAlive},
+    {"--log-level", SetLogLevel},
     {"--exec", nullptr},
     {"--queue", nullptr},
     {"--retry", SetRetryId},

@@ -40,6 +40,8 @@ struct CliRequest {
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
+    // serve
+    std::string logLevel = "info";  // --log-level: error, warning, info or debug
 };
 
 struct CliParse {

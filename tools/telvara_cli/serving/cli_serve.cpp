@@ -3,6 +3,8 @@
 #include "cli_storage.h"
 #include "com_port_name.h"
 #include "gateway_name.h"
+#include "gateway_status.h"
+#include "log_lines.h"
 #include "listing.h"
 #include "message_storage.h"
 #include "message_store.h"
@@ -54,7 +56,8 @@ public:
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
               mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }) {
+              [this] { return interrupt_.Interrupted(); }),
+          status_(mm, store, modem_, output, [this] { return storage_; }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
                         [this](const ShownReport& report) { KeepReport(report); }});
@@ -66,6 +69,9 @@ public:
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
+                status_.Prepared();
+                if (!started_)
+                    SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
             }
@@ -94,7 +100,7 @@ private:
                 Beat();
             // One message at a time, so that what comes in meanwhile is taken between sends.
             sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
-            if (sent)
+            if (sent || (!Lost() && status_.AskWhenDue()))
                 keepAlive.Exchanged();
             else
                 keepAlive.AskWhenQuiet();
@@ -141,8 +147,8 @@ private:
         if (!ids)
             return output_.Warning(store_.Error());
         for (const long long id : *ids)
-            output_.Warning("outgoing message " + std::to_string(id) +
-                            " was being sent when serve stopped: it may have gone out, so its "
+            output_.Warning("outgoing " + std::to_string(id) +
+                            ": it was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
     }
@@ -166,7 +172,20 @@ private:
         return true;
     }
 
+    // "serving /dev/ttyUSB0 (Telvara Simulated GSM Modem), store ..., 3 queued"
+    void SayStarted() {
+        started_ = true;
+        const auto& heard = status_.Heard();
+        std::string modem = heard.manufacturer + (heard.model.empty() ? "" : " " + heard.model);
+        const auto counts = store_.CountsOf(modem_, "");
+        output_.Info("serving " + ComPortDevice(request_.port) +
+                     (modem.empty() ? "" : " (" + modem + ")") + ", store " +
+                     store_.Location().Shown() + ", " +
+                     (counts ? std::to_string(counts->queued) : std::string("?")) + " queued");
+    }
+
     int End(int status) {
+        output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
@@ -307,6 +326,10 @@ private:
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
+                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
+                             std::to_string(message.parts) +
+                             (message.parts == 1 ? " part" : " parts") + " at " +
+                             IndexList(message.indexes));
                 return WatchHandOver::Kept::New;
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
@@ -348,6 +371,8 @@ private:
     InterruptWatch interrupt_;
     WatchHandOver handOver_;
     OutboxSending sending_;
+    GatewayStatus status_;
+    bool started_ = false;               // the start line was said
     std::optional<StorageUse> storage_;  // where new messages go, counted here
     bool full_ = false;
     long long keptId_ = 0;                // the message kept last
@@ -367,5 +392,12 @@ void CancelUnfinishedSend(Telvara& mm) {
 }
 
 int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store) {
-    return Server(mm, request, output, store).Run();
+    const std::string modem = GatewayModemName(request.port);
+    if (output.log)
+        output.log->OnProblem(
+            [&store, modem](const std::string& problem) { store.KeepGatewayError(modem, problem); });
+    const int status = Server(mm, request, output, store).Run();
+    if (output.log)
+        output.log->OnProblem({});
+    return status;
 }

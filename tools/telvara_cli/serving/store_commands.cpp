@@ -13,8 +13,6 @@ namespace {
 
 using Clock = EventPump::Clock;
 
-// A gateway that has not said it runs for this long is taken as gone.
-constexpr int kGatewaySilenceSeconds = 15;
 // The longest a send waits for the gateway to take its message and tell the outcome.
 constexpr auto kLongestGatewayWait = std::chrono::minutes(5);
 constexpr auto kGatewayPoll = std::chrono::milliseconds(50);
@@ -55,7 +53,7 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
     if (!store)
         output.Error(error);
     else if (store->Created())
-        output.Warning("made a new store: " + store->Location().Shown());
+        output.Info("made a new store: " + store->Location().Shown());
     return store;
 }
 

@@ -8,6 +8,9 @@
 
 class MessageStore;
 
+// A gateway that has not said it runs for this long is taken as gone.
+inline constexpr int kGatewaySilenceSeconds = 15;
+
 // The commands of the store, which open no port.
 
 // The store that --store, $TELVARA_STORE or the default names; none when it cannot be opened
@@ -19,6 +22,8 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
 // outbox [--json], outbox --retry ID; inbox [--json].
 int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store);
 int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store);
+// status [--json]: every gateway on the store, what it last heard of its modem, its day.
+int ShowStatus(const CliRequest& request, CliOutput& output, MessageStore& store);
 
 // send while the serve of `modem` holds its port: queued for it, and its outcome waited for and
 // printed as a send of this program prints it, with the same exit status. False in `handled`

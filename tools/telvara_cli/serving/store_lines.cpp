@@ -3,6 +3,7 @@
 #include "cli_json.h"
 #include "escaped_field.h"
 // (Qt after the driver's headers)
+#include <QDateTime>
 #include <QJsonArray>
 
 namespace {
@@ -22,7 +23,28 @@ const std::string& ModemOf(const OutgoingRecord& message) {
     return message.sentBy.empty() ? message.forModem : message.sentBy;
 }
 
+// "queued (try 2 at 10:42:05)" for a message that waits for its next try.
+std::string StateField(const OutgoingRecord& message) {
+    if (message.state != kQueued || message.nextTryAt.empty())
+        return message.state;
+    return message.state + " (try " + std::to_string(message.tries + 1) + " at " +
+           ShownTryTime(message.nextTryAt) + ")";
+}
+
 }  // namespace
+
+std::string OutgoingName(const OutgoingRecord& message) {
+    return "outgoing " + std::to_string(message.id);
+}
+
+std::string ShownTryTime(const std::string& utc) {
+    const QDateTime time = QDateTime::fromString(QString::fromStdString(utc), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return utc;
+    const QDateTime local = time.toLocalTime();
+    return local.toString(local.date() == QDate::currentDate() ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss")
+        .toStdString();
+}
 
 void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged) {
     if (output.json) {
@@ -33,6 +55,8 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged)
                                  {"to", QString::fromStdString(message.to)},
                                  {"text", QString::fromStdString(message.text)},
                                  {"state", QString::fromStdString(message.state)},
+                                 {"tries", message.tries},
+                                 {"next_try_at", TextOrNull(message.nextTryAt)},
                                  {"references", references},
                                  {"modem", TextOrNull(ModemOf(message))},
                                  {"error", TextOrNull(message.error)}};
@@ -42,7 +66,7 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged)
         return;
     }
     const std::string& modem = ModemOf(message);
-    output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << message.state << '\t' << EscapedField(message.to) << '\t'
+    output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << StateField(message) << '\t' << EscapedField(message.to) << '\t'
                << ReferenceField(message) << '\t' << (modem.empty() ? "--" : EscapedField(modem))
                << '\t' << EscapedField(message.text) << '\t'
                << (message.error.empty() ? "--" : EscapedField(message.error)) << std::endl;
