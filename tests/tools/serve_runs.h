@@ -29,8 +29,11 @@ inline QString TelvaraPath() {
     return QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara";
 }
 
-inline Ran Telvara(const QStringList& args) {
+// `inChild` runs in the child before telvara starts (a limit set, a signal ignored).
+inline Ran Telvara(const QStringList& args, const std::function<void()>& inChild = {}) {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(TelvaraPath(), args);
     process.waitForFinished(kRunDeadlineMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,

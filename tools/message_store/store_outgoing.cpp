@@ -59,6 +59,11 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
 
 std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
                                              const std::string& forModem, bool report) {
+    // In a transaction of its own: SQLite hands the id back before the statement's implicit
+    // commit, whose failure (a full disk) would go unseen.
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return std::nullopt;
     QSqlQuery query(Database());
     query.prepare(
         "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at) "
@@ -71,7 +76,11 @@ std::optional<long long> MessageStore::Queue(const std::string& to, const std::s
     query.addBindValue(Now());
     if (!query.exec() || !query.next())
         return Fail("cannot queue the message", query), std::nullopt;
-    return query.value(0).toLongLong();
+    const long long id = query.value(0).toLongLong();
+    query.finish();
+    if (!transaction.Commit())
+        return std::nullopt;
+    return id;
 }
 
 std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
