@@ -56,16 +56,26 @@ PostgresCluster::PostgresCluster() : bin_(BinDir()) {
                            " -U postgres --auth=trust --no-sync -E UTF8 --locale=C.UTF-8",
              60))
         return;
+    Start();
+}
+
+bool PostgresCluster::Start() {
     running_ = Run("pg_ctl", "-D " + Quoted(dir_ + "/data") + " -l " + Quoted(dir_ + "/log") +
                                  " -w -t 30 -o " +
                                  Quoted("-c listen_addresses= -c fsync=off -k " + dir_) +
                                  " start",
                    40);
+    return running_;
+}
+
+bool PostgresCluster::Stop() {
+    if (running_ && Run("pg_ctl", "-D " + Quoted(dir_ + "/data") + " -w -t 20 -m fast stop", 30))
+        running_ = false;
+    return !running_;
 }
 
 PostgresCluster::~PostgresCluster() {
-    if (running_)
-        Run("pg_ctl", "-D " + Quoted(dir_ + "/data") + " -w -t 20 -m fast stop", 30);
+    Stop();
     if (!dir_.empty()) {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);

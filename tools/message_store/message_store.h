@@ -77,6 +77,10 @@ public:
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
     int SchemaVersion() const;
+    // Whether the connection still answers: a PostgreSQL server restarted cuts it.
+    bool Connected();
+    // The connection closed and opened again; false, with the reason, while that fails.
+    bool Reopen();
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -122,6 +126,7 @@ public:
 
 private:
     MessageStore(StoreLocation location, std::string connection);
+    bool OpenConnection();
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
