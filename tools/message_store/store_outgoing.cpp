@@ -36,7 +36,7 @@ namespace store_sql {
 
 const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
-    "queued_at, finished_at";
+    "queued_at, finished_at, parts";
 
 OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     OutgoingRecord record;
@@ -52,23 +52,26 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     record.report = query.value(9).toInt() != 0;
     record.queuedAt = S(query.value(10));
     record.finishedAt = S(query.value(11));
+    record.parts = query.value(12).toInt();
     return record;
 }
 
 }  // namespace store_sql
 
 std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
-                                             const std::string& forModem, bool report) {
+                                             const std::string& forModem, bool report,
+                                             int parts) {
     QSqlQuery query(Database());
     query.prepare(
-        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
+        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at, parts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     query.addBindValue(Q(to));
     query.addBindValue(Q(text));
     query.addBindValue(kQueued);
     query.addBindValue(NullWhenEmpty(forModem));
     query.addBindValue(report ? 1 : 0);
     query.addBindValue(Now());
+    query.addBindValue(parts > 0 ? QVariant(parts) : QVariant(QMetaType(QMetaType::Int)));
     if (!query.exec() || !query.next())
         return Fail("cannot queue the message", query), std::nullopt;
     return query.value(0).toLongLong();
@@ -123,6 +126,9 @@ bool MessageStore::SetReferences(long long id,
 
 bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
                           const std::vector<std::optional<int>>* references) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(QString("UPDATE outgoing SET state = ?, ") +
                   (references ? "part_references = ?, " : "") +
@@ -133,7 +139,9 @@ bool MessageStore::Finish(long long id, const std::string& state, const std::str
     query.addBindValue(Q(error));
     query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
     query.addBindValue(id);
-    return query.exec() || Fail("cannot keep the state of the message", query);
+    if (!query.exec())
+        return Fail("cannot keep the state of the message", query);
+    return AddOutgoingEvent(id) && transaction.Commit();
 }
 
 std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::string& modem) {
@@ -161,12 +169,18 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
     mark.addBindValue(Q(modem));
     if (!mark.exec())
         return Fail("cannot mark interrupted sends", mark), std::nullopt;
+    for (const long long id : ids)
+        if (!AddOutgoingEvent(id))
+            return std::nullopt;
     if (!transaction.Commit())
         return std::nullopt;
     return ids;
 }
 
 bool MessageStore::Withdraw(long long id, const std::string& why) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(
         "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ? AND state = ?");
@@ -177,7 +191,7 @@ bool MessageStore::Withdraw(long long id, const std::string& why) {
     query.addBindValue(kQueued);
     if (!query.exec())
         return Fail("cannot take the message back", query);
-    return query.numRowsAffected() > 0;
+    return query.numRowsAffected() > 0 && AddOutgoingEvent(id) && transaction.Commit();
 }
 
 bool MessageStore::Retry(long long id) {
