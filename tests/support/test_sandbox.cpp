@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,12 +22,14 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
 
 namespace fs = std::filesystem;
 constexpr int kKillGraceSeconds = 5;
+constexpr auto kLeftoverDeadline = std::chrono::seconds(10);
 
 std::string MakeFolder() {
     const char* given = std::getenv("TMPDIR");
@@ -83,6 +86,15 @@ int Supervise(pid_t child, const sigset_t& signals, long seconds, const char* pr
     }
 }
 
+// What the program started in its group (a simulator, a database server) may still be
+// ending when the program has gone, and writing in the folder: the folder goes once they have.
+// Only waited for, never signalled: they are no children of the sandbox.
+void WaitForTheGroup(pid_t group) {
+    const auto end = std::chrono::steady_clock::now() + kLeftoverDeadline;
+    while (kill(-group, 0) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +135,7 @@ int main(int argc, char** argv) {
     } else {
         setpgid(child, child);  // also here, so that no signal finds the group missing
         status = Supervise(child, signals, seconds, argv[2]);
+        WaitForTheGroup(child);
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
