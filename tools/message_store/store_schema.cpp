@@ -57,6 +57,22 @@ const std::vector<const char*> kVersion1{
     " seen_at TEXT NOT NULL)",
 };
 
+// Version 2: what each gateway last said of its modem (its radio, storage, identity and last
+// error), whether it holds the modem now, and the time of a message's next try.
+const std::vector<const char*> kVersion2{
+    "ALTER TABLE gateways ADD COLUMN holding INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE gateways ADD COLUMN signal INTEGER",
+    "ALTER TABLE gateways ADD COLUMN registration TEXT",
+    "ALTER TABLE gateways ADD COLUMN storage_used INTEGER",
+    "ALTER TABLE gateways ADD COLUMN storage_total INTEGER",
+    "ALTER TABLE gateways ADD COLUMN manufacturer TEXT",
+    "ALTER TABLE gateways ADD COLUMN model TEXT",
+    "ALTER TABLE gateways ADD COLUMN status_at TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error_at TEXT",
+    "ALTER TABLE outgoing ADD COLUMN next_try_at TEXT",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -65,10 +81,14 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     return false;
 }
 
+// Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
+// A new version is a new list at the end; a store is brought up one version at a time.
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2};
+
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-    if (from < 1)
-        for (const char* step : kVersion1)
+    for (int version = from + 1; version <= kStoreSchemaVersion; ++version)
+        for (const char* step : *kVersions[version - 1])
             if (!Run(database, QString(step).replace("%ID%", key), error))
                 return false;
     return Run(database, "DELETE FROM telvara_store", error) &&
@@ -81,6 +101,10 @@ bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) 
 }  // namespace
 
 bool PrepareSchema(QSqlDatabase& database, bool postgres, std::string& error) {
+    if (kVersions.size() != static_cast<std::size_t>(kStoreSchemaVersion)) {
+        error = "the store's schema: this telvara lists no steps for its own version";
+        return false;
+    }
     // One gateway at a time prepares it: several may start together on one database.
     if (!Run(database, postgres ? "BEGIN" : "BEGIN IMMEDIATE", error))
         return false;
