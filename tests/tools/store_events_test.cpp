@@ -95,8 +95,10 @@ TEST_P(Events, TheBodyIsTheEventWithItsData) {
 }
 
 TEST_P(Events, ARepeatedRequestIsQueuedOnceAndAnsweredAsTheFirstTime) {
-    const OutgoingRecord message{0, "+15551230003", "Grüße", kQueued, "", "", {}, 0, "",
-                                 false, "", "", 1};
+    OutgoingRecord message;
+    message.to = "+15551230003";
+    message.text = "Grüße";
+    message.parts = 1;
     const auto answerOf = [](long long id) { return "queued " + std::to_string(id); };
     std::string first, again, other;
     ASSERT_EQ(store->QueueOnce({"shop", "k1", "body-a"}, message, answerOf, first), Once::Done)
