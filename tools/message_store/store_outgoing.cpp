@@ -36,7 +36,7 @@ namespace store_sql {
 
 const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
-    "queued_at, finished_at";
+    "queued_at, finished_at, next_try_at, parts";
 
 OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     OutgoingRecord record;
@@ -52,34 +52,46 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     record.report = query.value(9).toInt() != 0;
     record.queuedAt = S(query.value(10));
     record.finishedAt = S(query.value(11));
+    record.nextTryAt = S(query.value(12));
+    record.parts = query.value(13).toInt();
     return record;
 }
 
 }  // namespace store_sql
 
 std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
-                                             const std::string& forModem, bool report) {
+                                             const std::string& forModem, bool report,
+                                             int parts) {
     // In a transaction of its own: SQLite hands the id back before the statement's implicit
     // commit, whose failure (a full disk) would go unseen.
     Transaction transaction(*this);
     if (!transaction.Began())
         return std::nullopt;
+    const auto id = InsertQueued(to, text, forModem, report, parts);
+    if (!id || !transaction.Commit())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<long long> MessageStore::InsertQueued(const std::string& to, const std::string& text,
+                                                    const std::string& forModem, bool report,
+                                                    int parts) {
     QSqlQuery query(Database());
     query.prepare(
-        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
+        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at, parts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     query.addBindValue(Q(to));
     query.addBindValue(Q(text));
     query.addBindValue(kQueued);
     query.addBindValue(NullWhenEmpty(forModem));
     query.addBindValue(report ? 1 : 0);
     query.addBindValue(Now());
+    query.addBindValue(parts > 0 ? QVariant(parts) : QVariant(QMetaType(QMetaType::Int)));
     if (!query.exec() || !query.next())
         return Fail("cannot queue the message", query), std::nullopt;
     const long long id = query.value(0).toLongLong();
+    // done with, before the transaction's commit
     query.finish();
-    if (!transaction.Commit())
-        return std::nullopt;
     return id;
 }
 
@@ -93,10 +105,11 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     // commit, and the other passes over it to the next.
     next.prepare(QString("SELECT ") + kOutgoingColumns +
                  " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ?) "
-                 "ORDER BY id LIMIT 1" +
+                 "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
     next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
+    next.addBindValue(Now());
     if (!next.exec())
         return Fail("cannot look for a message to send", next), std::nullopt;
     if (!next.next())
@@ -105,7 +118,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     QSqlQuery mark(Database());
     mark.prepare(
         "UPDATE outgoing SET state = ?, sent_by = ?, tries = tries + 1, claimed_at = ?, "
-        "part_references = '' WHERE id = ?");
+        "part_references = '', next_try_at = NULL WHERE id = ?");
     mark.addBindValue(kSending);
     mark.addBindValue(Q(modem));
     mark.addBindValue(Now());
@@ -117,6 +130,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     record.state = kSending;
     record.sentBy = modem;
     record.references.clear();
+    record.nextTryAt.clear();
     ++record.tries;
     return record;
 }
@@ -132,6 +146,9 @@ bool MessageStore::SetReferences(long long id,
 
 bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
                           const std::vector<std::optional<int>>* references) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(QString("UPDATE outgoing SET state = ?, ") +
                   (references ? "part_references = ?, " : "") +
@@ -142,7 +159,27 @@ bool MessageStore::Finish(long long id, const std::string& state, const std::str
     query.addBindValue(Q(error));
     query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
     query.addBindValue(id);
-    return query.exec() || Fail("cannot keep the state of the message", query);
+    if (!query.exec())
+        return Fail("cannot keep the state of the message", query);
+    return AddOutgoingEvent(id) && transaction.Commit();
+}
+
+std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
+                                                  std::chrono::milliseconds delay) {
+    const QString next = QDateTime::currentDateTimeUtc()
+                             .addMSecs(delay.count())
+                             .toString(Qt::ISODateWithMs);
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = ?, next_try_at = ?, finished_at = NULL "
+        "WHERE id = ?");
+    query.addBindValue(kQueued);
+    query.addBindValue(Q(error));
+    query.addBindValue(next);
+    query.addBindValue(id);
+    if (!query.exec())
+        return Fail("cannot queue the message for its next try", query), std::nullopt;
+    return next.toStdString();
 }
 
 std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::string& modem) {
@@ -170,12 +207,18 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
     mark.addBindValue(Q(modem));
     if (!mark.exec())
         return Fail("cannot mark interrupted sends", mark), std::nullopt;
+    for (const long long id : ids)
+        if (!AddOutgoingEvent(id))
+            return std::nullopt;
     if (!transaction.Commit())
         return std::nullopt;
     return ids;
 }
 
 bool MessageStore::Withdraw(long long id, const std::string& why) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(
         "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ? AND state = ?");
@@ -186,14 +229,14 @@ bool MessageStore::Withdraw(long long id, const std::string& why) {
     query.addBindValue(kQueued);
     if (!query.exec())
         return Fail("cannot take the message back", query);
-    return query.numRowsAffected() > 0;
+    return query.numRowsAffected() > 0 && AddOutgoingEvent(id) && transaction.Commit();
 }
 
 bool MessageStore::Retry(long long id) {
     QSqlQuery query(Database());
     query.prepare(
-        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL WHERE id = ? AND state "
-        "IN (?, ?)");
+        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL, next_try_at = NULL "
+        "WHERE id = ? AND state IN (?, ?)");
     query.addBindValue(kQueued);
     query.addBindValue(id);
     query.addBindValue(kUnknown);
