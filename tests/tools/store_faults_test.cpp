@@ -9,16 +9,19 @@
 #include <QTemporaryDir>
 #include <csignal>
 
+#include "modem_sim_process.h"
 #include "serve_runs.h"
 
 namespace {
 
 using namespace serve_test;
 
+constexpr rlim_t kFewKb = 4096;
+
 // In the child: no file grows past a few KB, and a write past that fails (EFBIG) instead of
 // ending the process.
 void FilesCannotGrow() {
-    const rlimit limit{4096, 4096};
+    const rlimit limit{kFewKb, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
 }
@@ -61,6 +64,38 @@ TEST_F(StoreFaults, AQueuedMessageTheStoreCouldNotCommitIsAnErrorNotAnId) {
     const Ran again = Telvara({"--store", store, "send", "--queue", "5551230002", "kept"});
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(Rows(), 2);
+}
+
+// A message that serve could not keep while the store took no writes is kept once it does,
+// while serve runs, and only then deleted from the modem.
+TEST_F(StoreFaults, AMessageServeCouldNotKeepIsKeptOnceTheStoreTakesWrites) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const QString gateway = QString::fromStdString(net.First().LinkPath());
+    Serve serve({"--store", store, "--port", gateway, "--timeout", "2", "serve"},
+                [] { signal(SIGXFSZ, SIG_IGN); });
+    ASSERT_TRUE(net.First().WaitForCommand("AT+CNMI=", std::chrono::seconds(10)));
+    const pid_t pid = serve.Pid();
+    ASSERT_GT(pid, 0);
+    const rlimit full{kFewKb, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    ASSERT_EQ(Telvara({"--port", QString::fromStdString(net.Second().LinkPath()), "send",
+                       "5551230001", "kept late"})
+                  .status,
+              0);
+    ASSERT_TRUE(net.First().WaitForCommand("AT+CMGR=", std::chrono::seconds(10)));
+    const auto inbox = [&] { return JsonLines(Telvara({"--store", store, "inbox", "--json"}).out); };
+    // it tries, fails, and the message stays on the modem
+    ASSERT_TRUE(WaitFor([&] { return net.First().ReceivedCommands().size() > 0; }));
+    EXPECT_TRUE(inbox().empty());
+    const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
+    EXPECT_TRUE(WaitFor([&] { return inbox().size() == 1; }));
+    const Ran ended = serve.Stop();
+    EXPECT_NE(ended.err.find("could not be kept in the store; it stays on the modem"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "");
 }
 
 }  // namespace

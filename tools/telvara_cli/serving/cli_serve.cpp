@@ -1,5 +1,6 @@
 #include "cli_serve.h"
 
+#include "abandoned_sends.h"
 #include "cli_storage.h"
 #include "counted_listing.h"
 #include "com_port_name.h"
@@ -159,8 +160,12 @@ private:
 
     void Beat() {
         lastBeat_ = Clock::now();
-        if (!link_.Usable() || store_.Beat(modem_))
-            return lastBeatError_.clear();
+        if (!link_.Usable())
+            return;
+        if (store_.Beat(modem_)) {
+            lastBeatError_.clear();
+            return TellAbandonedSends(store_, output_);
+        }
         // Once, not every beat.
         if (store_.Error() != lastBeatError_ && !link_.Failed())
             output_.Warning(store_.Error());
