@@ -41,6 +41,26 @@ protected:
         return location ? MessageStore::Open(*location, error) : nullptr;
     }
 
+    // Writes `version` into the store as another telvara would have.
+    void SetVersion(int version) {
+        const auto location = ParseStoreUrl(url, error);
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(
+                location->postgres ? "QPSQL" : "QSQLITE", "another");
+            if (location->postgres) {
+                database.setHostName(QString::fromStdString(location->host));
+                database.setUserName("postgres");
+                database.setDatabaseName(QString::fromStdString(location->database));
+            } else {
+                database.setDatabaseName(QString::fromStdString(location->sqlitePath));
+            }
+            ASSERT_TRUE(database.open());
+            QSqlQuery(database).exec("UPDATE telvara_store SET version = " +
+                                     QString::number(version));
+        }
+        QSqlDatabase::removeDatabase("another");
+    }
+
     QTemporaryDir dir;
     std::string url;
     std::string error;
@@ -209,30 +229,35 @@ TEST_P(Store, AGatewaysDayIsCounted) {
     EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
 }
 
+// Each modem counts its own long messages, one by one, from run to run; 255 is followed by 0.
+TEST_P(Store, EachModemCountsTheReferencesOfItsLongMessages) {
+    const auto first = store->NextConcatenationReference("A");
+    ASSERT_TRUE(first) << store->Error();
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 1) % 256);
+    const auto other = store->NextConcatenationReference("B");
+    ASSERT_TRUE(other) << store->Error();
+    store = Open();
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 2) % 256);
+    for (int n = 3; n < 256; ++n) store->NextConcatenationReference("A");
+    EXPECT_EQ(store->NextConcatenationReference("A"), *first) << "round the 256";
+    EXPECT_EQ(store->NextConcatenationReference("B"), (*other + 1) % 256);
+}
+
+// The next version (an older telvara after an upgrade) as much as a far one.
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    const auto location = ParseStoreUrl(url, error);
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(
-            location->postgres ? "QPSQL" : "QSQLITE", "newer");
-        if (location->postgres) {
-            database.setHostName(QString::fromStdString(location->host));
-            database.setUserName("postgres");
-            database.setDatabaseName(QString::fromStdString(location->database));
-        } else {
-            database.setDatabaseName(QString::fromStdString(location->sqlitePath));
-        }
-        ASSERT_TRUE(database.open());
-        QSqlQuery(database).exec("UPDATE telvara_store SET version = 99");
-        database.close();
-    }
-    QSqlDatabase::removeDatabase("newer");
     store.reset();
-    EXPECT_FALSE(Open());
-    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
-        << error;
+    for (const int newer : {kStoreSchemaVersion + 1, 99}) {
+        SetVersion(newer);
+        EXPECT_FALSE(Open()) << newer;
+        EXPECT_NE(error.find("schema version " + std::to_string(newer) +
+                             ", newer than this telvara's"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),

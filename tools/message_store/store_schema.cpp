@@ -73,6 +73,13 @@ const std::vector<const char*> kVersion2{
     "ALTER TABLE outgoing ADD COLUMN next_try_at TEXT",
 };
 
+// Version 3: each modem's count of the concatenation references of its long messages.
+const std::vector<const char*> kVersion3{
+    "CREATE TABLE concatenation_references ("
+    " modem TEXT PRIMARY KEY,"
+    " last_reference INTEGER NOT NULL)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -83,7 +90,7 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2};
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
