@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "test_folder.h"
 #include "modem_sim_process.h"
 #include "sms/coding.h"
 
@@ -271,19 +272,14 @@ protected:
     void Start(const std::string& profile) {
         ModemSimOptions options;
         options.number = "5551230001";
-        profileFile_ = std::filesystem::temp_directory_path() /
-                       ("pin-" + std::to_string(::getpid()) + ".profile");
-        std::ofstream(profileFile_) << profile;
-        options.profile = profileFile_.string();
+        options.profileText = profile;
         sim_ = std::make_unique<ModemSim>(options, 1);
         ASSERT_TRUE(sim_->Started()) << sim_->Error();
     }
-    void TearDown() override { std::filesystem::remove(profileFile_); }
     CliRun Telvara(QStringList args, const std::string& input = {}) {
         return RunTelvara(On(*sim_, std::move(args)), input);
     }
 
-    std::filesystem::path profileFile_;
     std::unique_ptr<ModemSim> sim_;
 };
 
@@ -302,17 +298,16 @@ TEST_F(SimPin, TheDialogue) {
         << wrong.err;
     EXPECT_NE(wrong.err.find("2 tries left"), std::string::npos) << wrong.err;
 
-    const auto trace = std::filesystem::temp_directory_path() /
-                       ("pin-trace-" + std::to_string(::getpid()) + ".txt");
+    const TestFolder folder;
+    const std::string trace = folder.File("trace.txt");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TELVARA_TRACE", Q(trace.string()));
+    environment.insert("TELVARA_TRACE", Q(trace));
     const CliRun right = RunTelvara(On(*sim_, {"pin", "--enter"}), "2468\n", environment);
     EXPECT_EQ(right.status, 0) << right.err;
     EXPECT_EQ(right.out, "pin\tREADY\n");
     EXPECT_EQ((right.out + right.err).find("2468"), std::string::npos);
     std::ifstream file(trace);
     const std::string traced((std::istreambuf_iterator<char>(file)), {});
-    std::filesystem::remove(trace);
     EXPECT_NE(traced.find("AT+CPIN=\"****\""), std::string::npos) << traced;
     EXPECT_EQ(traced.find("2468"), std::string::npos) << traced;
 

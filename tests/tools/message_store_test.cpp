@@ -134,6 +134,81 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("A", 15));
 }
 
+TEST_P(Store, AMessageRefusedForNowWaitsForItsTimeWhileOthersGo) {
+    const auto refused = store->Queue("+15551230002", "refused for now", "", false);
+    ASSERT_TRUE(store->Claim("A"));
+    const auto next = store->Postpone(*refused, "+CMS ERROR: 332", std::chrono::hours(1));
+    ASSERT_TRUE(next) << store->Error();
+    const auto later = store->Queue("+15551230003", "arrived meanwhile", "", false);
+    const auto taken = store->Claim("A");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, *later) << "the refused one waits for its time, the next one goes";
+    EXPECT_FALSE(store->Claim("A"));
+    const auto waiting = store->Outgoing(*refused);
+    EXPECT_EQ(waiting->state, kQueued);
+    EXPECT_EQ(waiting->nextTryAt, *next);
+    EXPECT_EQ(waiting->error, "+CMS ERROR: 332");
+    ASSERT_TRUE(store->Postpone(*refused, "+CMS ERROR: 332", std::chrono::milliseconds(0)));
+    const auto again = store->Claim("A");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tries, 2);
+    EXPECT_TRUE(again->nextTryAt.empty());
+}
+
+TEST_P(Store, EveryGatewayIsReadWithWhatItLastHeard) {
+    ASSERT_TRUE(store->Beat("host:/dev/ttyUSB0") && store->Beat("host:/dev/ttyUSB1"));
+    GatewayModemStatus heard;
+    heard.signal = 21;
+    heard.registration = "registered";
+    heard.storageUsed = 3;
+    heard.storageTotal = 30;
+    heard.manufacturer = "Telvara";
+    heard.model = "Simulated GSM Modem";
+    ASSERT_TRUE(store->KeepGatewayStatus("host:/dev/ttyUSB0", heard)) << store->Error();
+    ASSERT_TRUE(store->KeepGatewayError("host:/dev/ttyUSB0", "the modem went away"));
+    ASSERT_TRUE(store->Leave("host:/dev/ttyUSB1"));
+    auto gateways = store->Gateways();
+    ASSERT_TRUE(gateways) << store->Error();
+    ASSERT_EQ(gateways->size(), 2u) << "one that ended is still shown";
+    const GatewayRecord& first = (*gateways)[0];
+    EXPECT_EQ(first.modem, "host:/dev/ttyUSB0");
+    EXPECT_TRUE(first.holding);
+    EXPECT_EQ(first.pid, getpid());
+    EXPECT_EQ(first.status.signal, 21);
+    EXPECT_EQ(first.status.registration, "registered");
+    EXPECT_EQ(first.status.storageUsed, 3);
+    EXPECT_EQ(first.status.storageTotal, 30);
+    EXPECT_EQ(first.status.model, "Simulated GSM Modem");
+    EXPECT_EQ(first.lastError, "the modem went away");
+    EXPECT_FALSE(first.statusAt.empty() || first.lastErrorAt.empty());
+    EXPECT_FALSE((*gateways)[1].holding);
+    EXPECT_FALSE((*gateways)[1].status.signal) << "nothing heard is null";
+    EXPECT_FALSE(store->Serving("host:/dev/ttyUSB1", 15));
+    ASSERT_TRUE(store->Beat("host:/dev/ttyUSB1"));
+    EXPECT_TRUE(store->Serving("host:/dev/ttyUSB1", 15)) << "a serve started again holds it";
+}
+
+TEST_P(Store, AGatewaysDayIsCounted) {
+    const std::string modem = "host:/dev/ttyUSB0";
+    const auto sent = store->Queue("+15551230002", "sent", "", false);
+    ASSERT_TRUE(store->Claim(modem));
+    ASSERT_TRUE(store->Finish(*sent, kSent));
+    store->Queue("+15551230002", "for any", "", false);
+    store->Queue("+15551230002", "for another", "host:/dev/ttyUSB1", false);
+    long long id = 0;
+    bool handed = false;
+    ReceivedRecord received = kMessage;
+    received.modem = modem;
+    store->KeepReceived(received, id, handed);
+    const auto today = store->CountsOf(modem, "2000-01-01T00:00:00.000Z");
+    ASSERT_TRUE(today) << store->Error();
+    EXPECT_EQ(today->queued, 1);
+    EXPECT_EQ(today->sent, 1);
+    EXPECT_EQ(today->received, 1);
+    const auto tomorrow = store->CountsOf(modem, "2999-01-01T00:00:00.000Z");
+    EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
+}
+
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is

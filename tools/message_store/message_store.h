@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,7 @@ struct OutgoingRecord {
     bool report = false;
     std::string queuedAt;
     std::string finishedAt;
+    std::string nextTryAt;  // a message queued again after a refusal: not taken before then
 };
 
 struct ReportRecord {
@@ -61,6 +63,37 @@ struct ReportRecord {
     int tpStatus = 0;
     std::string dischargeTime;
     std::optional<long long> outgoing;  // the message it is about, when known
+};
+
+// What a gateway last heard of its modem; a value not known is empty.
+struct GatewayModemStatus {
+    std::optional<int> signal;   // AT+CSQ's <rssi>, 0 to 31, 99: not known
+    std::string registration;    // registered, roaming, searching, denied, not registered
+    std::optional<int> storageUsed;
+    std::optional<int> storageTotal;
+    std::string manufacturer;
+    std::string model;
+};
+
+// A row of the gateways table: a serve that holds, or held, a modem on this store.
+struct GatewayRecord {
+    std::string modem;
+    std::string host;
+    long long pid = 0;
+    std::string startedAt;
+    std::string seenAt;
+    bool holding = false;  // it said it holds the modem, and has not said it ended
+    GatewayModemStatus status;
+    std::string statusAt;  // when `status` was heard
+    std::string lastError;
+    std::string lastErrorAt;
+};
+
+// What went through a modem since a time: the day's figures of telvara status.
+struct GatewayCounts {
+    int queued = 0;    // waiting now, for it or for any gateway
+    int sent = 0;
+    int received = 0;
 };
 
 enum class Keeping { New, Repeat, Failed };
@@ -96,6 +129,10 @@ public:
     // references of its parts in the same transaction, when given.
     bool Finish(long long id, const std::string& state, const std::string& error = {},
                 const std::vector<std::optional<int>>* references = nullptr);
+    // Back to `queued` after a temporary refusal, not to be taken before `delay` has passed,
+    // with the refusal kept as its error; the time of its next try (UTC, ISO 8601).
+    std::optional<std::string> Postpone(long long id, const std::string& error,
+                                        std::chrono::milliseconds delay);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
     // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
@@ -119,6 +156,13 @@ public:
     bool Leave(const std::string& modem);
     // A gateway said so less than `seconds` ago.
     bool Serving(const std::string& modem, int seconds);
+    // What the gateway of `modem` heard of it; the last error it met, and when.
+    bool KeepGatewayStatus(const std::string& modem, const GatewayModemStatus& status);
+    bool KeepGatewayError(const std::string& modem, const std::string& error);
+    // Every gateway that said it held a modem on this store, by modem.
+    std::optional<std::vector<GatewayRecord>> Gateways();
+    // Sent and received through `modem` since `since` (UTC, ISO 8601), and queued for it now.
+    std::optional<GatewayCounts> CountsOf(const std::string& modem, const std::string& since);
 
 private:
     MessageStore(StoreLocation location, std::string connection);

@@ -36,7 +36,7 @@ namespace store_sql {
 
 const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
-    "queued_at, finished_at";
+    "queued_at, finished_at, next_try_at";
 
 OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     OutgoingRecord record;
@@ -52,6 +52,7 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     record.report = query.value(9).toInt() != 0;
     record.queuedAt = S(query.value(10));
     record.finishedAt = S(query.value(11));
+    record.nextTryAt = S(query.value(12));
     return record;
 }
 
@@ -84,10 +85,11 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     // commit, and the other passes over it to the next.
     next.prepare(QString("SELECT ") + kOutgoingColumns +
                  " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ?) "
-                 "ORDER BY id LIMIT 1" +
+                 "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
     next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
+    next.addBindValue(Now());
     if (!next.exec())
         return Fail("cannot look for a message to send", next), std::nullopt;
     if (!next.next())
@@ -96,7 +98,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     QSqlQuery mark(Database());
     mark.prepare(
         "UPDATE outgoing SET state = ?, sent_by = ?, tries = tries + 1, claimed_at = ?, "
-        "part_references = '' WHERE id = ?");
+        "part_references = '', next_try_at = NULL WHERE id = ?");
     mark.addBindValue(kSending);
     mark.addBindValue(Q(modem));
     mark.addBindValue(Now());
@@ -108,6 +110,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     record.state = kSending;
     record.sentBy = modem;
     record.references.clear();
+    record.nextTryAt.clear();
     ++record.tries;
     return record;
 }
@@ -134,6 +137,24 @@ bool MessageStore::Finish(long long id, const std::string& state, const std::str
     query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
     query.addBindValue(id);
     return query.exec() || Fail("cannot keep the state of the message", query);
+}
+
+std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
+                                                  std::chrono::milliseconds delay) {
+    const QString next = QDateTime::currentDateTimeUtc()
+                             .addMSecs(delay.count())
+                             .toString(Qt::ISODateWithMs);
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = ?, next_try_at = ?, finished_at = NULL "
+        "WHERE id = ?");
+    query.addBindValue(kQueued);
+    query.addBindValue(Q(error));
+    query.addBindValue(next);
+    query.addBindValue(id);
+    if (!query.exec())
+        return Fail("cannot queue the message for its next try", query), std::nullopt;
+    return next.toStdString();
 }
 
 std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::string& modem) {
@@ -183,8 +204,8 @@ bool MessageStore::Withdraw(long long id, const std::string& why) {
 bool MessageStore::Retry(long long id) {
     QSqlQuery query(Database());
     query.prepare(
-        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL WHERE id = ? AND state "
-        "IN (?, ?)");
+        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL, next_try_at = NULL "
+        "WHERE id = ? AND state IN (?, ?)");
     query.addBindValue(kQueued);
     query.addBindValue(id);
     query.addBindValue(kUnknown);

@@ -57,6 +57,22 @@ const std::vector<const char*> kVersion1{
     " seen_at TEXT NOT NULL)",
 };
 
+// Version 2: what each gateway last said of its modem (its radio, storage, identity and last
+// error), whether it holds the modem now, and the time of a message's next try.
+const std::vector<const char*> kVersion2{
+    "ALTER TABLE gateways ADD COLUMN holding INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE gateways ADD COLUMN signal INTEGER",
+    "ALTER TABLE gateways ADD COLUMN registration TEXT",
+    "ALTER TABLE gateways ADD COLUMN storage_used INTEGER",
+    "ALTER TABLE gateways ADD COLUMN storage_total INTEGER",
+    "ALTER TABLE gateways ADD COLUMN manufacturer TEXT",
+    "ALTER TABLE gateways ADD COLUMN model TEXT",
+    "ALTER TABLE gateways ADD COLUMN status_at TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error_at TEXT",
+    "ALTER TABLE outgoing ADD COLUMN next_try_at TEXT",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -67,7 +83,7 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1};
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
