@@ -11,41 +11,12 @@
 #include <memory>
 
 #include "message_store.h"
-#include "postgres_cluster.h"
+#include "store_fixture.h"
 #include "store_schema.h"
 
 namespace {
 
-PostgresCluster& Cluster() {
-    static PostgresCluster cluster;
-    return cluster;
-}
-
-// Each test on a store of its own: an SQLite file, or a new PostgreSQL database.
-class Store : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (GetParam()) {
-            ASSERT_TRUE(Cluster().Started()) << Cluster().Error();
-            static int count = 0;
-            url = Cluster().NewDatabase("store_test_" + std::to_string(++count));
-            ASSERT_FALSE(url.empty()) << Cluster().Error();
-        } else {
-            url = dir.path().toStdString() + "/state/telvara/messages.sqlite";
-        }
-        store = Open();
-        ASSERT_TRUE(store) << error;
-    }
-    std::unique_ptr<MessageStore> Open() {
-        const auto location = ParseStoreUrl(url, error);
-        return location ? MessageStore::Open(*location, error) : nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::string url;
-    std::string error;
-    std::unique_ptr<MessageStore> store;
-};
+class Store : public StoreFixture {};
 
 const ReceivedRecord kMessage{"host:/dev/ttyUSB0", "+15551230002", "2026-12-24T10:00:00+01:00",
                               "Grüße, two parts", 2, "3,4", ""};
@@ -209,30 +180,35 @@ TEST_P(Store, AGatewaysDayIsCounted) {
     EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
 }
 
+// Each modem counts its own long messages, one by one, from run to run; 255 is followed by 0.
+TEST_P(Store, EachModemCountsTheReferencesOfItsLongMessages) {
+    const auto first = store->NextConcatenationReference("A");
+    ASSERT_TRUE(first) << store->Error();
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 1) % 256);
+    const auto other = store->NextConcatenationReference("B");
+    ASSERT_TRUE(other) << store->Error();
+    store = Open();
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 2) % 256);
+    for (int n = 3; n < 256; ++n) store->NextConcatenationReference("A");
+    EXPECT_EQ(store->NextConcatenationReference("A"), *first) << "round the 256";
+    EXPECT_EQ(store->NextConcatenationReference("B"), (*other + 1) % 256);
+}
+
+// The next version (an older telvara after an upgrade) as much as a far one.
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    const auto location = ParseStoreUrl(url, error);
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(
-            location->postgres ? "QPSQL" : "QSQLITE", "newer");
-        if (location->postgres) {
-            database.setHostName(QString::fromStdString(location->host));
-            database.setUserName("postgres");
-            database.setDatabaseName(QString::fromStdString(location->database));
-        } else {
-            database.setDatabaseName(QString::fromStdString(location->sqlitePath));
-        }
-        ASSERT_TRUE(database.open());
-        QSqlQuery(database).exec("UPDATE telvara_store SET version = 99");
-        database.close();
-    }
-    QSqlDatabase::removeDatabase("newer");
     store.reset();
-    EXPECT_FALSE(Open());
-    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
-        << error;
+    for (const int newer : {kStoreSchemaVersion + 1, 99}) {
+        ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = " + std::to_string(newer)}));
+        EXPECT_FALSE(Open()) << newer;
+        EXPECT_NE(error.find("schema version " + std::to_string(newer) +
+                             ", newer than this telvara's"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store_location.h"
@@ -38,6 +40,8 @@ inline constexpr const char* kSending = "sending";
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kUnknown = "unknown";
+// Taken back before any gateway took it.
+inline constexpr const char* kCancelled = "cancelled";
 
 struct OutgoingRecord {
     long long id = 0;
@@ -53,6 +57,7 @@ struct OutgoingRecord {
     std::string queuedAt;
     std::string finishedAt;
     std::string nextTryAt;  // a message queued again after a refusal: not taken before then
+    int parts = 0;  // as planned when queued; 0: not known
 };
 
 struct ReportRecord {
@@ -96,6 +101,40 @@ struct GatewayCounts {
     int received = 0;
 };
 
+struct StoredReport {
+    long long id = 0;
+    ReportRecord report;
+    std::string receivedAt;
+};
+
+// What the faces on the store tell outward (webhooks, the broker), each written in the same
+// transaction as the change it tells; `data` is the JSON of the record changed.
+inline constexpr const char* kEventReceived = "message.received";
+inline constexpr const char* kEventSent = "message.sent";
+inline constexpr const char* kEventFailed = "message.failed";
+inline constexpr const char* kEventUnknown = "message.unknown";
+inline constexpr const char* kEventDelivered = "message.delivered";
+inline constexpr const char* kEventReport = "message.report";  // any report but delivered
+
+struct StoredEvent {
+    long long id = 0;
+    std::string type;
+    std::string createdAt;
+    std::string data;  // a JSON object
+};
+
+// A request that a client may repeat (an HTTP POST, an MQTT request): the key it gave, in the
+// scope of who gave it, and a fingerprint of what it asked.
+struct RepeatableRequest {
+    std::string scope;
+    std::string key;
+    std::string fingerprint;
+};
+
+// What became of a request given once more: `Repeat` within a day of the first with the same
+// fingerprint (answered as the first was, nothing done again), `Conflict` with another.
+enum class Once { Done, Repeat, Conflict, Failed };
+
 enum class Keeping { New, Repeat, Failed };
 
 // Whether opening a store may make one: the gateway and send --queue make it; the commands that
@@ -118,6 +157,10 @@ public:
     // This opening made the store (its file, or its tables in the database).
     bool Created() const { return created_; }
     int SchemaVersion() const;
+    // Whether the connection still answers: a PostgreSQL server restarted cuts it.
+    bool Connected();
+    // The connection closed and opened again; false, with the reason, while that fails.
+    bool Reopen();
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -128,7 +171,13 @@ public:
 
     // To send: queued for `forModem` (empty: any); its id.
     std::optional<long long> Queue(const std::string& to, const std::string& text,
-                                   const std::string& forModem, bool report);
+                                   const std::string& forModem, bool report, int parts = 0);
+    // `message` (its recipient, text, modem, report and parts) queued once for `request`;
+    // `answerOf` makes the answer kept for a repeat from the id queued. `answer` is the answer,
+    // the first one on a Repeat.
+    Once QueueOnce(const RepeatableRequest& request, const OutgoingRecord& message,
+                   const std::function<std::string(long long id)>& answerOf,
+                   std::string& answer);
     // The oldest message queued for `modem` or for any, marked `sending` by it; none when none
     // waits (or on an error: Error() then says).
     std::optional<OutgoingRecord> Claim(const std::string& modem);
@@ -143,6 +192,9 @@ public:
                                         std::chrono::milliseconds delay);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
+    // machine went away) becomes `unknown`; their ids and gateways.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkAbandoned(int seconds);
     // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
     // already (or on an error).
     bool Withdraw(long long id, const std::string& why);
@@ -159,6 +211,13 @@ public:
                                                                     int reference,
                                                                     const std::string& recipient);
 
+    // The events after `after`, oldest first, at most `limit`.
+    std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
+
+    // The concatenation reference of the next long message through `modem`: one more than its
+    // last (0 after 255), kept from run to run; a modem's first at random.
+    std::optional<int> NextConcatenationReference(const std::string& modem);
+
     // A gateway says it holds `modem`, every few seconds while it runs.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);
@@ -174,10 +233,20 @@ public:
 
 private:
     MessageStore(StoreLocation location, std::string connection);
+    bool OpenConnection();
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
+    // Within the caller's transaction.
+    bool AddEvent(const char* type, const class QJsonObject& data);
+    bool AddOutgoingEvent(long long id);
+    std::optional<long long> InsertQueued(const std::string& to, const std::string& text,
+                                          const std::string& forModem, bool report, int parts);
     class QSqlDatabase Database() const;
+    // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
+    // `unknown` with `why`.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
+        const std::string& which, const std::vector<std::string>& values, const std::string& why);
     std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
                                                               long long id);
 

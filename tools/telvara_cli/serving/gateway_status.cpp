@@ -3,19 +3,20 @@
 #include "telvara.h"
 
 GatewayStatus::GatewayStatus(Telvara& mm, MessageStore& store, std::string modem,
-                             CliOutput& output,
-                             std::function<std::optional<StorageUse>()> storage)
+                             std::function<std::optional<StorageUse>()> storage,
+                             std::function<void()> storeFailed)
     : mm_(mm),
       store_(store),
       modem_(std::move(modem)),
-      output_(output),
-      storage_(std::move(storage)) {}
+      storage_(std::move(storage)),
+      storeFailed_(std::move(storeFailed)) {}
 
 void GatewayStatus::Prepared() {
     std::string manufacturer, model;
     heard_.manufacturer = mm_.GetManufacturerID(manufacturer) ? manufacturer : "";
     heard_.model = mm_.GetModelID(model) ? model : "";
-    Ask();
+    // what it hears is asked as soon as serve is ready to ask
+    asked_ = {};
 }
 
 bool GatewayStatus::AskWhenDue() {
@@ -35,7 +36,7 @@ void GatewayStatus::Ask() {
     heard_.storageUsed = storage ? std::optional<int>(storage->used) : std::nullopt;
     heard_.storageTotal = storage ? std::optional<int>(storage->total) : std::nullopt;
     if (!store_.KeepGatewayStatus(modem_, heard_))
-        output_.Warning(store_.Error());
+        storeFailed_();
 }
 
 std::string RegistrationOf(const std::string& line) {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "cli_output.h"
 #include "event_pump.h"
 #include "message_storage.h"
 #include "message_store.h"
@@ -19,10 +18,13 @@ public:
     using Clock = EventPump::Clock;
     static constexpr auto kEvery = std::chrono::minutes(1);
 
-    GatewayStatus(Telvara& mm, MessageStore& store, std::string modem, CliOutput& output,
-                  std::function<std::optional<StorageUse>()> storage);
+    // `storeFailed`: the store did not take it (the serve's hold on its store decides what
+    // that means and says it).
+    GatewayStatus(Telvara& mm, MessageStore& store, std::string modem,
+                  std::function<std::optional<StorageUse>()> storage,
+                  std::function<void()> storeFailed);
 
-    // The modem was prepared (at start, or come back): who it is, and what it hears now.
+    // The modem was prepared (at start, or come back): who it is; what it hears is due now.
     void Prepared();
     // What it hears, when a minute has passed since it was last asked; true when it was asked.
     bool AskWhenDue();
@@ -34,8 +36,8 @@ private:
     Telvara& mm_;
     MessageStore& store_;
     const std::string modem_;
-    CliOutput& output_;
     std::function<std::optional<StorageUse>()> storage_;
+    std::function<void()> storeFailed_;
     GatewayModemStatus heard_;
     Clock::time_point asked_;
 };

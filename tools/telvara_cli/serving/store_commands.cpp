@@ -1,5 +1,6 @@
 #include "store_commands.h"
 
+#include "abandoned_sends.h"
 #include "cli_json.h"
 #include "cli_send_plan.h"
 #include "gateway_name.h"
@@ -71,6 +72,7 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
 }
 
 int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store) {
+    TellAbandonedSends(store, output);
     if (request.retryId) {
         if (!store.Retry(request.retryId))
             return output.Error(store.Error());

@@ -6,10 +6,9 @@
 #include "cli_arguments.h"
 #include "cli_output.h"
 
-class MessageStore;
+#include "abandoned_sends.h"
 
-// A gateway that has not said it runs for this long is taken as gone.
-inline constexpr int kGatewaySilenceSeconds = 15;
+class MessageStore;
 
 // The commands of the store, which open no port.
 
