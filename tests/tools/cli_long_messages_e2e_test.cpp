@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "test_folder.h"
+#include "arrived_references.h"
 #include "modem_sim_process.h"
+#include "test_folder.h"
 #include "sms/coding.h"
 
 namespace {
@@ -191,6 +192,39 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
     const CliRun plain = RunTelvara(On(net.Second(), {"list", "--text"}));
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(Lines(plain.out).size(), 7u);
+}
+
+// Long messages to one phone back to back: each with the next reference (a short one between
+// takes none), so the phone joins each alone and none garbled with another; a dry run shows
+// the next one and takes none. The count is kept beside the sent journal.
+TEST(LongMessages, BackToBackToOnePhoneEachArrivesWholeWithTheNextReference) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const std::vector<std::string> texts{std::string(200, 'a'), "short", std::string(200, 'b'),
+                                         UnicodeText(100)};
+    for (const auto& text : texts) {
+        const CliRun sent = RunTelvara(On(net.First(), {"send", "5551230002", Q(text)}));
+        ASSERT_EQ(sent.status, 0) << sent.err;
+    }
+    const CliRun dry =
+        RunTelvara(On(net.First(), {"send", "--dry-run", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const CliRun again = RunTelvara(On(net.First(), {"send", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(again.status, 0) << again.err;
+
+    const CliRun list = ListPdusUntil(net.Second(), 5);
+    ASSERT_EQ(Lines(list.out).size(), 5u) << list.out << list.err;
+    std::vector<std::string> arrived;
+    for (const auto& line : Lines(list.out)) arrived.push_back(Fields(line).at(4));
+    EXPECT_EQ(arrived, (std::vector<std::string>{texts[0], texts[1], texts[2], texts[3],
+                                                 texts[0]}));
+    const auto references = ArrivedReferences(net.Second().LinkPath());
+    ASSERT_EQ(references.size(), 4u);
+    for (std::size_t k = 1; k < references.size(); ++k)
+        EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
+    const auto dryFirst = sms::DecodeSubmit(Fields(Lines(dry.out).at(3)).at(2));
+    ASSERT_TRUE(dryFirst && dryFirst->userData.concatenation) << dry.out;
+    EXPECT_EQ(dryFirst->userData.concatenation->reference, references[3]);
 }
 
 struct ArrivalCase {

@@ -180,15 +180,35 @@ TEST_P(Store, AGatewaysDayIsCounted) {
     EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
 }
 
+// Each modem counts its own long messages, one by one, from run to run; 255 is followed by 0.
+TEST_P(Store, EachModemCountsTheReferencesOfItsLongMessages) {
+    const auto first = store->NextConcatenationReference("A");
+    ASSERT_TRUE(first) << store->Error();
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 1) % 256);
+    const auto other = store->NextConcatenationReference("B");
+    ASSERT_TRUE(other) << store->Error();
+    store = Open();
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 2) % 256);
+    for (int n = 3; n < 256; ++n) store->NextConcatenationReference("A");
+    EXPECT_EQ(store->NextConcatenationReference("A"), *first) << "round the 256";
+    EXPECT_EQ(store->NextConcatenationReference("B"), (*other + 1) % 256);
+}
+
+// The next version (an older telvara after an upgrade) as much as a far one.
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = 99"}));
     store.reset();
-    EXPECT_FALSE(Open());
-    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
-        << error;
+    for (const int newer : {kStoreSchemaVersion + 1, 99}) {
+        ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = " + std::to_string(newer)}));
+        EXPECT_FALSE(Open()) << newer;
+        EXPECT_NE(error.find("schema version " + std::to_string(newer) +
+                             ", newer than this telvara's"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),

@@ -198,6 +198,10 @@ public:
     // The events after `after`, oldest first, at most `limit`.
     std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
 
+    // The concatenation reference of the next long message through `modem`: one more than its
+    // last (0 after 255), kept from run to run; a modem's first at random.
+    std::optional<int> NextConcatenationReference(const std::string& modem);
+
     // A gateway says it holds `modem`, every few seconds while it runs.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);

@@ -118,6 +118,13 @@ const std::vector<const char*> kVersion3{
     "CREATE INDEX deliveries_due ON deliveries (state, next_try_at)",
 };
 
+// Version 4: each modem's count of the concatenation references of its long messages.
+const std::vector<const char*> kVersion4{
+    "CREATE TABLE concatenation_references ("
+    " modem TEXT PRIMARY KEY,"
+    " last_reference INTEGER NOT NULL)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -128,7 +135,8 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3};
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
+                                                              &kVersion4};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -6,6 +6,7 @@
 #include "cli_errors.h"
 #include "cli_send_plan.h"
 #include "cli_send_retry.h"
+#include "sms/text_parts.h"
 #include "store_lines.h"
 #include "telvara.h"
 
@@ -58,7 +59,16 @@ bool OutboxSending::SendNext() {
 }
 
 void OutboxSending::Send(OutgoingRecord message) {
-    const auto plan = PlanSend(message.to, message.text, NewMessageReference(), message.report);
+    const auto plan = PlanSend(
+        message.to, message.text,
+        [&] {
+            // A store that cannot count: a reference at random, as a fresh count starts.
+            const auto reference = store_.NextConcatenationReference(modem_);
+            if (!reference)
+                output_.Warning(store_.Error());
+            return reference.value_or(sms::NextConcatenationReference(std::nullopt));
+        },
+        message.report);
     if (!plan)
         return Finish(message, kFailed, plan.error);
     const RetryPlan retries{request_.retries,
