@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store_location.h"
@@ -148,6 +149,10 @@ public:
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
     int SchemaVersion() const;
+    // Whether the connection still answers: a PostgreSQL server restarted cuts it.
+    bool Connected();
+    // The connection closed and opened again; false, with the reason, while that fails.
+    bool Reopen();
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -179,6 +184,9 @@ public:
                                         std::chrono::milliseconds delay);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
+    // machine went away) becomes `unknown`; their ids and gateways.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkAbandoned(int seconds);
     // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
     // already (or on an error).
     bool Withdraw(long long id, const std::string& why);
@@ -217,13 +225,20 @@ public:
 
 private:
     MessageStore(StoreLocation location, std::string connection);
+    bool OpenConnection();
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
     // Within the caller's transaction.
     bool AddEvent(const char* type, const class QJsonObject& data);
     bool AddOutgoingEvent(long long id);
+    std::optional<long long> InsertQueued(const std::string& to, const std::string& text,
+                                          const std::string& forModem, bool report, int parts);
     class QSqlDatabase Database() const;
+    // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
+    // `unknown` with `why`.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
+        const std::string& which, const std::vector<std::string>& values, const std::string& why);
     std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
                                                               long long id);
 

@@ -1,5 +1,6 @@
 #include "store_commands.h"
 
+#include "abandoned_sends.h"
 #include "cli_json.h"
 #include "cli_send_plan.h"
 #include "gateway_name.h"
@@ -13,8 +14,6 @@ namespace {
 
 using Clock = EventPump::Clock;
 
-// A gateway that has not said it runs for this long is taken as gone.
-constexpr int kGatewaySilenceSeconds = 15;
 // The longest a send waits for the gateway to take its message and tell the outcome.
 constexpr auto kLongestGatewayWait = std::chrono::minutes(5);
 constexpr auto kGatewayPoll = std::chrono::milliseconds(50);
@@ -68,6 +67,7 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
 }
 
 int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store) {
+    TellAbandonedSends(store, output);
     if (request.retryId) {
         if (!store.Retry(request.retryId))
             return output.Error(store.Error());
