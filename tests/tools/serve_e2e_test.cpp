@@ -149,8 +149,6 @@ TEST_F(ServeTest, LongMessagesToOnePhoneEachArriveWholeWithTheNextReference) {
         EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
 }
 
-// PDU mode the whole time; a message costs its read and its delete, and the storage is asked
-// for once.
 // serve died between the deletes of a long message's parts: the parts left are known as the
 // message kept before, deleted, and neither kept again nor handed to the program again.
 TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
@@ -186,6 +184,26 @@ TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
     EXPECT_EQ(runs.readAll().count('\n'), 1) << "the program ran for the first try alone";
 }
 
+// While its modem is away, serve runs on but holds none, so that the faces on the store can
+// tell; it holds it again once the modem is back.
+TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
+    StartNetwork();
+    auto serve = StartServe();
+    const auto holding = [] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        query.exec("SELECT holding FROM gateways");
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    net->First().EndProcess();
+    EXPECT_TRUE(WaitFor([&] { return holding() == 0; }));
+    ASSERT_TRUE(net->First().StartAgain());
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    EXPECT_TRUE(serve->Running());
+}
+
+// PDU mode the whole time; a message costs its read and its delete, and the storage is asked
+// for once.
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();

@@ -66,7 +66,7 @@ bool MessageStore::MarkHanded(long long id) {
     return query.exec() || Fail("cannot mark the message handed on", query);
 }
 
-namespace {
+namespace store_sql {
 
 const char* const kReceivedColumns =
     "id, modem, sender, sent_time, text, parts, indexes, missing, received_at, handed, "
@@ -75,8 +75,8 @@ const char* const kReceivedColumns =
 StoredReceived ReceivedOf(const QSqlQuery& query) {
     StoredReceived row;
     row.id = query.value(0).toLongLong();
-    row.message = {S(query.value(1)),        S(query.value(2)), S(query.value(3)),
-                   S(query.value(4)),        query.value(5).toInt(), S(query.value(6)),
+    row.message = {S(query.value(1)), S(query.value(2)),      S(query.value(3)),
+                   S(query.value(4)), query.value(5).toInt(), S(query.value(6)),
                    S(query.value(7))};
     if (!query.value(10).isNull())
         row.message.reference = query.value(10).toInt();
@@ -85,7 +85,7 @@ StoredReceived ReceivedOf(const QSqlQuery& query) {
     return row;
 }
 
-}  // namespace
+}  // namespace store_sql
 
 std::optional<std::vector<StoredReceived>> MessageStore::KeptWithReference(
     const std::string& modem, const std::string& from, int parts, int reference) {

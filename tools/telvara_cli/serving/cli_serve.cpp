@@ -134,15 +134,17 @@ private:
             return true;
         });
         again.Start();
+        Away();
         while (again.Trying() && !interrupt_.Interrupted()) {
             ProgramEventPump().PumpUntil(
                 [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
-            Beat();
+            Away();
         }
         again.Stop();
         if (interrupt_.Interrupted())
             return false;
         lost_ = false;
+        Beat();
         output_.Warning("the modem is back on " + ComPortDevice(request_.port));
         return true;
     }
@@ -157,6 +159,13 @@ private:
                             " was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
+    }
+
+    // Still running, but without its modem: the store says it holds none until it is back.
+    void Away() {
+        lastBeat_ = Clock::now();
+        if (!store_.Leave(modem_))
+            output_.Warning(store_.Error());
     }
 
     void Beat() {
