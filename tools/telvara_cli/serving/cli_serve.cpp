@@ -7,6 +7,7 @@
 #include "gateway_name.h"
 #include "gateway_status.h"
 #include "log_lines.h"
+#include "leftover_parts.h"
 #include "listing.h"
 #include "message_storage.h"
 #include "message_store.h"
@@ -150,15 +151,17 @@ private:
             return true;
         });
         again.Start();
+        Away();
         while (again.Trying() && !interrupt_.Interrupted()) {
             ProgramEventPump().PumpUntil(
                 [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
-            Beat();
+            Away();
         }
         again.Stop();
         if (interrupt_.Interrupted())
             return false;
         lost_ = false;
+        Beat();
         output_.Warning("the modem is back on " + ComPortDevice(request_.port));
         return true;
     }
@@ -173,6 +176,13 @@ private:
                             ": it was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
+    }
+
+    // Still running, but without its modem: the store says it holds none until it is back.
+    void Away() {
+        lastBeat_ = Clock::now();
+        if (!store_.Leave(modem_))
+            output_.Warning(store_.Error());
     }
 
     void Beat() {
@@ -372,9 +382,17 @@ private:
         // What is not kept stays on the modem, and is listed again once the store takes it.
         if (!link_.Usable())
             return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
-        const ReceivedRecord record{modem_,        message.from,  message.time,
-                                    message.text,  message.parts, IndexList(message.indexes),
-                                    IndexList(message.missing)};
+        if (const auto whole = WholeKeptBefore(message)) {
+            output_.Warning("the parts at " + IndexList(message.indexes) +
+                            " were left on the modem of message " + std::to_string(whole->id) +
+                            ", kept before: deleted, not kept again");
+            keptId_ = whole->id;
+            return WatchHandOver::Kept::RepeatHanded;
+        }
+        const ReceivedRecord record{modem_,         message.from,
+                                    message.time,   message.text,
+                                    message.parts,  IndexList(message.indexes),
+                                    IndexList(message.missing), message.reference};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
@@ -393,6 +411,15 @@ private:
             output_.Warning(store_.Error());
         relisting_.Soon(Clock::now());
         return WatchHandOver::Kept::Failed;
+    }
+
+    // The message kept whole whose parts `message` is the rest of, when it is.
+    std::optional<StoredReceived> WholeKeptBefore(const ShownMessage& message) {
+        if (message.missing.empty() || !message.reference)
+            return std::nullopt;
+        const auto kept =
+            store_.KeptWithReference(modem_, message.from, message.parts, *message.reference);
+        return kept ? LeftOf(message, *kept) : std::nullopt;
     }
 
     void MarkHanded() {
