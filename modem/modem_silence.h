@@ -25,6 +25,11 @@ public:
         return ++silent_ >= limit_;
     }
     void Reset() { silent_ = 0; }
+    // The last silent command was a second try of the one before it: the two count as one.
+    void TakeBack() {
+        if (silent_ > 0)
+            --silent_;
+    }
 
 private:
     int limit_ = 0;

@@ -142,7 +142,9 @@ void EarlierTelvara::SerialPort_OnComm() {
         ++arrivals_;
         silence_.Heard();
     }
-    if (!dropping_)
+    if (dropping_)
+        earlier_.Take(input);
+    else
         router_.Route(input);
 }
 
