@@ -1,5 +1,7 @@
 # telvara_add_test(NAME name [QT] SOURCES ... LIBS ... [TIMEOUT seconds])
 # One GoogleTest executable, run by CTest headless (windows need no display).
+# It runs in a temporary folder of its own (TMPDIR), removed afterwards, and is stopped 10 s
+# before CTest's limit so that the folder still goes.
 # QT: main() creates a QApplication first (windows, serial ports, the event pump), and every
 #     file sees how Qt's strings are printed, so all print them alike.
 function(telvara_add_test)
@@ -10,13 +12,15 @@ function(telvara_add_test)
     target_compile_options(${T_NAME} PRIVATE
       -include ${CMAKE_SOURCE_DIR}/tests/support/qt_printers.h)
   else()
-    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} telvara_test_folder GTest::gtest
+      GTest::gtest_main)
   endif()
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR sandbox_seconds "${T_TIMEOUT} - 10")
+  add_test(NAME ${T_NAME} COMMAND test_sandbox ${sandbox_seconds} $<TARGET_FILE:${T_NAME}>)
   set_tests_properties(${T_NAME} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TELVARA_BIN_DIR=${CMAKE_BINARY_DIR}/bin;TELVARA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -121,8 +121,10 @@ EarlierTelvara::AtAnswer EarlierTelvara::AskAt(EventPump::Clock::time_point unti
         std::string line = ResponseQueue.Remove();
         if (line == kPrompt)
             return AtAnswer::TextEntry;
-        if (IsFinalResult(line))
+        if (IsFinalResult(line)) {
+            lastEnd_.finalResult = line;  // the modem answers, whatever it answered
             return IsOkResult(line) ? AtAnswer::Clean : LeftoversTaken(std::move(line));
+        }
         // With echo on, "AT" comes back first; anything else is left over from before.
         if (!line.starts_with("AT"))
             return LeftoversTaken(std::move(line));

@@ -2,8 +2,10 @@
 
 #ifndef _WIN32
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstring>
 #endif
 
 bool HoldExclusively(int descriptor) {
@@ -26,5 +28,16 @@ bool MayOpenDevice(const std::string& device) {
     return true;
 #else
     return access(device.c_str(), R_OK | W_OK) == 0;
+#endif
+}
+
+std::string DeviceMissing(const std::string& device) {
+#ifdef _WIN32
+    (void)device;
+    return {};
+#else
+    struct stat status {};
+    return stat(device.c_str(), &status) != 0 && errno == ENOENT ? std::strerror(ENOENT)
+                                                                 : std::string();
 #endif
 }

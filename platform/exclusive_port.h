@@ -13,3 +13,6 @@ bool HoldExclusively(int descriptor);
 // Whether this user may read and write the device. After QSerialPort refused with a permission
 // error, true means that the lock of another program refused, not the device's rights.
 bool MayOpenDevice(const std::string& device);
+// Why a device that is not there cannot be opened ("No such file or directory"), or empty.
+// Asked first, so that QSerialPort takes no lock file in the machine's lock folder for it.
+std::string DeviceMissing(const std::string& device);

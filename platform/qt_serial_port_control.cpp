@@ -123,13 +123,15 @@ void QtSerialPortControl::PortOpen(bool open) {
         throw SerialPortError(kPortAlreadyOpen);
     const std::string device = OpenedDevice();
     port_.setPortName(QString::fromStdString(device));
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const bool permission = port_.error() == QSerialPort::PermissionError;
+    if (std::string missing = DeviceMissing(device); !missing.empty() ||
+                                                     !port_.open(QIODevice::ReadWrite)) {
+        const bool permission = missing.empty() && port_.error() == QSerialPort::PermissionError;
         // QSerialPort refuses with a permission error too when another program holds the lock
         // file or the device (TIOCEXCL); the device's own rights tell the two apart.
         if (permission && MayOpenDevice(device))
             throw InUseError(device);
-        const std::string reason = port_.errorString().toStdString();
+        const std::string reason =
+            missing.empty() ? port_.errorString().toStdString() : std::move(missing);
         throw PortOpenError(
             "Cannot open " + PortName(device) + ": " + reason, device,
             reason, permission);

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "com_port_name.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -41,14 +42,12 @@ TEST_F(ComPortReachingTest, TheVariableThatNamesTheDevice) {
 }
 
 TEST_F(ComPortReachingTest, AVariableThatNamesALinkToIt) {
-    const auto dir = std::filesystem::temp_directory_path() / "com-port-reaching";
-    std::filesystem::create_directories(dir);
+    const TestFolder folder;
+    const auto& dir = folder.Path();
     std::ofstream(dir / "device");
-    std::filesystem::remove(dir / "link");
     std::filesystem::create_symlink(dir / "device", dir / "link");
     setenv("TELVARA_COM4", (dir / "link").c_str(), 1);
     EXPECT_EQ(ComPortReaching((dir / "device").string()), 4);
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(ComPortReachingTest, ElseTheDefaultWhileItsVariableIsUnset) {

@@ -11,6 +11,7 @@
 #include "dialogue_trace.h"
 #include "fake_serial_port.h"
 #include "observed_serial_port_control.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -50,10 +51,8 @@ protected:
         for (std::string line; std::getline(file, line);) lines.push_back(line);
         return lines;
     }
-    std::string path_ =
-        (std::filesystem::temp_directory_path() / ("trace-" + std::to_string(::getpid()) + ".txt"))
-            .string();
-    void TearDown() override { std::remove(path_.c_str()); }
+    TestFolder folder_;
+    std::string path_ = folder_.File("trace.txt");
 };
 
 TEST_F(TraceFile, OneLinePerPieceWithItsTimeAndDirection) {

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "port_choices.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -14,15 +15,11 @@ class PortChoicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ClearVariables();
-        fs::remove_all(root_);
         fs::create_directories(root_ / "by-id");
         for (const char* name : {"ttyUSB0", "ttyUSB1", "ttyACM0"}) std::ofstream(root_ / name);
         fs::create_symlink(root_ / "ttyUSB0", root_ / "by-id" / "usb-Acme_Modem_42-if00-port0");
     }
-    void TearDown() override {
-        ClearVariables();
-        fs::remove_all(root_);
-    }
+    void TearDown() override { ClearVariables(); }
     static void ClearVariables() {
         for (int n = 1; n <= 20; ++n) unsetenv(("TELVARA_COM" + std::to_string(n)).c_str());
     }
@@ -35,7 +32,8 @@ protected:
         return PortChoices(sources);
     }
 
-    fs::path root_ = fs::temp_directory_path() / "port-choices-test";
+    TestFolder folder_;
+    fs::path root_ = folder_.Path();
 };
 
 SerialPortDescription Port(std::string device, std::string description = "") {

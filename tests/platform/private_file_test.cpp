@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "private_file.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -17,12 +18,7 @@ namespace fs = std::filesystem;
 
 class PrivateFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/telvara-private-XXXXXX";
-        ASSERT_TRUE(::mkdtemp(name));
-        root_ = name;
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { ASSERT_TRUE(folder_.Made()); }
 
     static mode_t ModeOf(const std::string& path) {
         struct stat status {};
@@ -43,7 +39,8 @@ protected:
         return victim;
     }
 
-    std::string root_;
+    TestFolder folder_;
+    std::string root_ = folder_.Path().string();
 };
 
 TEST_F(PrivateFile, FoldersAndFileAreTheOwnersAlone) {

@@ -14,6 +14,7 @@
 #include "qt_event_pump.h"
 #include "qt_serial_port_control.h"
 #include "serial_port_factory.h"
+#include "test_folder.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ protected:
         master_ = -1;
     }
 
+    TestFolder folder_;
     QtSerialPortControl control;
     int master_ = -1;
     int slave_ = -1;
@@ -98,12 +100,14 @@ TEST_F(PtyPort, FailingOperationsRaiseDescribedErrors) {
 }
 
 TEST_F(PtyPort, MissingDeviceNamesItselfInTheError) {
-    setenv("TELVARA_COM9", "/nonexistent/tty", 1);
+    setenv("TELVARA_COM9", folder_.File("no-such-tty").c_str(), 1);
     try {
         control.PortOpen(true);
         FAIL() << "opened a missing device";
     } catch (const SerialPortError& error) {
-        EXPECT_NE(std::string(error.what()).find("COM9"), std::string::npos) << error.what();
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open COM9 (" + folder_.File("no-such-tty") +
+                      "): No such file or directory");
     }
     EXPECT_FALSE(control.PortOpen());
 }
@@ -113,8 +117,7 @@ TEST_F(PtyPort, MissingDeviceNamesItselfInTheError) {
 TEST_F(PtyPort, APortHeldElsewhereIsInUse) {
     control.PortOpen(true);
     const std::string device = std::getenv("TELVARA_COM9");
-    const std::string link = testing::TempDir() + "telvara-held-port";
-    std::remove(link.c_str());
+    const std::string link = folder_.File("held-port");
     ASSERT_EQ(symlink(device.c_str(), link.c_str()), 0);
     for (const std::string& name : {device, link}) {
         setenv("TELVARA_COM8", name.c_str(), 1);
@@ -137,14 +140,13 @@ TEST_F(PtyPort, APortHeldElsewhereIsInUse) {
     EXPECT_NO_THROW(second.PortOpen(true));
     EXPECT_TRUE(second.PortOpen());
     unsetenv("TELVARA_COM8");
-    std::remove(link.c_str());
 }
 
 // A device chosen by its path: opened for itself, named by it in errors; CommPort selects
 // COMn again.
 TEST_F(PtyPort, ADeviceChosenByItsPath) {
     const std::string device = std::getenv("TELVARA_COM9");
-    setenv("TELVARA_COM9", "/nonexistent/tty", 1);
+    setenv("TELVARA_COM9", folder_.File("no-such-tty").c_str(), 1);
     control.PortDevice(device);
     control.PortOpen(true);
     EXPECT_THROW(control.PortDevice(device), SerialPortError);  // already open
@@ -183,8 +185,7 @@ TEST_F(PtyPort, HangUpClosesThePortAndTellsTheOwner) {
 
 // Every program makes its port through the factory, so TELVARA_TRACE reaches them all.
 TEST_F(PtyPort, FactoryPortsAreTracedWhenTelvaraTraceIsSet) {
-    const std::string path = testing::TempDir() + "factory-trace.txt";
-    std::remove(path.c_str());
+    const std::string path = folder_.File("factory-trace.txt");
     setenv("TELVARA_TRACE", path.c_str(), 1);
     auto traced = QtSerialPorts()();
     unsetenv("TELVARA_TRACE");

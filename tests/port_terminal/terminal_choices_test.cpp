@@ -13,14 +13,15 @@
 
 #include "clock.h"
 #include "event_port.h"
+#include "test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(TerminalPortList, Com4FirstThenTheOtherComItemsThenTheMachinesDevices) {
-    const fs::path dir = fs::temp_directory_path() / "sertalk-port-list";
-    fs::create_directories(dir);
+    const TestFolder folder;
+    const fs::path& dir = folder.Path();
     std::ofstream(dir / "ttyUSB0");
     PortChoiceSources sources;
     sources.byIdFolder = dir / "no-by-id";
@@ -44,20 +45,14 @@ TEST(TerminalPortList, Com4FirstThenTheOtherComItemsThenTheMachinesDevices) {
     EXPECT_EQ(t.form.uxSerialPortList->itemData(16, Qt::ToolTipRole).toString(),
               "Acme GSM modem");
     EXPECT_TRUE(t.form.uxSerialPortList->isEditable());
-    fs::remove_all(dir);
 }
 
 class TerminalLog : public ::testing::Test {
 protected:
     TerminalLog() {
         SetLocalNowForTesting([] { return QDateTime::fromString("2026-03-01T12:34:56.789", Qt::ISODateWithMs); });
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
     }
-    ~TerminalLog() override {
-        SetLocalNowForTesting({});
-        fs::remove_all(dir_);
-    }
+    ~TerminalLog() override { SetLocalNowForTesting({}); }
     static std::string Contents(const fs::path& file) {
         std::ifstream in(file);
         std::stringstream all;
@@ -72,7 +67,8 @@ protected:
     QString Path() const { return QString::fromStdString(path_.string()); }
 
     Terminal t;
-    fs::path dir_ = fs::temp_directory_path() / "sertalk-log-test";
+    TestFolder folder_;
+    fs::path dir_ = folder_.Path();
     fs::path path_ = dir_ / "terminal.log";
 };
 

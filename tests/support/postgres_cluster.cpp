@@ -1,6 +1,9 @@
 #include "postgres_cluster.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <thread>
 
 namespace {
 
@@ -28,6 +33,26 @@ std::string Quoted(const std::string& word) {
     std::string quoted = "'";
     for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+// The status line of postmaster.pid (its eighth) says "ready" once connections are taken.
+bool ServerReady(const std::string& dataDir) {
+    std::ifstream pidFile(dataDir + "/postmaster.pid");
+    std::string line;
+    for (int n = 0; n < 8 && std::getline(pidFile, line); ++n) {
+    }
+    return line.starts_with("ready");
+}
+
+// Waits for a child to end, up to `seconds`; true when it was reaped.
+bool Reap(pid_t pid, int seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < end);
+    return false;
 }
 
 }  // namespace
@@ -56,16 +81,71 @@ PostgresCluster::PostgresCluster() : bin_(BinDir()) {
                            " -U postgres --auth=trust --no-sync -E UTF8 --locale=C.UTF-8",
              60))
         return;
-    running_ = Run("pg_ctl", "-D " + Quoted(dir_ + "/data") + " -l " + Quoted(dir_ + "/log") +
-                                 " -w -t 30 -o " +
-                                 Quoted("-c listen_addresses= -c fsync=off -k " + dir_) +
-                                 " start",
-                   40);
+    StartServer();
+}
+
+// The server is a child of the test, not a daemon: the kernel ends it when the test's process
+// ends, however that ends (a crash, a kill at its time limit), so none is left running.
+void PostgresCluster::StartServer() {
+    const std::string data = dir_ + "/data";
+    const std::string postgres = bin_ + "/postgres";
+    const std::string log = dir_ + "/log";
+    const passwd* owner = geteuid() == 0 ? getpwnam("postgres") : nullptr;
+    const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (owner && (setgroups(0, nullptr) != 0 || setgid(owner->pw_gid) != 0 ||
+                      setuid(owner->pw_uid) != 0))
+            _exit(126);
+        // After the change of user, which clears it: an immediate shutdown when the test ends.
+        prctl(PR_SET_PDEATHSIG, SIGQUIT);
+        if (getppid() != parent)
+            _exit(1);
+        const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int in = open("/dev/null", O_RDONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(out, 2);
+        execl(postgres.c_str(), "postgres", "-D", data.c_str(), "-c", "listen_addresses=", "-c",
+              "fsync=off", "-k", dir_.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (child < 0) {
+        error_ = std::string("cannot start the server: ") + std::strerror(errno);
+        return;
+    }
+    server_ = child;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ServerReady(data)) {
+        if (waitpid(server_, nullptr, WNOHANG) == server_ ||
+            std::chrono::steady_clock::now() >= end) {
+            if (waitpid(server_, nullptr, WNOHANG) == 0)
+                StopServer();
+            server_ = -1;
+            std::ifstream said(log);
+            error_ = "the server did not start: " +
+                     std::string(std::istreambuf_iterator<char>(said), {});
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A fast shutdown, then an immediate one, then a kill, each with its deadline. Only the live
+// child is signalled.
+void PostgresCluster::StopServer() {
+    for (const auto& [signal, seconds] : {std::pair{SIGINT, 20}, {SIGQUIT, 5}, {SIGKILL, 5}}) {
+        if (server_ <= 0 || waitpid(server_, nullptr, WNOHANG) != 0)
+            break;
+        kill(server_, signal);
+        if (Reap(server_, seconds))
+            break;
+    }
+    server_ = -1;
 }
 
 PostgresCluster::~PostgresCluster() {
-    if (running_)
-        Run("pg_ctl", "-D " + Quoted(dir_ + "/data") + " -w -t 20 -m fast stop", 30);
+    StopServer();
     if (!dir_.empty()) {
         std::error_code ignored;
         fs::remove_all(dir_, ignored);

@@ -1,9 +1,10 @@
 #pragma once
 
 // A throwaway PostgreSQL cluster for tests: initdb into a fresh temp dir, the server started
-// with pg_ctl on a Unix socket in that dir alone (no TCP), stopped and removed at the end.
+// as a child of the test on a Unix socket in that dir alone (no TCP), stopped and removed at
+// the end; it stops too when the test's process ends without that (a crash, a kill).
 // As root the server runs as the user postgres, who then owns the dir. Every step has a
-// deadline.
+// deadline. Make it in the test's main thread: the server ends with the thread that made it.
 //
 //   PostgresCluster cluster;
 //   ASSERT_TRUE(cluster.Started()) << cluster.Error();
@@ -11,6 +12,7 @@
 //
 // The binaries are Debian's (/usr/lib/postgresql/<version>/bin), or PG_BIN_DIR's.
 
+#include <sys/types.h>
 #include <string>
 
 class PostgresCluster {
@@ -24,14 +26,26 @@ public:
     const std::string& Error() const { return error_; }
     // postgresql:///postgres?host=<socket dir>&user=postgres
     std::string Uri() const;
+    // The server stopped (fast: its connections cut) and started again on the same socket,
+    // as a database restarted under its clients.
+    bool Stop() {
+        StopServer();
+        return server_ < 0;
+    }
+    bool Start() {
+        StartServer();
+        return server_ > 0;
+    }
     // A new empty database in the cluster, and its URI.
     std::string NewDatabase(const std::string& name);
 
 private:
     bool Run(const std::string& program, const std::string& arguments, int seconds);
+    void StartServer();
+    void StopServer();
 
     std::string bin_;
     std::string dir_;
     std::string error_;
-    bool running_ = false;
+    pid_t server_ = -1;
 };

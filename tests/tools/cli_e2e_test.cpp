@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "test_folder.h"
 #include "modem_sim_process.h"
 #include "sms/coding.h"
 
@@ -261,13 +262,6 @@ void PrintTo(const ExitCase& c, std::ostream* os) {
 
 class CliExitStatus : public Cli, public ::testing::WithParamInterface<ExitCase> {
 protected:
-    std::string ProfileFile() const {
-        if (!*GetParam().profile)
-            return {};
-        const std::string path = testing::TempDir() + GetParam().name + ".profile";
-        std::ofstream(path) << GetParam().profile;
-        return path;
-    }
 };
 
 TEST_P(CliExitStatus, ForEachOutcome) {
@@ -275,7 +269,7 @@ TEST_P(CliExitStatus, ForEachOutcome) {
     options.faults.silentAfter = 2;  // answers the driver's AT and telvara's ATE0 only
     if (std::string(GetParam().name) != "Silent")
         options.faults.silentAfter = -1;
-    options.profile = ProfileFile();
+    options.profileText = GetParam().profile;
     options.messages = GetParam().messages;
     Start(options);
     const CliRun run = Telvara(*sim, GetParam().args);
@@ -506,10 +500,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Watch says so when a new message fills the storage: the network holds the next ones back.
 TEST_F(Cli, WatchTellsWhenANewMessageFillsTheStorage) {
-    const std::string profile = testing::TempDir() + "one-slot.profile";
-    std::ofstream(profile) << "storage SM 1\n";
     ModemSimOptions small;
-    small.profile = profile;
+    small.profileText = "storage SM 1\n";
     ModemSimNetwork net("5551230001", "5551230002", 1, 2, {}, small);
     ASSERT_TRUE(net.Started()) << net.Error();
     QProcess watch;
@@ -554,10 +546,8 @@ TEST_F(Cli, APortHeldByAnotherProgramIsInUse) {
 
 // The modem's own choice of storage stands again after a command that chose another.
 TEST_F(Cli, StorageChoiceIsGivenBack) {
-    const std::string profile = testing::TempDir() + "storages.profile";
-    std::ofstream(profile) << kGateway;
     ModemSimOptions options;
-    options.profile = profile;
+    options.profileText = kGateway;
     options.messages = kInTwoStorages;
     Start(options);
     const CliRun chosen = Telvara(*sim, {"read", "1", "--storage", "ME"});
@@ -569,10 +559,9 @@ TEST_F(Cli, StorageChoiceIsGivenBack) {
 // --- watch --exec: the program of each message, and the reports of what was sent ---
 
 // The sent parts that telvara keeps for watch go into a folder of the test's own.
-const bool kPrivateStateHome = [] {
-    const std::string home = testing::TempDir() + "telvara-state-" + std::to_string(getpid());
-    return setenv("XDG_STATE_HOME", home.c_str(), 1) == 0;
-}();
+const TestFolder kStateHome("telvara-state");
+const bool kPrivateStateHome =
+    kStateHome.Made() && setenv("XDG_STATE_HOME", kStateHome.Path().c_str(), 1) == 0;
 
 std::string Slurp(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -592,10 +581,7 @@ protected:
     }
     void StartNetwork(const std::string& firstProfile = {}) {
         ModemSimOptions first;
-        if (!firstProfile.empty()) {
-            first.profile = testing::TempDir() + "watch-exec.profile";
-            std::ofstream(first.profile) << firstProfile;
-        }
+        first.profileText = firstProfile;
         net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first);
         ASSERT_TRUE(net->Started()) << net->Error();
     }
@@ -977,8 +963,8 @@ TEST(CliWithoutModem, PortsListsTheMachinesPortsAndOpensNone) {
 // The trace: every piece written and read, one line each.
 TEST_F(Cli, TraceOfTheDialogue) {
     Start();
-    const std::string path = testing::TempDir() + "telvara-trace.txt";
-    std::remove(path.c_str());
+    const TestFolder folder;
+    const std::string path = folder.File("trace.txt");
     EXPECT_EQ(Telvara(*sim, {"--trace", QString::fromStdString(path), "signal"}).status, 0);
     std::ifstream file(path);
     std::vector<std::string> shown;
@@ -995,7 +981,6 @@ TEST_F(Cli, TraceOfTheDialogue) {
     std::size_t lines = 0;
     for (std::string line; std::getline(again, line);) ++lines;
     EXPECT_EQ(lines, 2 * shown.size());
-    std::remove(path.c_str());
 }
 
 TEST_F(Cli, TraceThatCannotBeWrittenIsAUsageError) {

@@ -10,7 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "arrived_references.h"
 #include "modem_sim_process.h"
+#include "test_folder.h"
 #include "sms/coding.h"
 
 namespace {
@@ -192,6 +194,39 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
     EXPECT_EQ(Lines(plain.out).size(), 7u);
 }
 
+// Long messages to one phone back to back: each with the next reference (a short one between
+// takes none), so the phone joins each alone and none garbled with another; a dry run shows
+// the next one and takes none. The count is kept beside the sent journal.
+TEST(LongMessages, BackToBackToOnePhoneEachArrivesWholeWithTheNextReference) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const std::vector<std::string> texts{std::string(200, 'a'), "short", std::string(200, 'b'),
+                                         UnicodeText(100)};
+    for (const auto& text : texts) {
+        const CliRun sent = RunTelvara(On(net.First(), {"send", "5551230002", Q(text)}));
+        ASSERT_EQ(sent.status, 0) << sent.err;
+    }
+    const CliRun dry =
+        RunTelvara(On(net.First(), {"send", "--dry-run", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const CliRun again = RunTelvara(On(net.First(), {"send", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(again.status, 0) << again.err;
+
+    const CliRun list = ListPdusUntil(net.Second(), 5);
+    ASSERT_EQ(Lines(list.out).size(), 5u) << list.out << list.err;
+    std::vector<std::string> arrived;
+    for (const auto& line : Lines(list.out)) arrived.push_back(Fields(line).at(4));
+    EXPECT_EQ(arrived, (std::vector<std::string>{texts[0], texts[1], texts[2], texts[3],
+                                                 texts[0]}));
+    const auto references = ArrivedReferences(net.Second().LinkPath());
+    ASSERT_EQ(references.size(), 4u);
+    for (std::size_t k = 1; k < references.size(); ++k)
+        EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
+    const auto dryFirst = sms::DecodeSubmit(Fields(Lines(dry.out).at(3)).at(2));
+    ASSERT_TRUE(dryFirst && dryFirst->userData.concatenation) << dry.out;
+    EXPECT_EQ(dryFirst->userData.concatenation->reference, references[3]);
+}
+
 struct ArrivalCase {
     const char* name;
     std::string text;
@@ -271,19 +306,14 @@ protected:
     void Start(const std::string& profile) {
         ModemSimOptions options;
         options.number = "5551230001";
-        profileFile_ = std::filesystem::temp_directory_path() /
-                       ("pin-" + std::to_string(::getpid()) + ".profile");
-        std::ofstream(profileFile_) << profile;
-        options.profile = profileFile_.string();
+        options.profileText = profile;
         sim_ = std::make_unique<ModemSim>(options, 1);
         ASSERT_TRUE(sim_->Started()) << sim_->Error();
     }
-    void TearDown() override { std::filesystem::remove(profileFile_); }
     CliRun Telvara(QStringList args, const std::string& input = {}) {
         return RunTelvara(On(*sim_, std::move(args)), input);
     }
 
-    std::filesystem::path profileFile_;
     std::unique_ptr<ModemSim> sim_;
 };
 
@@ -302,17 +332,16 @@ TEST_F(SimPin, TheDialogue) {
         << wrong.err;
     EXPECT_NE(wrong.err.find("2 tries left"), std::string::npos) << wrong.err;
 
-    const auto trace = std::filesystem::temp_directory_path() /
-                       ("pin-trace-" + std::to_string(::getpid()) + ".txt");
+    const TestFolder folder;
+    const std::string trace = folder.File("trace.txt");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TELVARA_TRACE", Q(trace.string()));
+    environment.insert("TELVARA_TRACE", Q(trace));
     const CliRun right = RunTelvara(On(*sim_, {"pin", "--enter"}), "2468\n", environment);
     EXPECT_EQ(right.status, 0) << right.err;
     EXPECT_EQ(right.out, "pin\tREADY\n");
     EXPECT_EQ((right.out + right.err).find("2468"), std::string::npos);
     std::ifstream file(trace);
     const std::string traced((std::istreambuf_iterator<char>(file)), {});
-    std::filesystem::remove(trace);
     EXPECT_NE(traced.find("AT+CPIN=\"****\""), std::string::npos) << traced;
     EXPECT_EQ(traced.find("2468"), std::string::npos) << traced;
 

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 
+#include "test_folder.h"
 #include "cli_ports.h"
 #include "modem_hearing.h"
 #include "port_open_failure.h"
@@ -89,15 +91,13 @@ TEST(PortOpenFailure, TheGroupOfADevice) {
 }
 
 TEST(PortOpenFailure, NoGroupNamedThatMayNotUseTheDevice) {
-    char path[] = "/tmp/telvara-device-XXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    chmod(path, 0600);
+    const TestFolder folder;
+    const std::string path = folder.File("device");
+    std::ofstream(path).put('\n');
+    chmod(path.c_str(), 0600);
     EXPECT_EQ(DeviceGroup(path), "");
-    chmod(path, 0660);
+    chmod(path.c_str(), 0660);
     EXPECT_FALSE(DeviceGroup(path).empty());
-    unlink(path);
 }
 
 TEST(PortLine, FieldsApartByTabsUnknownOnesAsDashes) {

@@ -11,41 +11,12 @@
 #include <memory>
 
 #include "message_store.h"
-#include "postgres_cluster.h"
+#include "store_fixture.h"
 #include "store_schema.h"
 
 namespace {
 
-PostgresCluster& Cluster() {
-    static PostgresCluster cluster;
-    return cluster;
-}
-
-// Each test on a store of its own: an SQLite file, or a new PostgreSQL database.
-class Store : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (GetParam()) {
-            ASSERT_TRUE(Cluster().Started()) << Cluster().Error();
-            static int count = 0;
-            url = Cluster().NewDatabase("store_test_" + std::to_string(++count));
-            ASSERT_FALSE(url.empty()) << Cluster().Error();
-        } else {
-            url = dir.path().toStdString() + "/state/telvara/messages.sqlite";
-        }
-        store = Open();
-        ASSERT_TRUE(store) << error;
-    }
-    std::unique_ptr<MessageStore> Open() {
-        const auto location = ParseStoreUrl(url, error);
-        return location ? MessageStore::Open(*location, error) : nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::string url;
-    std::string error;
-    std::unique_ptr<MessageStore> store;
-};
+class Store : public StoreFixture {};
 
 const ReceivedRecord kMessage{"host:/dev/ttyUSB0", "+15551230002", "2026-12-24T10:00:00+01:00",
                               "Grüße, two parts", 2, "3,4", ""};
@@ -134,30 +105,110 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("A", 15));
 }
 
+TEST_P(Store, AMessageRefusedForNowWaitsForItsTimeWhileOthersGo) {
+    const auto refused = store->Queue("+15551230002", "refused for now", "", false);
+    ASSERT_TRUE(store->Claim("A"));
+    const auto next = store->Postpone(*refused, "+CMS ERROR: 332", std::chrono::hours(1));
+    ASSERT_TRUE(next) << store->Error();
+    const auto later = store->Queue("+15551230003", "arrived meanwhile", "", false);
+    const auto taken = store->Claim("A");
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->id, *later) << "the refused one waits for its time, the next one goes";
+    EXPECT_FALSE(store->Claim("A"));
+    const auto waiting = store->Outgoing(*refused);
+    EXPECT_EQ(waiting->state, kQueued);
+    EXPECT_EQ(waiting->nextTryAt, *next);
+    EXPECT_EQ(waiting->error, "+CMS ERROR: 332");
+    ASSERT_TRUE(store->Postpone(*refused, "+CMS ERROR: 332", std::chrono::milliseconds(0)));
+    const auto again = store->Claim("A");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->tries, 2);
+    EXPECT_TRUE(again->nextTryAt.empty());
+}
+
+TEST_P(Store, EveryGatewayIsReadWithWhatItLastHeard) {
+    ASSERT_TRUE(store->Beat("host:/dev/ttyUSB0") && store->Beat("host:/dev/ttyUSB1"));
+    GatewayModemStatus heard;
+    heard.signal = 21;
+    heard.registration = "registered";
+    heard.storageUsed = 3;
+    heard.storageTotal = 30;
+    heard.manufacturer = "Telvara";
+    heard.model = "Simulated GSM Modem";
+    ASSERT_TRUE(store->KeepGatewayStatus("host:/dev/ttyUSB0", heard)) << store->Error();
+    ASSERT_TRUE(store->KeepGatewayError("host:/dev/ttyUSB0", "the modem went away"));
+    ASSERT_TRUE(store->Leave("host:/dev/ttyUSB1"));
+    auto gateways = store->Gateways();
+    ASSERT_TRUE(gateways) << store->Error();
+    ASSERT_EQ(gateways->size(), 2u) << "one that ended is still shown";
+    const GatewayRecord& first = (*gateways)[0];
+    EXPECT_EQ(first.modem, "host:/dev/ttyUSB0");
+    EXPECT_TRUE(first.holding);
+    EXPECT_EQ(first.pid, getpid());
+    EXPECT_EQ(first.status.signal, 21);
+    EXPECT_EQ(first.status.registration, "registered");
+    EXPECT_EQ(first.status.storageUsed, 3);
+    EXPECT_EQ(first.status.storageTotal, 30);
+    EXPECT_EQ(first.status.model, "Simulated GSM Modem");
+    EXPECT_EQ(first.lastError, "the modem went away");
+    EXPECT_FALSE(first.statusAt.empty() || first.lastErrorAt.empty());
+    EXPECT_FALSE((*gateways)[1].holding);
+    EXPECT_FALSE((*gateways)[1].status.signal) << "nothing heard is null";
+    EXPECT_FALSE(store->Serving("host:/dev/ttyUSB1", 15));
+    ASSERT_TRUE(store->Beat("host:/dev/ttyUSB1"));
+    EXPECT_TRUE(store->Serving("host:/dev/ttyUSB1", 15)) << "a serve started again holds it";
+}
+
+TEST_P(Store, AGatewaysDayIsCounted) {
+    const std::string modem = "host:/dev/ttyUSB0";
+    const auto sent = store->Queue("+15551230002", "sent", "", false);
+    ASSERT_TRUE(store->Claim(modem));
+    ASSERT_TRUE(store->Finish(*sent, kSent));
+    store->Queue("+15551230002", "for any", "", false);
+    store->Queue("+15551230002", "for another", "host:/dev/ttyUSB1", false);
+    long long id = 0;
+    bool handed = false;
+    ReceivedRecord received = kMessage;
+    received.modem = modem;
+    store->KeepReceived(received, id, handed);
+    const auto today = store->CountsOf(modem, "2000-01-01T00:00:00.000Z");
+    ASSERT_TRUE(today) << store->Error();
+    EXPECT_EQ(today->queued, 1);
+    EXPECT_EQ(today->sent, 1);
+    EXPECT_EQ(today->received, 1);
+    const auto tomorrow = store->CountsOf(modem, "2999-01-01T00:00:00.000Z");
+    EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
+}
+
+// Each modem counts its own long messages, one by one, from run to run; 255 is followed by 0.
+TEST_P(Store, EachModemCountsTheReferencesOfItsLongMessages) {
+    const auto first = store->NextConcatenationReference("A");
+    ASSERT_TRUE(first) << store->Error();
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 1) % 256);
+    const auto other = store->NextConcatenationReference("B");
+    ASSERT_TRUE(other) << store->Error();
+    store = Open();
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 2) % 256);
+    for (int n = 3; n < 256; ++n) store->NextConcatenationReference("A");
+    EXPECT_EQ(store->NextConcatenationReference("A"), *first) << "round the 256";
+    EXPECT_EQ(store->NextConcatenationReference("B"), (*other + 1) % 256);
+}
+
+// The next version (an older telvara after an upgrade) as much as a far one.
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    const auto location = ParseStoreUrl(url, error);
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(
-            location->postgres ? "QPSQL" : "QSQLITE", "newer");
-        if (location->postgres) {
-            database.setHostName(QString::fromStdString(location->host));
-            database.setUserName("postgres");
-            database.setDatabaseName(QString::fromStdString(location->database));
-        } else {
-            database.setDatabaseName(QString::fromStdString(location->sqlitePath));
-        }
-        ASSERT_TRUE(database.open());
-        QSqlQuery(database).exec("UPDATE telvara_store SET version = 99");
-        database.close();
-    }
-    QSqlDatabase::removeDatabase("newer");
     store.reset();
-    EXPECT_FALSE(Open());
-    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
-        << error;
+    for (const int newer : {kStoreSchemaVersion + 1, 99}) {
+        ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = " + std::to_string(newer)}));
+        EXPECT_FALSE(Open()) << newer;
+        EXPECT_NE(error.find("schema version " + std::to_string(newer) +
+                             ", newer than this telvara's"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),

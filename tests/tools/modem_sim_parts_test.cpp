@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "test_folder.h"
 #include "at_command_line.h"
 #include "character_set.h"
 #include "message_file.h"
@@ -438,13 +439,8 @@ TEST(SimOptions, LinkOptionsAndFaults) {
 
 class NetworkNumbers : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = testing::TempDir() + "numbers-" + std::to_string(getpid());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::string dir;
+    TestFolder folder;
+    std::string dir = folder.Path().string();
 };
 
 TEST_F(NetworkNumbers, ASecondSimulatorWithTheNumberIsRefused) {

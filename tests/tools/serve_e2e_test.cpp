@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "arrived_references.h"
 #include "modem_sim_process.h"
 #include "serve_runs.h"
 
@@ -108,8 +109,66 @@ TEST_F(ServeTest, ReceivesAndSendsAtOnceAndKeepsEverything) {
     EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "");
 }
 
+// Long messages to one phone back to back, and one more after serve started again: each with
+// the next reference of the modem's count in the store, so the phone joins each alone.
+TEST_F(ServeTest, LongMessagesToOnePhoneEachArriveWholeWithTheNextReference) {
+    StartNetwork();
+    const auto queue = [&](const std::string& text) {
+        EXPECT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                           QString::fromStdString(text)})
+                      .status,
+                  0);
+    };
+    const auto allSent = [&](std::size_t count) {
+        return WaitFor([&] {
+            const auto out = Listed("outbox");
+            return out.size() == count && std::all_of(out.begin(), out.end(), [](const auto& m) {
+                       return m["state"] == "sent";
+                   });
+        });
+    };
+    std::vector<std::string> texts;
+    for (const char* piece : {"one ", "two ", "short", "three "})
+        texts.push_back(std::string(piece) == "short" ? piece : kLong + piece);
+    for (std::size_t k = 0; k < 3; ++k) queue(texts[k]);
+    auto serve = StartServe();
+    queue(texts[3]);
+    ASSERT_TRUE(allSent(4));
+    ASSERT_EQ(serve->Stop().status, 0);
+    texts.push_back(kLong + " four");
+    queue(texts.back());
+    serve = StartServe();
+    ASSERT_TRUE(allSent(5));
+    ASSERT_EQ(serve->Stop().status, 0);
+
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(PhoneTexts(), texts);
+    const auto references = ArrivedReferences(net->Second().LinkPath());
+    ASSERT_EQ(references.size(), 4u);
+    for (std::size_t k = 1; k < references.size(); ++k)
+        EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
+}
+
 // PDU mode the whole time; a message costs its read and its delete, and the storage is asked
 // for once.
+// While its modem is away, serve runs on but holds none, so that the faces on the store can
+// tell; it holds it again once the modem is back.
+TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
+    StartNetwork();
+    auto serve = StartServe();
+    const auto holding = [] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        query.exec("SELECT holding FROM gateways");
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    net->First().EndProcess();
+    EXPECT_TRUE(WaitFor([&] { return holding() == 0; }));
+    ASSERT_TRUE(net->First().StartAgain());
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    EXPECT_TRUE(serve->Running());
+}
+
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();

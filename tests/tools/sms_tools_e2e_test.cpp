@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "test_folder.h"
 #include "modem_sim_process.h"
 #include "raw_modem_line.h"
 
@@ -165,7 +166,7 @@ TEST_F(OtherSmsTools, AGatewayDaemonStartsTakesInEachMessageAndSends) {
 class MonitorStartUp : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string book = testing::TempDir() + "monitor-phonebook.txt";
+        const std::string book = folder.File("phonebook.txt");
         std::ofstream(book) << "# name and number\nSM +15551230002 Alice\nSM 7 5551230003 Bob\n"
                                "ME +15551230004 Carol\n";
         ModemSimOptions options;
@@ -177,6 +178,7 @@ protected:
         line = std::make_unique<RawModemLine>(sim->LinkPath());
         ASSERT_TRUE(line->Ok());
     }
+    TestFolder folder;
     std::unique_ptr<ModemSim> sim;
     std::unique_ptr<RawModemLine> line;
 };

@@ -16,6 +16,7 @@
 #include "port_list_box.h"
 #include "qt_event_pump.h"
 #include "sms_client/main_form.h"
+#include "test_folder.h"
 
 void PrintTo(const ChosenPort& port, std::ostream* out) {
     *out << (port.IsDevice() ? port.device : "COM" + std::to_string(port.number));
@@ -88,7 +89,6 @@ protected:
     void SetUp() override {
         ProgramEventPump().ResetQuitForTesting();
         SetMessageBoxHandler([this](const MessageBoxRequest& box) { boxes << box.text; });
-        fs::remove_all(root_);
         fs::create_directories(root_ / "by-id");
         std::ofstream(root_ / "ttyUSB0");
         fs::create_symlink(root_ / "ttyUSB0", root_ / "by-id" / "usb-Acme_GSM_Modem_42-if00");
@@ -98,7 +98,6 @@ protected:
     void TearDown() override {
         window.window.reset();
         SetMessageBoxHandler({});
-        fs::remove_all(root_);
     }
     void Open() { window = GetParam().make(sources); }
     QStringList Items() const {
@@ -114,7 +113,8 @@ protected:
     QString Status() const { return window.status->text(); }
     QString Path(const char* name) const { return QString::fromStdString((root_ / name).string()); }
 
-    fs::path root_ = fs::temp_directory_path() / ("port-list-test-" + std::to_string(getpid()));
+    TestFolder folder_;
+    fs::path root_ = folder_.Path();
     std::vector<SerialPortDescription> devices;
     PortChoiceSources sources;
     ModemWindow window;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "face_records.h"
 #include "store_location.h"
 
 // The gateway's store, through Qt SQL: the messages received (one row for each whole message),
@@ -37,6 +41,8 @@ inline constexpr const char* kSending = "sending";
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kUnknown = "unknown";
+// Taken back before any gateway took it.
+inline constexpr const char* kCancelled = "cancelled";
 
 struct OutgoingRecord {
     long long id = 0;
@@ -51,6 +57,8 @@ struct OutgoingRecord {
     bool report = false;
     std::string queuedAt;
     std::string finishedAt;
+    std::string nextTryAt;  // a message queued again after a refusal: not taken before then
+    int parts = 0;  // as planned when queued; 0: not known
 };
 
 struct ReportRecord {
@@ -62,6 +70,71 @@ struct ReportRecord {
     std::string dischargeTime;
     std::optional<long long> outgoing;  // the message it is about, when known
 };
+
+// What a gateway last heard of its modem; a value not known is empty.
+struct GatewayModemStatus {
+    std::optional<int> signal;   // AT+CSQ's <rssi>, 0 to 31, 99: not known
+    std::string registration;    // registered, roaming, searching, denied, not registered
+    std::optional<int> storageUsed;
+    std::optional<int> storageTotal;
+    std::string manufacturer;
+    std::string model;
+};
+
+// A row of the gateways table: a serve that holds, or held, a modem on this store.
+struct GatewayRecord {
+    std::string modem;
+    std::string host;
+    long long pid = 0;
+    std::string startedAt;
+    std::string seenAt;
+    bool holding = false;  // it said it holds the modem, and has not said it ended
+    GatewayModemStatus status;
+    std::string statusAt;  // when `status` was heard
+    std::string lastError;
+    std::string lastErrorAt;
+};
+
+// What went through a modem since a time: the day's figures of telvara status.
+struct GatewayCounts {
+    int queued = 0;    // waiting now, for it or for any gateway
+    int sent = 0;
+    int received = 0;
+};
+
+struct StoredReport {
+    long long id = 0;
+    ReportRecord report;
+    std::string receivedAt;
+};
+
+// What the faces on the store tell outward (webhooks, the broker), each written in the same
+// transaction as the change it tells; `data` is the JSON of the record changed.
+inline constexpr const char* kEventReceived = "message.received";
+inline constexpr const char* kEventSent = "message.sent";
+inline constexpr const char* kEventFailed = "message.failed";
+inline constexpr const char* kEventUnknown = "message.unknown";
+inline constexpr const char* kEventDelivered = "message.delivered";
+inline constexpr const char* kEventReport = "message.report";  // any report but delivered
+
+struct StoredEvent {
+    long long id = 0;
+    std::string type;
+    std::string createdAt;
+    std::string data;  // a JSON object
+};
+
+// A request that a client may repeat (an HTTP POST, an MQTT request): the key it gave, in the
+// scope of who gave it, and a fingerprint of what it asked.
+struct RepeatableRequest {
+    std::string scope;
+    std::string key;
+    std::string fingerprint;
+};
+
+// What became of a request given once more: `Repeat` within a day of the first with the same
+// fingerprint (answered as the first was, nothing done again), `Conflict` with another.
+enum class Once { Done, Repeat, Conflict, Failed };
 
 enum class Keeping { New, Repeat, Failed };
 
@@ -77,6 +150,10 @@ public:
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
     int SchemaVersion() const;
+    // Whether the connection still answers: a PostgreSQL server restarted cuts it.
+    bool Connected();
+    // The connection closed and opened again; false, with the reason, while that fails.
+    bool Reopen();
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -87,7 +164,13 @@ public:
 
     // To send: queued for `forModem` (empty: any); its id.
     std::optional<long long> Queue(const std::string& to, const std::string& text,
-                                   const std::string& forModem, bool report);
+                                   const std::string& forModem, bool report, int parts = 0);
+    // `message` (its recipient, text, modem, report and parts) queued once for `request`;
+    // `answerOf` makes the answer kept for a repeat from the id queued. `answer` is the answer,
+    // the first one on a Repeat.
+    Once QueueOnce(const RepeatableRequest& request, const OutgoingRecord& message,
+                   const std::function<std::string(long long id)>& answerOf,
+                   std::string& answer);
     // The oldest message queued for `modem` or for any, marked `sending` by it; none when none
     // waits (or on an error: Error() then says).
     std::optional<OutgoingRecord> Claim(const std::string& modem);
@@ -96,8 +179,15 @@ public:
     // references of its parts in the same transaction, when given.
     bool Finish(long long id, const std::string& state, const std::string& error = {},
                 const std::vector<std::optional<int>>* references = nullptr);
+    // Back to `queued` after a temporary refusal, not to be taken before `delay` has passed,
+    // with the refusal kept as its error; the time of its next try (UTC, ISO 8601).
+    std::optional<std::string> Postpone(long long id, const std::string& error,
+                                        std::chrono::milliseconds delay);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
+    // machine went away) becomes `unknown`; their ids and gateways.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkAbandoned(int seconds);
     // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
     // already (or on an error).
     bool Withdraw(long long id, const std::string& why);
@@ -114,18 +204,79 @@ public:
                                                                     int reference,
                                                                     const std::string& recipient);
 
+    // The events after `after`, oldest first, at most `limit`.
+    std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
+
+    // Pages by id, oldest first: at most `limit` after the id `after`; `state` empty: any.
+    std::optional<std::vector<OutgoingRecord>> OutboxPage(const std::string& state,
+                                                          long long after, int limit);
+    std::optional<std::vector<StoredReceived>> ReceivedAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsOf(long long outgoing);
+    // A message still `queued` taken back: `cancelled`. False when a gateway took it already,
+    // or there is none (Error() then says which).
+    bool Cancel(long long id);
+    std::optional<StoreCounts> Counts();
+
+    // The keys of the HTTP API, by their hashes. AddKey fails for a name that is taken.
+    bool AddKey(const std::string& name, const std::string& hash);
+    bool RemoveKey(const std::string& name);
+    std::optional<std::vector<KeyRecord>> Keys();
+
+    // Webhooks: made with the events from now on; removed with their deliveries.
+    std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
+                                        const std::string& secret);
+    bool RemoveWebhook(long long id);
+    std::optional<std::vector<WebhookRecord>> Webhooks();
+    // A delivery for each webhook of each event it takes that came since it last looked;
+    // how many were made.
+    std::optional<int> FanOut(int limit);
+    // Up to `limit` deliveries due now, claimed by `claimer` for `leaseSeconds`: another
+    // process passes over them, and takes them again only once the lease ran out.
+    std::optional<std::vector<DeliveryJob>> ClaimDeliveries(const std::string& claimer,
+                                                            int leaseSeconds, int limit);
+    // Delivered or failed, or pending again at `nextTryAt`.
+    bool FinishDelivery(long long id, const std::string& state, const std::string& nextTryAt,
+                        std::optional<int> status, const std::string& error);
+    // What `claimer` held is due at once (a process that died holding it).
+    bool ReleaseClaims(const std::string& claimer);
+    // The claimers of deliveries, pending and claimed, whose name begins with `prefix`.
+    std::optional<std::vector<std::string>> Claimers(const std::string& prefix);
+    std::optional<std::vector<DeliveryRecord>> Deliveries(long long webhook, int limit);
+
+    // The concatenation reference of the next long message through `modem`: one more than its
+    // last (0 after 255), kept from run to run; a modem's first at random.
+    std::optional<int> NextConcatenationReference(const std::string& modem);
+
     // A gateway says it holds `modem`, every few seconds while it runs.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);
     // A gateway said so less than `seconds` ago.
     bool Serving(const std::string& modem, int seconds);
+    // What the gateway of `modem` heard of it; the last error it met, and when.
+    bool KeepGatewayStatus(const std::string& modem, const GatewayModemStatus& status);
+    bool KeepGatewayError(const std::string& modem, const std::string& error);
+    // Every gateway that said it held a modem on this store, by modem.
+    std::optional<std::vector<GatewayRecord>> Gateways();
+    // Sent and received through `modem` since `since` (UTC, ISO 8601), and queued for it now.
+    std::optional<GatewayCounts> CountsOf(const std::string& modem, const std::string& since);
 
 private:
     MessageStore(StoreLocation location, std::string connection);
+    bool OpenConnection();
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
+    // Within the caller's transaction.
+    bool AddEvent(const char* type, const class QJsonObject& data);
+    bool AddOutgoingEvent(long long id);
+    std::optional<long long> InsertQueued(const std::string& to, const std::string& text,
+                                          const std::string& forModem, bool report, int parts);
     class QSqlDatabase Database() const;
+    // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
+    // `unknown` with `why`.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
+        const std::string& which, const std::vector<std::string>& values, const std::string& why);
     std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
                                                               long long id);
 

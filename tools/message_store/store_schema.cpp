@@ -57,6 +57,74 @@ const std::vector<const char*> kVersion1{
     " seen_at TEXT NOT NULL)",
 };
 
+// Version 2: what each gateway last said of its modem (its radio, storage, identity and last
+// error), whether it holds the modem now, and the time of a message's next try.
+const std::vector<const char*> kVersion2{
+    "ALTER TABLE gateways ADD COLUMN holding INTEGER NOT NULL DEFAULT 1",
+    "ALTER TABLE gateways ADD COLUMN signal INTEGER",
+    "ALTER TABLE gateways ADD COLUMN registration TEXT",
+    "ALTER TABLE gateways ADD COLUMN storage_used INTEGER",
+    "ALTER TABLE gateways ADD COLUMN storage_total INTEGER",
+    "ALTER TABLE gateways ADD COLUMN manufacturer TEXT",
+    "ALTER TABLE gateways ADD COLUMN model TEXT",
+    "ALTER TABLE gateways ADD COLUMN status_at TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error TEXT",
+    "ALTER TABLE gateways ADD COLUMN last_error_at TEXT",
+    "ALTER TABLE outgoing ADD COLUMN next_try_at TEXT",
+};
+
+// The faces on the store: events that webhooks tell (each written in the same transaction as
+// the change it tells), the keys of the HTTP API (only their hashes), the answers to requests
+// that a client may repeat, webhooks and their deliveries; each outgoing message's parts.
+const std::vector<const char*> kVersion3{
+    "ALTER TABLE outgoing ADD COLUMN parts INTEGER",
+    "CREATE TABLE events ("
+    " id %ID%,"
+    " type TEXT NOT NULL,"
+    " created_at TEXT NOT NULL,"
+    " data TEXT NOT NULL)",
+    "CREATE TABLE http_keys ("
+    " name TEXT PRIMARY KEY,"
+    " key_hash TEXT NOT NULL UNIQUE,"
+    " created_at TEXT NOT NULL)",
+    "CREATE TABLE idempotency ("
+    " scope TEXT NOT NULL,"
+    " idem_key TEXT NOT NULL,"
+    " fingerprint TEXT NOT NULL,"
+    " outgoing_id BIGINT REFERENCES outgoing (id),"
+    " answer TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL,"
+    " PRIMARY KEY (scope, idem_key))",
+    "CREATE TABLE webhooks ("
+    " id %ID%,"
+    " url TEXT NOT NULL,"
+    " events TEXT NOT NULL,"
+    " secret TEXT NOT NULL,"
+    " after_event BIGINT NOT NULL,"
+    " created_at TEXT NOT NULL)",
+    "CREATE TABLE deliveries ("
+    " id %ID%,"
+    " webhook_id BIGINT NOT NULL REFERENCES webhooks (id) ON DELETE CASCADE,"
+    " event_id BIGINT NOT NULL REFERENCES events (id),"
+    " state TEXT NOT NULL,"
+    " tries INTEGER NOT NULL DEFAULT 0,"
+    " next_try_at TEXT NOT NULL,"
+    " claimed_by TEXT,"
+    " last_status INTEGER,"
+    " last_error TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL,"
+    " finished_at TEXT,"
+    " UNIQUE (webhook_id, event_id))",
+    "CREATE INDEX deliveries_due ON deliveries (state, next_try_at)",
+};
+
+// Version 4: each modem's count of the concatenation references of its long messages.
+const std::vector<const char*> kVersion4{
+    "CREATE TABLE concatenation_references ("
+    " modem TEXT PRIMARY KEY,"
+    " last_reference INTEGER NOT NULL)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -65,10 +133,15 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     return false;
 }
 
+// Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
+// A new version is a new list at the end; a store is brought up one version at a time.
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
+                                                              &kVersion4};
+
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
-    if (from < 1)
-        for (const char* step : kVersion1)
+    for (int version = from + 1; version <= kStoreSchemaVersion; ++version)
+        for (const char* step : *kVersions[version - 1])
             if (!Run(database, QString(step).replace("%ID%", key), error))
                 return false;
     return Run(database, "DELETE FROM telvara_store", error) &&
@@ -81,6 +154,10 @@ bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) 
 }  // namespace
 
 bool PrepareSchema(QSqlDatabase& database, bool postgres, std::string& error) {
+    if (kVersions.size() != static_cast<std::size_t>(kStoreSchemaVersion)) {
+        error = "the store's schema: this telvara lists no steps for its own version";
+        return false;
+    }
     // One gateway at a time prepares it: several may start together on one database.
     if (!Run(database, postgres ? "BEGIN" : "BEGIN IMMEDIATE", error))
         return false;

@@ -6,6 +6,7 @@
 #include "cli_errors.h"
 #include "cli_send_plan.h"
 #include "cli_send_retry.h"
+#include "sms/text_parts.h"
 #include "store_lines.h"
 #include "telvara.h"
 
@@ -44,6 +45,14 @@ OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem
       stop_(std::move(stop)) {}
 
 bool OutboxSending::SendNext() {
+    if (unfinished_) {
+        if (!store_.Finish(unfinished_->id, unfinished_->state, unfinished_->error,
+                           &unfinished_->references))
+            return false;
+        output_.Warning("the end of outgoing message " + std::to_string(unfinished_->id) +
+                        " is kept in the store now: " + unfinished_->state);
+        unfinished_.reset();
+    }
     auto message = store_.Claim(modem_);
     if (!message) {
         // An error once, not every poll.
@@ -58,7 +67,16 @@ bool OutboxSending::SendNext() {
 }
 
 void OutboxSending::Send(OutgoingRecord message) {
-    const auto plan = PlanSend(message.to, message.text, NewMessageReference(), message.report);
+    const auto plan = PlanSend(
+        message.to, message.text,
+        [&] {
+            // A store that cannot count: a reference at random, as a fresh count starts.
+            const auto reference = store_.NextConcatenationReference(modem_);
+            if (!reference)
+                output_.Warning(store_.Error());
+            return reference.value_or(sms::NextConcatenationReference(std::nullopt));
+        },
+        message.report);
     if (!plan)
         return Finish(message, kFailed, plan.error);
     const RetryPlan retries{request_.retries,
@@ -108,9 +126,12 @@ void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
                            const std::string& error) {
     message.state = state;
     message.error = error;
-    if (!store_.Finish(message.id, state, error, &message.references))
+    if (!store_.Finish(message.id, state, error, &message.references)) {
         output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
-                        " stays sending in the store, and becomes unknown when serve starts again");
+                        " stays sending in the store until it takes its end (unknown should "
+                        "serve stop before)");
+        unfinished_ = message;
+    }
     if (state == kQueued)
         return;
     if (state != kSent)

@@ -1,0 +1,49 @@
+#include "message_store.h"
+
+#include <unistd.h>
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include "store_sql.h"
+
+using namespace store_sql;
+
+bool MessageStore::Beat(const std::string& modem) {
+    QSqlQuery query(Database());
+    query.prepare(
+        "INSERT INTO gateways (modem, host, pid, started_at, seen_at) VALUES (?, ?, ?, ?, ?) "
+        "ON CONFLICT (modem) DO UPDATE SET host = excluded.host, pid = excluded.pid, "
+        "seen_at = excluded.seen_at, holding = 1, started_at = CASE WHEN gateways.holding = 0 "
+        "OR gateways.pid <> excluded.pid OR gateways.host <> excluded.host "
+        "THEN excluded.started_at ELSE gateways.started_at END");
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    const QString now = Now();
+    query.addBindValue(Q(modem));
+    query.addBindValue(QString::fromLocal8Bit(host));
+    query.addBindValue(static_cast<int>(getpid()));
+    query.addBindValue(now);
+    query.addBindValue(now);
+    return query.exec() || Fail("cannot say that the gateway runs", query);
+}
+
+bool MessageStore::Leave(const std::string& modem) {
+    QSqlQuery query(Database());
+    // The row stays, for telvara status to show what the gateway last heard.
+    query.prepare("UPDATE gateways SET holding = 0, seen_at = ? WHERE modem = ?");
+    query.addBindValue(Now());
+    query.addBindValue(Q(modem));
+    return query.exec() || Fail("cannot say that the gateway ended", query);
+}
+
+bool MessageStore::Serving(const std::string& modem, int seconds) {
+    QSqlQuery query(Database());
+    query.prepare("SELECT seen_at FROM gateways WHERE modem = ? AND holding = 1");
+    query.addBindValue(Q(modem));
+    if (!query.exec() || !query.next())
+        return false;
+    const QDateTime seen = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
+    return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
+}

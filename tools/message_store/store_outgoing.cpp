@@ -1,0 +1,298 @@
+#include "message_store.h"
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+
+#include "store_sql.h"
+
+using namespace store_sql;
+
+namespace {
+
+QString ReferenceList(const std::vector<std::optional<int>>& references) {
+    QStringList list;
+    for (const auto& reference : references)
+        list << (reference ? QString::number(*reference) : QString("-"));
+    // never null: the column is NOT NULL, and a null QString binds as NULL
+    return list.isEmpty() ? QString("") : list.join(',');
+}
+
+std::vector<std::optional<int>> ReferencesOf(const QString& list) {
+    std::vector<std::optional<int>> references;
+    if (list.isEmpty())
+        return references;
+    for (const QString& item : list.split(',')) {
+        bool ok = false;
+        const int reference = item.toInt(&ok);
+        references.push_back(ok ? std::optional<int>(reference) : std::nullopt);
+    }
+    return references;
+}
+
+}  // namespace
+
+namespace store_sql {
+
+const char* const kOutgoingColumns =
+    "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
+    "queued_at, finished_at, next_try_at, parts";
+
+OutgoingRecord OutgoingOf(const QSqlQuery& query) {
+    OutgoingRecord record;
+    record.id = query.value(0).toLongLong();
+    record.to = S(query.value(1));
+    record.text = S(query.value(2));
+    record.state = S(query.value(3));
+    record.forModem = S(query.value(4));
+    record.sentBy = S(query.value(5));
+    record.references = ReferencesOf(query.value(6).toString());
+    record.tries = query.value(7).toInt();
+    record.error = S(query.value(8));
+    record.report = query.value(9).toInt() != 0;
+    record.queuedAt = S(query.value(10));
+    record.finishedAt = S(query.value(11));
+    record.nextTryAt = S(query.value(12));
+    record.parts = query.value(13).toInt();
+    return record;
+}
+
+}  // namespace store_sql
+
+std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
+                                             const std::string& forModem, bool report,
+                                             int parts) {
+    // In a transaction of its own: SQLite hands the id back before the statement's implicit
+    // commit, whose failure (a full disk) would go unseen.
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return std::nullopt;
+    const auto id = InsertQueued(to, text, forModem, report, parts);
+    if (!id || !transaction.Commit())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<long long> MessageStore::InsertQueued(const std::string& to, const std::string& text,
+                                                    const std::string& forModem, bool report,
+                                                    int parts) {
+    QSqlQuery query(Database());
+    query.prepare(
+        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at, parts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
+    query.addBindValue(Q(to));
+    query.addBindValue(Q(text));
+    query.addBindValue(kQueued);
+    query.addBindValue(NullWhenEmpty(forModem));
+    query.addBindValue(report ? 1 : 0);
+    query.addBindValue(Now());
+    query.addBindValue(parts > 0 ? QVariant(parts) : QVariant(QMetaType(QMetaType::Int)));
+    if (!query.exec() || !query.next())
+        return Fail("cannot queue the message", query), std::nullopt;
+    const long long id = query.value(0).toLongLong();
+    // done with, before the transaction's commit
+    query.finish();
+    return id;
+}
+
+std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
+    error_.clear();
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return std::nullopt;
+    QSqlQuery next(Database());
+    // Two gateways on one PostgreSQL never take one message: the row stays locked until the
+    // commit, and the other passes over it to the next.
+    next.prepare(QString("SELECT ") + kOutgoingColumns +
+                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ?) "
+                 "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
+                 (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
+    next.addBindValue(kQueued);
+    next.addBindValue(Q(modem));
+    next.addBindValue(Now());
+    if (!next.exec())
+        return Fail("cannot look for a message to send", next), std::nullopt;
+    if (!next.next())
+        return std::nullopt;
+    OutgoingRecord record = OutgoingOf(next);
+    QSqlQuery mark(Database());
+    mark.prepare(
+        "UPDATE outgoing SET state = ?, sent_by = ?, tries = tries + 1, claimed_at = ?, "
+        "part_references = '', next_try_at = NULL WHERE id = ?");
+    mark.addBindValue(kSending);
+    mark.addBindValue(Q(modem));
+    mark.addBindValue(Now());
+    mark.addBindValue(record.id);
+    if (!mark.exec())
+        return Fail("cannot mark the message being sent", mark), std::nullopt;
+    if (!transaction.Commit())
+        return std::nullopt;
+    record.state = kSending;
+    record.sentBy = modem;
+    record.references.clear();
+    record.nextTryAt.clear();
+    ++record.tries;
+    return record;
+}
+
+bool MessageStore::SetReferences(long long id,
+                                 const std::vector<std::optional<int>>& references) {
+    QSqlQuery query(Database());
+    query.prepare("UPDATE outgoing SET part_references = ? WHERE id = ?");
+    query.addBindValue(ReferenceList(references));
+    query.addBindValue(id);
+    return query.exec() || Fail("cannot keep the references", query);
+}
+
+bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
+                          const std::vector<std::optional<int>>* references) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
+    QSqlQuery query(Database());
+    query.prepare(QString("UPDATE outgoing SET state = ?, ") +
+                  (references ? "part_references = ?, " : "") +
+                  "error = ?, finished_at = ? WHERE id = ?");
+    query.addBindValue(Q(state));
+    if (references)
+        query.addBindValue(ReferenceList(*references));
+    query.addBindValue(Q(error));
+    query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
+    query.addBindValue(id);
+    if (!query.exec())
+        return Fail("cannot keep the state of the message", query);
+    return AddOutgoingEvent(id) && transaction.Commit();
+}
+
+std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
+                                                  std::chrono::milliseconds delay) {
+    const QString next = QDateTime::currentDateTimeUtc()
+                             .addMSecs(delay.count())
+                             .toString(Qt::ISODateWithMs);
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = ?, next_try_at = ?, finished_at = NULL "
+        "WHERE id = ?");
+    query.addBindValue(kQueued);
+    query.addBindValue(Q(error));
+    query.addBindValue(next);
+    query.addBindValue(id);
+    if (!query.exec())
+        return Fail("cannot queue the message for its next try", query), std::nullopt;
+    return next.toStdString();
+}
+
+std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::string& modem) {
+    const auto marked = MarkUnknown(
+        "sent_by = ?", {modem},
+        "the gateway stopped while sending it: it may have gone out (telvara outbox --retry ID "
+        "sends it again)");
+    if (!marked)
+        return std::nullopt;
+    std::vector<long long> ids;
+    for (const auto& [id, by] : *marked) ids.push_back(id);
+    return ids;
+}
+
+std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkAbandoned(
+    int seconds) {
+    const QString cutoff = QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(
+        Qt::ISODateWithMs);
+    return MarkUnknown(
+        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways WHERE seen_at >= ?))",
+        {cutoff.toStdString()},
+        "its gateway was not seen for " + std::to_string(seconds) +
+            " s while it sent it: it may have gone out (telvara outbox --retry ID sends it "
+            "again)");
+}
+
+std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkUnknown(
+    const std::string& which, const std::vector<std::string>& values, const std::string& why) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return std::nullopt;
+    QSqlQuery select(Database());
+    select.prepare("SELECT id, sent_by FROM outgoing WHERE state = ? AND " + Q(which) +
+                   " ORDER BY id");
+    select.addBindValue(kSending);
+    for (const auto& value : values) select.addBindValue(Q(value));
+    if (!select.exec())
+        return Fail("cannot look for interrupted sends", select), std::nullopt;
+    std::vector<std::pair<long long, std::string>> marked;
+    while (select.next()) marked.emplace_back(select.value(0).toLongLong(), S(select.value(1)));
+    for (const auto& [id, by] : marked) {
+        QSqlQuery mark(Database());
+        mark.prepare("UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ?");
+        mark.addBindValue(kUnknown);
+        mark.addBindValue(Q(why));
+        mark.addBindValue(Now());
+        mark.addBindValue(id);
+        if (!mark.exec())
+            return Fail("cannot mark interrupted sends", mark), std::nullopt;
+        if (!AddOutgoingEvent(id))
+            return std::nullopt;
+    }
+    if (!transaction.Commit())
+        return std::nullopt;
+    return marked;
+}
+
+bool MessageStore::Withdraw(long long id, const std::string& why) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ? AND state = ?");
+    query.addBindValue(kFailed);
+    query.addBindValue(Q(why));
+    query.addBindValue(Now());
+    query.addBindValue(id);
+    query.addBindValue(kQueued);
+    if (!query.exec())
+        return Fail("cannot take the message back", query);
+    return query.numRowsAffected() > 0 && AddOutgoingEvent(id) && transaction.Commit();
+}
+
+bool MessageStore::Retry(long long id) {
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL, next_try_at = NULL "
+        "WHERE id = ? AND state IN (?, ?)");
+    query.addBindValue(kQueued);
+    query.addBindValue(id);
+    query.addBindValue(kUnknown);
+    query.addBindValue(kFailed);
+    if (!query.exec())
+        return Fail("cannot queue the message again", query);
+    if (query.numRowsAffected() > 0)
+        return true;
+    error_ = "no message " + std::to_string(id) + " in the state unknown or failed";
+    return false;
+}
+
+std::optional<std::vector<OutgoingRecord>> MessageStore::SelectOutgoing(const std::string& where,
+                                                                        long long id) {
+    QSqlQuery query(Database());
+    query.prepare(QString("SELECT ") + kOutgoingColumns + " FROM outgoing " + Q(where) +
+                  " ORDER BY id");
+    if (!where.empty())
+        query.addBindValue(id);
+    if (!query.exec())
+        return Fail("cannot read the messages to send", query), std::nullopt;
+    std::vector<OutgoingRecord> rows;
+    while (query.next()) rows.push_back(OutgoingOf(query));
+    return rows;
+}
+
+std::optional<OutgoingRecord> MessageStore::Outgoing(long long id) {
+    auto rows = SelectOutgoing("WHERE id = ?", id);
+    if (!rows || rows->empty())
+        return std::nullopt;
+    return rows->front();
+}
+
+std::optional<std::vector<OutgoingRecord>> MessageStore::Outbox() {
+    return SelectOutgoing({}, 0);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+// What the store's files share: conversions between the records and Qt SQL's values, and the
+// transaction that each call runs in.
+
+#include <string>
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include "message_store.h"
+
+namespace store_sql {
+
+inline QString Now() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+inline std::string S(const QVariant& value) {
+    return value.toString().toStdString();
+}
+
+inline QVariant NullWhenEmpty(const std::string& text) {
+    return text.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(Q(text));
+}
+
+// The columns of an outgoing row in the order OutgoingOf reads them.
+extern const char* const kOutgoingColumns;
+OutgoingRecord OutgoingOf(const QSqlQuery& query);
+extern const char* const kReceivedColumns;
+StoredReceived ReceivedOf(const QSqlQuery& query);
+extern const char* const kReportColumns;
+StoredReport ReportOf(const QSqlQuery& query);
+
+}  // namespace store_sql
+
+// BEGIN (IMMEDIATE in SQLite: the write lock from the start, so that two processes never wait
+// on each other), and ROLLBACK unless committed.
+class MessageStore::Transaction {
+public:
+    explicit Transaction(MessageStore& store) : store_(store), query_(store.Database()) {
+        began_ = query_.exec(store.location_.postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+        if (!began_)
+            store.Fail("cannot begin a transaction", query_);
+    }
+    ~Transaction() {
+        if (began_ && !done_)
+            QSqlQuery(store_.Database()).exec("ROLLBACK");
+    }
+    bool Began() const { return began_; }
+    bool Commit() {
+        done_ = true;
+        QSqlQuery commit(store_.Database());
+        return commit.exec("COMMIT") || store_.Fail("cannot commit", commit);
+    }
+
+private:
+    MessageStore& store_;
+    QSqlQuery query_;
+    bool began_ = false;
+    bool done_ = false;
+};
