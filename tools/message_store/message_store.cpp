@@ -114,7 +114,23 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
         error = location.Shown() + ": " + error;
         return nullptr;
     }
+    store->file_ = store->FileAtPath();
     return store;
+}
+
+std::optional<std::pair<unsigned long long, unsigned long long>> MessageStore::FileAtPath() const {
+    struct stat now {};
+    if (location_.postgres || stat(location_.sqlitePath.c_str(), &now) != 0)
+        return std::nullopt;
+    return std::pair<unsigned long long, unsigned long long>(now.st_dev, now.st_ino);
+}
+
+bool MessageStore::StillAtItsPath() {
+    if (location_.postgres || FileAtPath() == file_)
+        return true;
+    error_ = "the store's file " + location_.sqlitePath +
+             " is no longer the one opened (removed or replaced)";
+    return false;
 }
 
 bool MessageStore::OpenConnection() {
@@ -132,6 +148,8 @@ bool MessageStore::OpenConnection() {
 }
 
 bool MessageStore::Connected() {
+    if (!StillAtItsPath())
+        return false;
     QSqlDatabase database = Database();
     // Qt closes a PostgreSQL connection that the server cut
     if (!database.isOpen()) {
@@ -143,8 +161,19 @@ bool MessageStore::Connected() {
 }
 
 bool MessageStore::Reopen() {
+    // A store file removed is not made again here: a new one is the work of whoever makes it.
+    if (!location_.postgres && !FileAtPath()) {
+        error_ = "no store file at " + location_.sqlitePath;
+        return false;
+    }
     Database().close();
-    return OpenConnection();
+    if (!OpenConnection())
+        return false;
+    QSqlDatabase database = Database();
+    if (!PrepareSchema(database, location_.postgres, error_))
+        return false;
+    file_ = FileAtPath();
+    return true;
 }
 
 int MessageStore::SchemaVersion() const {
