@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -131,6 +132,22 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("B", 15));
     ASSERT_TRUE(store->Leave("A"));
     EXPECT_FALSE(store->Serving("A", 15));
+}
+
+// A gateway killed without leaving is gone once its last beat is older than the limit.
+TEST_P(Store, AGatewayThatStoppedBeatingIsGone) {
+    ASSERT_TRUE(store->Beat("A")) << store->Error();
+    const auto seenAgo = [&](int seconds) {
+        const QString at =
+            QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
+        return Execute({"UPDATE gateways SET seen_at = '" + at.toStdString() + "'"});
+    };
+    ASSERT_TRUE(seenAgo(12));
+    EXPECT_TRUE(store->Serving("A", 15));
+    ASSERT_TRUE(seenAgo(16));
+    EXPECT_FALSE(store->Serving("A", 15));
+    ASSERT_TRUE(store->Beat("A"));
+    EXPECT_TRUE(store->Serving("A", 15)) << "beating again";
 }
 
 TEST_P(Store, AMessageRefusedForNowWaitsForItsTimeWhileOthersGo) {

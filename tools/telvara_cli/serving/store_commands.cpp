@@ -2,6 +2,7 @@
 
 #include "cli_json.h"
 #include "cli_send_plan.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
 #include "message_store.h"
 #include "store_lines.h"
@@ -13,8 +14,7 @@ namespace {
 
 using Clock = EventPump::Clock;
 
-// A gateway that has not said it runs for this long is taken as gone.
-constexpr int kGatewaySilenceSeconds = 15;
+constexpr int kGatewaySilenceSeconds = static_cast<int>(kGatewaySilence.count());
 // The longest a send waits for the gateway to take its message and tell the outcome.
 constexpr auto kLongestGatewayWait = std::chrono::minutes(5);
 constexpr auto kGatewayPoll = std::chrono::milliseconds(50);
