@@ -193,6 +193,25 @@ TEST_F(CreateTextTest, CountFollowsTheTextAndShowsForTextOnly) {
     EXPECT_FALSE(form->uxCountLabel->geometry().intersects(form->uxSendButton->geometry()));
 }
 
+// A long text whose second part the network refuses: the message failed as a whole, though the
+// first part went, and a later one might have.
+TEST_F(CreateTextTest, APartRefusedInTheMiddleFailsTheWholeSend) {
+    int pdus = 0;
+    port->onWritten = [&](const std::string& line) {
+        if (line.starts_with("AT"))
+            return;
+        ++pdus;
+        port->sentReport = pdus == 2 ? "\r\n+CMS ERROR: 500\r\n" : "\r\n+CMGS: 7\r\n\r\nOK\r\n";
+    };
+    form->uxToValue->setText("123");
+    form->uxSMS->setPlainText(Repeated("x", 400));  // three parts
+    form->uxSendButton_Click();
+    EXPECT_GE(pdus, 2);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Error sending message"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(port->written.back(), "AT+CMGF=1") << "back in text mode";
+}
+
 TEST_F(CreateTextTest, FailedPduSendWarnsAndStaysOpen) {
     port->sentReport = "\r\n+CMS ERROR: 500\r\n";
     form->uxToValue->setText("123");
