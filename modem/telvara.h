@@ -153,14 +153,14 @@ protected:
         bool admitted_ = false;
         bool started_ = false;
         bool handedOver_ = false;
-        std::uint64_t heardMark_ = 0;
         EventPump::Clock::time_point deadline_;
     };
 
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
-    // The command started at `heardMark` ended; a modem silent for too long is given up.
-    void CommandEnded(std::uint64_t heardMark);
+    // A command ended, with a final result or without; a modem that leaves too many in a row
+    // without one is given up.
+    void CommandEnded(bool finalResult);
     void PortLost();
 
     // Connect's part once the port is open: the line made quiet, then "AT" answered by "OK"

@@ -105,6 +105,17 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileText,
                                            "\xE2\x80\xA8 line separator",
                                            "日本語 🙂 Ελληνικά", ""));
 
+// A terminal's controls and a text turned around reach the line as escapes, exact when read.
+TEST(MessageJson, ControlsAndOverridesAreEscaped) {
+    const std::string text = "CSI \xC2\x9B" "2J, DEL \x7F, RLO \xE2\x80\xAE" "fdp.exe, LRI \xE2\x81\xA6, é";
+    const std::string line = JsonLine(MessageJson(ShownOfTextMode(1, true, "5551230001", "", text)));
+    EXPECT_NE(line.find("CSI \\u009b2J, DEL \\u007f, RLO \\u202efdp.exe, LRI \\u2066, \xC3\xA9"),
+              std::string::npos)
+        << line;
+    const QJsonObject read = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(read["text"].toString().toStdString(), text);
+}
+
 // A leading U+FEFF is the sender's, as plain output and the program's input keep it. (Qt's
 // JSON reader would drop it, so the line's bytes are what is checked.)
 TEST(MessageJson, ALeadingByteOrderMarkStays) {

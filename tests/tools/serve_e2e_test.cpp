@@ -152,6 +152,24 @@ TEST_F(ServeTest, LongMessagesToOnePhoneEachArriveWholeWithTheNextReference) {
 
 // PDU mode the whole time; a message costs its read and its delete, and the storage is asked
 // for once.
+// While its modem is away, serve runs on but holds none, so that the faces on the store can
+// tell; it holds it again once the modem is back.
+TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
+    StartNetwork();
+    auto serve = StartServe();
+    const auto holding = [] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        query.exec("SELECT holding FROM gateways");
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    net->First().EndProcess();
+    EXPECT_TRUE(WaitFor([&] { return holding() == 0; }));
+    ASSERT_TRUE(net->First().StartAgain());
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    EXPECT_TRUE(serve->Running());
+}
+
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();

@@ -84,23 +84,45 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
         // another process (send --queue, outbox) may hold the write lock a moment
         database.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     }
-    if (!database.open()) {
-        error = "cannot open the store " + location.Shown() + ": " +
-                database.lastError().text().toStdString();
+    if (!store->OpenConnection()) {
+        error = store->Error();
         return nullptr;
-    }
-    if (location.postgres)
-        QSqlQuery(database).exec("SET client_min_messages TO warning");
-    if (!location.postgres) {
-        QSqlQuery pragma(database);
-        pragma.exec("PRAGMA journal_mode=WAL");
-        pragma.exec("PRAGMA foreign_keys=ON");
     }
     if (!PrepareSchema(database, location.postgres, error)) {
         error = location.Shown() + ": " + error;
         return nullptr;
     }
     return store;
+}
+
+bool MessageStore::OpenConnection() {
+    QSqlDatabase database = Database();
+    if (!database.open())
+        return Fail("cannot open the store " + location_.Shown(), database.lastError());
+    QSqlQuery setting(database);
+    if (location_.postgres) {
+        setting.exec("SET client_min_messages TO warning");
+    } else {
+        setting.exec("PRAGMA journal_mode=WAL");
+        setting.exec("PRAGMA foreign_keys=ON");
+    }
+    return true;
+}
+
+bool MessageStore::Connected() {
+    QSqlDatabase database = Database();
+    // Qt closes a PostgreSQL connection that the server cut
+    if (!database.isOpen()) {
+        error_ = "the connection to the store is closed";
+        return false;
+    }
+    QSqlQuery query(database);
+    return query.exec("SELECT 1") || Fail("the store does not answer", query);
+}
+
+bool MessageStore::Reopen() {
+    Database().close();
+    return OpenConnection();
 }
 
 int MessageStore::SchemaVersion() const {

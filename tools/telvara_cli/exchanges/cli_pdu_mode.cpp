@@ -41,7 +41,8 @@ ListingBound BoundOfListing(Telvara& mm) {
 }  // namespace
 
 std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
-                                                       CliOutput& output, bool* whole) {
+                                                       CliOutput& output, bool* whole,
+                                                       std::size_t* seen) {
     std::optional<std::vector<StoredPduEntry>> listed;
     const ListingBound bound = BoundOfListing(mm);
     InPduMode(mm, output, [&] {
@@ -55,6 +56,8 @@ std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliReq
         const bool all = TellWhatWasDropped(listing, end, bound, output);
         if (whole)
             *whole = all;
+        if (seen)
+            *seen = listing.entries.size() + listing.dropped.size();
         listed = std::move(listing.entries);
         return kExitDone;
     });

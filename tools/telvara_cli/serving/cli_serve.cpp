@@ -1,6 +1,8 @@
 #include "cli_serve.h"
 
+#include "abandoned_sends.h"
 #include "cli_storage.h"
+#include "counted_listing.h"
 #include "com_port_name.h"
 #include "gateway_beat.h"
 #include "gateway_name.h"
@@ -8,7 +10,9 @@
 #include "message_storage.h"
 #include "message_store.h"
 #include "outbox_sending.h"
+#include "relisting.h"
 #include "report_setting.h"
+#include "store_link.h"
 #include "telvara.h"
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
@@ -91,8 +95,15 @@ private:
             handOver_.HandDue(Clock::now());
             if (Clock::now() - lastBeat_ >= kBeat)
                 Beat();
+            if (link_.Usable() && link_.CameBack())
+                relisting_.Now();
+            if (!interrupt_.Interrupted() && !Lost() && link_.Usable() &&
+                relisting_.Due(Clock::now()))
+                TakeStored();
             // One message at a time, so that what comes in meanwhile is taken between sends.
-            sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
+            sent = !interrupt_.Interrupted() && !Lost() && link_.Usable() && sending_.SendNext();
+            if (!sent && !store_.Error().empty())
+                link_.Failed();
             if (sent)
                 keepAlive.Exchanged();
             else
@@ -121,15 +132,17 @@ private:
             return true;
         });
         again.Start();
+        Away();
         while (again.Trying() && !interrupt_.Interrupted()) {
             ProgramEventPump().PumpUntil(
                 [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
-            Beat();
+            Away();
         }
         again.Stop();
         if (interrupt_.Interrupted())
             return false;
         lost_ = false;
+        Beat();
         output_.Warning("the modem is back on " + ComPortDevice(request_.port));
         return true;
     }
@@ -146,22 +159,33 @@ private:
                             std::to_string(id) + " sends it again)");
     }
 
-    void Beat() {
+    // Still running, but without its modem: the store says it holds none until it is back.
+    void Away() {
         lastBeat_ = Clock::now();
-        if (!store_.Beat(modem_))
+        if (!store_.Leave(modem_))
             output_.Warning(store_.Error());
     }
 
-    // PDU mode for as long as serve holds the modem, new messages and reports announced, and
-    // the state of the storage they go to.
+    void Beat() {
+        lastBeat_ = Clock::now();
+        if (!link_.Usable())
+            return;
+        if (store_.Beat(modem_)) {
+            lastBeatError_.clear();
+            return TellAbandonedSends(store_, output_);
+        }
+        // Once, not every beat.
+        if (store_.Error() != lastBeatError_ && !link_.Failed())
+            output_.Warning(store_.Error());
+        lastBeatError_ = store_.Error();
+    }
+
+    // PDU mode for as long as serve holds the modem, new messages and reports announced.
     bool Prepare() {
         if (!SetPduMode(mm_, true))
             return output_.Failed("PDU mode (AT+CMGF=0) failed"), false;
         if (!AskForMessagesAndReports(mm_, output_))
             return output_.Failed("AT+CNMI failed"), false;
-        storage_ = ReceivingStorage(mm_);
-        if (storage_ && storage_->Full())
-            WarnStorageFull(*storage_, output_);
         return true;
     }
 
@@ -233,6 +257,8 @@ private:
                 WarnStorageFull(*storage_, output_);
         }
         full_ = storage_ && storage_->Full();
+        if (full_)
+            relisting_.Soon(Clock::now());
     }
 
     void TakeReport(const std::string& entry) {
@@ -251,11 +277,7 @@ private:
 
     // Everything received that is still stored, then the reports waiting in SR.
     void CatchUp() {
-        if (const auto entries = List())
-            for (const auto& entry : *entries)
-                if (entry.status == 0 || entry.status == 1)
-                    handOver_.Add(entry, Clock::now());
-        handOver_.HandDue(Clock::now());
+        TakeStored();
         const auto choices = QueryStorageChoices(mm_);
         if (choices && choices->Offers(StorageRole::Read, kReportStorage))
             InStorage(kReportStorage, [&] {
@@ -266,7 +288,28 @@ private:
             });
     }
 
-    std::optional<std::vector<StoredPduEntry>> List() {
+    // Every message received that is still stored, handed on. A listing that ends short of
+    // what the storage holds, or a storage that stays full, is listed again a while later.
+    void TakeStored() {
+        bool endedShort = false;
+        std::optional<std::vector<StorageUse>> uses;
+        const auto entries = ListCounted(
+            mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
+        if (uses && !uses->empty())
+            storage_ = ReceivingOf(*uses);
+        if (storage_ && storage_->Full() && !full_)
+            WarnStorageFull(*storage_, output_);
+        full_ = storage_ && storage_->Full();
+        if (entries)
+            for (const auto& entry : *entries)
+                if (entry.status == 0 || entry.status == 1)
+                    handOver_.Add(entry, Clock::now());
+        handOver_.HandDue(Clock::now());
+        if (!entries || endedShort || full_)
+            relisting_.Soon(Clock::now());
+    }
+
+    std::optional<std::vector<StoredPduEntry>> List(std::size_t* seen = nullptr) {
         // The storage's size as counted here: no AT+CPMS? for each listing.
         const ListingBound bound = BoundOfStorage(storage_ ? storage_->total : 0);
         PduListing listing;
@@ -277,6 +320,8 @@ private:
             return std::nullopt;
         }
         TellWhatWasDropped(listing, end, bound, output_);
+        if (seen)
+            *seen = listing.entries.size() + listing.dropped.size();
         return std::move(listing.entries);
     }
 
@@ -300,6 +345,9 @@ private:
     }
 
     WatchHandOver::Kept Keep(const ShownMessage& message) {
+        // What is not kept stays on the modem, and is listed again once the store takes it.
+        if (!link_.Usable())
+            return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
         const ReceivedRecord record{modem_,        message.from,  message.time,
                                     message.text,  message.parts, IndexList(message.indexes),
                                     IndexList(message.missing)};
@@ -313,7 +361,9 @@ private:
             case Keeping::Failed:
                 break;
         }
-        output_.Warning(store_.Error());
+        if (!link_.Failed())
+            output_.Warning(store_.Error());
+        relisting_.Soon(Clock::now());
         return WatchHandOver::Kept::Failed;
     }
 
@@ -353,6 +403,9 @@ private:
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
+    StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
+    Relisting relisting_;
+    std::string lastBeatError_;
 };
 
 }  // namespace

@@ -45,6 +45,14 @@ OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem
       stop_(std::move(stop)) {}
 
 bool OutboxSending::SendNext() {
+    if (unfinished_) {
+        if (!store_.Finish(unfinished_->id, unfinished_->state, unfinished_->error,
+                           &unfinished_->references))
+            return false;
+        output_.Warning("the end of outgoing message " + std::to_string(unfinished_->id) +
+                        " is kept in the store now: " + unfinished_->state);
+        unfinished_.reset();
+    }
     auto message = store_.Claim(modem_);
     if (!message) {
         // An error once, not every poll.
@@ -118,9 +126,12 @@ void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
                            const std::string& error) {
     message.state = state;
     message.error = error;
-    if (!store_.Finish(message.id, state, error, &message.references))
+    if (!store_.Finish(message.id, state, error, &message.references)) {
         output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
-                        " stays sending in the store, and becomes unknown when serve starts again");
+                        " stays sending in the store until it takes its end (unknown should "
+                        "serve stop before)");
+        unfinished_ = message;
+    }
     if (state == kQueued)
         return;
     if (state != kSent)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli_arguments.h"
@@ -23,7 +24,8 @@ public:
     OutboxSending(Telvara& mm, MessageStore& store, std::string modem, const CliRequest& request,
                   CliOutput& output, Pause pause, std::function<bool()> stop);
 
-    // Sends the next message waiting; false when none waits.
+    // Sends the next message waiting; false when none waits (or the store failed: its Error()
+    // says). The end of a send that the store did not take is kept first.
     bool SendNext();
 
 private:
@@ -38,4 +40,5 @@ private:
     Pause pause_;
     std::function<bool()> stop_;  // serve is ending: no new try
     std::string lastStoreError_;
+    std::optional<OutgoingRecord> unfinished_;  // its end not yet in the store
 };
