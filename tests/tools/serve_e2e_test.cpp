@@ -219,11 +219,13 @@ TEST_F(ServeTest, AKilledGatewayIsGoneOnceItsBeatIsOld) {
                          QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs) +
                          "' WHERE holding = 1"));
     ASSERT_EQ(age.numRowsAffected(), 1);
+    const int before = Count(net->First().ReceivedCommands(), "AT+CNMI=");
     Serve watch({"--port", Port(net->First()), "--timeout", "2", "watch"});
     // watching once it asked for new messages, as serve did before it
-    ASSERT_TRUE(WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CNMI=") >= 2; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CNMI=") > before; }));
     const Ran sent = Telvara(OnGateway({"send", "5551230002", "not for a dead gateway"}));
-    EXPECT_EQ(sent.status, 1) << sent.err;
+    EXPECT_EQ(sent.status, 1) << sent.out << sent.err << watch.Stop().err;
     EXPECT_NE(sent.err.find("in use by another program"), std::string::npos) << sent.err;
     EXPECT_TRUE(Listed("outbox").empty()) << "nothing queued for a gateway";
 }
