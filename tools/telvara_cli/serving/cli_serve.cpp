@@ -169,7 +169,7 @@ private:
 
     void Beat() {
         lastBeat_ = Clock::now();
-        if (!link_.Usable())
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
             return;
         if (store_.Beat(modem_)) {
             lastBeatError_.clear();
@@ -347,7 +347,7 @@ private:
 
     WatchHandOver::Kept Keep(const ShownMessage& message) {
         // What is not kept stays on the modem, and is listed again once the store takes it.
-        if (!link_.Usable())
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
             return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
         if (const auto whole = WholeKeptBefore(message)) {
             output_.Warning("the parts at " + IndexList(message.indexes) +

@@ -96,6 +96,9 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
                                 request.report);
     if (!id)
         return output.Error(store.Error());
+    if (store.Created())
+        output.Warning("the store " + store.Location().Shown() +
+                       " was made just now: there was none");
     output.Item("queued", std::to_string(*id));
     return kExitDone;
 }
