@@ -4,6 +4,7 @@
 #include "cli_storage.h"
 #include "counted_listing.h"
 #include "com_port_name.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
 #include "gateway_status.h"
 #include "log_lines.h"
@@ -32,9 +33,7 @@ using std::chrono::milliseconds;
 
 // How often serve looks into the store for messages to send while nothing else happens.
 constexpr milliseconds kOutboxPoll{250};
-// How often it says in the store that it holds its modem; send takes a gateway that has not
-// said so for kGatewaySilence as gone.
-constexpr auto kBeat = std::chrono::seconds(5);
+constexpr auto kBeat = kGatewayBeat;
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.

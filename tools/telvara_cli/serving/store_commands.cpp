@@ -7,6 +7,7 @@
 #include "gateway_presence.h"
 #include "message_delivery.h"
 #include "cli_send_plan.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
 #include "message_store.h"
 #include "store_lines.h"
