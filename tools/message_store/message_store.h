@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "face_records.h"
 #include "store_location.h"
 
 // The gateway's store, through Qt SQL: the messages received (one row for each whole message),
@@ -205,6 +206,43 @@ public:
 
     // The events after `after`, oldest first, at most `limit`.
     std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
+
+    // Pages by id, oldest first: at most `limit` after the id `after`; `state` empty: any.
+    std::optional<std::vector<OutgoingRecord>> OutboxPage(const std::string& state,
+                                                          long long after, int limit);
+    std::optional<std::vector<StoredReceived>> ReceivedAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsOf(long long outgoing);
+    // A message still `queued` taken back: `cancelled`. False when a gateway took it already,
+    // or there is none (Error() then says which).
+    bool Cancel(long long id);
+    std::optional<StoreCounts> Counts();
+
+    // The keys of the HTTP API, by their hashes. AddKey fails for a name that is taken.
+    bool AddKey(const std::string& name, const std::string& hash);
+    bool RemoveKey(const std::string& name);
+    std::optional<std::vector<KeyRecord>> Keys();
+
+    // Webhooks: made with the events from now on; removed with their deliveries.
+    std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
+                                        const std::string& secret);
+    bool RemoveWebhook(long long id);
+    std::optional<std::vector<WebhookRecord>> Webhooks();
+    // A delivery for each webhook of each event it takes that came since it last looked;
+    // how many were made.
+    std::optional<int> FanOut(int limit);
+    // Up to `limit` deliveries due now, claimed by `claimer` for `leaseSeconds`: another
+    // process passes over them, and takes them again only once the lease ran out.
+    std::optional<std::vector<DeliveryJob>> ClaimDeliveries(const std::string& claimer,
+                                                            int leaseSeconds, int limit);
+    // Delivered or failed, or pending again at `nextTryAt`.
+    bool FinishDelivery(long long id, const std::string& state, const std::string& nextTryAt,
+                        std::optional<int> status, const std::string& error);
+    // What `claimer` held is due at once (a process that died holding it).
+    bool ReleaseClaims(const std::string& claimer);
+    // The claimers of deliveries, pending and claimed, whose name begins with `prefix`.
+    std::optional<std::vector<std::string>> Claimers(const std::string& prefix);
+    std::optional<std::vector<DeliveryRecord>> Deliveries(long long webhook, int limit);
 
     // The concatenation reference of the next long message through `modem`: one more than its
     // last (0 after 255), kept from run to run; a modem's first at random.

@@ -65,21 +65,29 @@ bool MessageStore::MarkHanded(long long id) {
     return query.exec() || Fail("cannot mark the message handed on", query);
 }
 
+namespace store_sql {
+
+const char* const kReceivedColumns =
+    "id, modem, sender, sent_time, text, parts, indexes, missing, received_at, handed";
+
+StoredReceived ReceivedOf(const QSqlQuery& query) {
+    StoredReceived row;
+    row.id = query.value(0).toLongLong();
+    row.message = {S(query.value(1)), S(query.value(2)),      S(query.value(3)),
+                   S(query.value(4)), query.value(5).toInt(), S(query.value(6)),
+                   S(query.value(7))};
+    row.receivedAt = S(query.value(8));
+    row.handed = query.value(9).toInt() != 0;
+    return row;
+}
+
+}  // namespace store_sql
+
 std::optional<std::vector<StoredReceived>> MessageStore::Received() {
     QSqlQuery query(Database());
-    if (!query.exec("SELECT id, modem, sender, sent_time, text, parts, indexes, missing, "
-                    "received_at, handed FROM received ORDER BY id"))
+    if (!query.exec(QString("SELECT ") + kReceivedColumns + " FROM received ORDER BY id"))
         return Fail("cannot read the messages received", query), std::nullopt;
     std::vector<StoredReceived> rows;
-    while (query.next()) {
-        StoredReceived row;
-        row.id = query.value(0).toLongLong();
-        row.message = {S(query.value(1)),        S(query.value(2)), S(query.value(3)),
-                       S(query.value(4)),        query.value(5).toInt(), S(query.value(6)),
-                       S(query.value(7))};
-        row.receivedAt = S(query.value(8));
-        row.handed = query.value(9).toInt() != 0;
-        rows.push_back(std::move(row));
-    }
+    while (query.next()) rows.push_back(ReceivedOf(query));
     return rows;
 }

@@ -6,6 +6,7 @@
 #include "cli_arguments.h"
 #include "cli_checks.h"
 #include "cli_commands.h"
+#include "cli_http.h"
 #include "cli_ports.h"
 #include "cli_send.h"
 #include "cli_serve.h"
@@ -57,6 +58,7 @@ void PointComPort(const CliRequest& request) {
 // The commands of the store alone: send --queue, outbox, inbox.
 bool StoreOnly(const CliRequest& request) {
     return request.command == "outbox" || request.command == "inbox" ||
+           request.command == "reports" || request.command == "http-key" ||
            (request.command == "send" && request.queue);
 }
 
@@ -68,6 +70,10 @@ int RunOnStore(const CliRequest& request, CliOutput& output) {
         return ShowOutbox(request, output, *store);
     if (request.command == "inbox")
         return ShowInbox(request, output, *store);
+    if (request.command == "reports")
+        return ShowReports(request, output, *store);
+    if (request.command == "http-key")
+        return RunHttpKey(request, output, *store);
     return QueueSend(request, output, *store);
 }
 
@@ -145,6 +151,8 @@ int main(int argc, char** argv) {
     if (start.request->dryRun)
         return DrySend(*start.request, portless);
     PointComPort(*start.request);
+    if (start.request->command == "http")
+        return RunHttp(*start.request, portless);
     if (StoreOnly(*start.request))
         return RunOnStore(*start.request, portless);
     std::shared_ptr<DialogueTrace> trace;

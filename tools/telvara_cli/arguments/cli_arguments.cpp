@@ -142,17 +142,51 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  watch."}},
         {"outbox",
          {0,
-          0,
-          {"--json", "--retry"},
-          "telvara outbox [--json]\n  The messages to send of the store, one per line: id, "
-          "state, recipient,\n  references, modem, text, error. --json: an object for each."
-          "\ntelvara outbox --retry ID\n  Queues a message that is unknown or failed again."}},
+          1,
+          {"--json", "--retry", "--cancel", "--state", "--limit"},
+          "telvara outbox [ID] [--state STATE] [--limit N] [--json]\n  The messages to send of "
+          "the store, one per line: id, state (with its delivery\n  once a report came: sent, "
+          "delivered; sent, failed: not obtainable; sent,\n  pending), recipient, references, "
+          "modem, text, error, queued at, finished at\n  (-- for none). A message queued for a "
+          "modem that no serve has held for a\n  minute says \"waiting for a gateway on MODEM\"."
+          " ID: that message alone. --state:\n  those in STATE (queued, sending, sent, failed, "
+          "unknown, cancelled). --limit:\n  the last N. --json: an object for each."
+          "\ntelvara outbox --retry ID\n  Queues a message that is unknown or failed again."
+          "\ntelvara outbox --cancel ID\n  Takes back a message that no gateway has taken yet "
+          "(cancelled)."}},
         {"inbox",
          {0,
           0,
-          {"--json"},
-          "telvara inbox [--json]\n  The messages received in the store, one per line: id, "
-          "sender, time,\n  parts, modem, text. --json: an object for each."}},
+          {"--json", "--limit"},
+          "telvara inbox [--limit N] [--json]\n  The messages received in the store, one per "
+          "line: id, sender, time,\n  parts, modem, text, received at. --limit: the last N. "
+          "--json: an object for each."}},
+        {"reports",
+         {0,
+          0,
+          {"--json", "--limit"},
+          "telvara reports [--limit N] [--json]\n  The status reports in the store, one per line: "
+          "id, message id (-- when\n  not matched), modem, reference, recipient, status, TP-Status, "
+          "discharge time,\n  received at. --limit: the last N. --json: an object for each."}},
+        {"http",
+         {0,
+          0,
+          {"--listen", "--tls-cert", "--tls-key"},
+          "telvara http [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n  The HTTP API on "
+          "the store (--store), for applications, until SIGTERM or\n  SIGINT: send, ask and "
+          "receive, and webhooks signed and tried again until\n  taken (tools/README.md names every "
+          "route). Listens on 127.0.0.1:8725 unless\n  --listen says; an address other than "
+          "loopback without TLS is warned of.\n  --tls-cert, --tls-key: HTTPS with a PEM "
+          "certificate and key. Every route but\n  /v1/health needs Authorization: Bearer KEY: "
+          "it does not start without a key."}},
+        {"http-key",
+         {1,
+          2,
+          {},
+          "telvara http-key add NAME\n  Makes a key for the HTTP API and prints it, this once: the "
+          "store keeps only\n  its hash.\ntelvara http-key list\n  The keys' names and when each "
+          "was made.\ntelvara http-key remove NAME\n  Removes a key: requests with it are refused "
+          "from then on."}},
         {"send-hex7",
          {2, 2, kSendOptions,
           "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
@@ -302,6 +336,49 @@ bool SetRetryId(CliRequest& request, const std::string& value) {
     return true;
 }
 
+bool SetCancelId(CliRequest& request, const std::string& value) {
+    CliRequest parsed;
+    if (!SetRetryId(parsed, value))
+        return false;
+    request.cancelId = parsed.retryId;
+    return true;
+}
+
+bool SetState(CliRequest& request, const std::string& value) {
+    static const std::vector<std::string> kStates{"queued", "sending", "sent",
+                                                  "failed", "unknown", "cancelled"};
+    if (std::find(kStates.begin(), kStates.end(), value) == kStates.end())
+        return false;
+    request.state = value;
+    return true;
+}
+
+bool SetLimit(CliRequest& request, const std::string& value) {
+    int limit = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+    if (ec != std::errc() || end != value.data() + value.size() || limit < 1)
+        return false;
+    request.limit = limit;
+    return true;
+}
+
+bool SetText(std::string& field, const std::string& value) {
+    field = value;
+    return !value.empty();
+}
+
+bool SetListen(CliRequest& request, const std::string& value) {
+    return SetText(request.listen, value);
+}
+
+bool SetTlsCert(CliRequest& request, const std::string& value) {
+    return SetText(request.tlsCert, value);
+}
+
+bool SetTlsKey(CliRequest& request, const std::string& value) {
+    return SetText(request.tlsKey, value);
+}
+
 bool SetRetryPause(CliRequest& request, const std::string& value) {
     return SetSeconds(request.retryPause, value);
 }
@@ -346,6 +423,12 @@ constexpr OptionRule kOptionRules[] = {
     {"--exec", nullptr},
     {"--queue", nullptr},
     {"--retry", SetRetryId},
+    {"--cancel", SetCancelId},
+    {"--state", SetState},
+    {"--limit", SetLimit},
+    {"--listen", SetListen},
+    {"--tls-cert", SetTlsCert},
+    {"--tls-key", SetTlsKey},
 };
 
 const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
@@ -483,7 +566,8 @@ std::string GeneralUsage() {
         "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
         "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
         "              that $TELVARA_TRACE names, which every program of the suite traces to)\n"
-        "  --store     the store of serve, send --queue, outbox and inbox: an SQLite file,\n"
+        "  --store     the store of serve, http, send --queue, outbox, inbox and reports: an\n"
+        "              SQLite file,\n"
         "              or a PostgreSQL database as a connection URI, postgresql://... (default:\n"
         "              $TELVARA_STORE, else $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
@@ -494,7 +578,7 @@ std::string GeneralUsage() {
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
            "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
-           "watch, serve, outbox, inbox, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
+           "watch, serve, outbox, inbox, reports, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
            "Errors name the device and the reason. An error result of the modem is named\n"
            "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
            "common ones with what to do on a line of its own; a modem that said nothing is\n"

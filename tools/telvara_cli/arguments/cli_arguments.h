@@ -30,6 +30,13 @@ struct CliRequest {
     bool report = false;            // send --report: a status report asked for
     bool queue = false;             // send --queue: into the store, for a gateway to send
     long long retryId = 0;          // outbox --retry ID: an unknown or failed message again
+    long long cancelId = 0;         // outbox --cancel ID: a queued message taken back
+    std::string state;              // outbox --state: only the messages in this state
+    int limit = 0;                  // outbox, inbox, reports --limit: at most this many; 0: all
+    // http
+    std::string listen;             // --listen ADDR:PORT
+    std::string tlsCert;            // --tls-cert FILE
+    std::string tlsKey;             // --tls-key FILE
     // watch
     std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
     double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts

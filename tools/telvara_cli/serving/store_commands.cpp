@@ -1,7 +1,11 @@
 #include "store_commands.h"
 
+#include <charconv>
+
 #include "abandoned_sends.h"
 #include "cli_json.h"
+#include "gateway_presence.h"
+#include "message_delivery.h"
 #include "cli_send_plan.h"
 #include "gateway_name.h"
 #include "message_store.h"
@@ -40,6 +44,35 @@ int TellOutcome(const OutgoingRecord& message, bool tellParts, std::size_t parts
     return output.Error(message.error);
 }
 
+std::optional<long long> ParseId(const std::string& text) {
+    long long id = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), id);
+    if (ec != std::errc() || end != text.data() + text.size() || id < 1)
+        return std::nullopt;
+    return id;
+}
+
+// Every row, or with a limit the last `limit` of them, oldest first: read a page at a time.
+template <typename Read>
+auto Last(int limit, Read read) -> decltype(read(0LL, 0)) {
+    constexpr int kPage = 1000;
+    decltype(read(0LL, 0)) rows;
+    rows.emplace();
+    long long after = 0;
+    while (true) {
+        auto page = read(after, kPage);
+        if (!page)
+            return page;
+        for (auto& row : *page) rows->push_back(std::move(row));
+        if (static_cast<int>(page->size()) < kPage)
+            break;
+        after = rows->back().id;
+    }
+    if (limit > 0 && rows->size() > static_cast<std::size_t>(limit))
+        rows->erase(rows->begin(), rows->end() - limit);
+    return rows;
+}
+
 }  // namespace
 
 std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& output) {
@@ -74,18 +107,56 @@ int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store
         output.Item("queued", std::to_string(request.retryId));
         return kExitDone;
     }
-    const auto rows = store.Outbox();
-    if (!rows)
+    if (request.cancelId) {
+        if (!store.Cancel(request.cancelId))
+            return output.Error(store.Error());
+        output.Item("cancelled", std::to_string(request.cancelId));
+        return kExitDone;
+    }
+    std::optional<std::vector<OutgoingRecord>> rows;
+    if (!request.args.empty()) {
+        const auto id = ParseId(request.args[0]);
+        if (!id)
+            return output.Error("an outbox ID is a number: " + request.args[0]), kExitUsage;
+        const auto one = store.Outgoing(*id);
+        if (!one)
+            return output.Error(store.Error().empty() ? "no message " + request.args[0]
+                                                      : store.Error());
+        rows = std::vector<OutgoingRecord>{*one};
+    } else {
+        rows = Last(request.limit, [&](long long after, int limit) {
+            return store.OutboxPage(request.state, after, limit);
+        });
+    }
+    const auto gateways = store.Gateways();
+    if (!rows || !gateways)
         return output.Error(store.Error());
-    for (const auto& row : *rows) ShowOutgoing(row, output);
+    for (const auto& row : *rows) {
+        const auto reports = store.ReportsOf(row.id);
+        ShowOutgoing(row, output, false,
+                     {DeliveryOf(row, reports.value_or(std::vector<StoredReport>{})),
+                      WaitingFor(row, *gateways)});
+    }
     return kExitDone;
 }
 
-int ShowInbox(const CliRequest&, CliOutput& output, MessageStore& store) {
-    const auto rows = store.Received();
+int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store) {
+    const auto rows = Last(request.limit, [&](long long after, int limit) {
+        return store.ReceivedAfter(after, limit);
+    });
     if (!rows)
         return output.Error(store.Error());
     for (const auto& row : *rows) ShowReceived(row, output);
+    return kExitDone;
+}
+
+int ShowReports(const CliRequest& request, CliOutput& output, MessageStore& store) {
+    const auto rows = Last(request.limit, [&](long long after, int limit) {
+        return store.ReportsAfter(after, limit);
+    });
+    if (!rows)
+        return output.Error(store.Error());
+    for (const auto& row : *rows) ShowStoredReport(row, output);
     return kExitDone;
 }
 

@@ -16,9 +16,11 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
 
 // send --queue NUMBER TEXT: checked as a send is, queued, its id printed ("queued 17").
 int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store);
-// outbox [--json], outbox --retry ID; inbox [--json].
+// outbox [ID] [--state S] [--limit N] [--json], outbox --retry ID, outbox --cancel ID;
+// inbox [--limit N] [--json]; reports [--limit N] [--json].
 int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store);
 int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store);
+int ShowReports(const CliRequest& request, CliOutput& output, MessageStore& store);
 
 // send while the serve of `modem` holds its port: queued for it, and its outcome waited for and
 // printed as a send of this program prints it, with the same exit status. False in `handled`

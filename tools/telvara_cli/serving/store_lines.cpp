@@ -18,21 +18,38 @@ const std::string& ModemOf(const OutgoingRecord& message) {
     return message.sentBy.empty() ? message.forModem : message.sentBy;
 }
 
+std::string OrNone(const std::string& text) {
+    return text.empty() ? "--" : EscapedField(text);
+}
+
 }  // namespace
 
-void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged) {
+void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
+                  const OutgoingNotes& notes) {
     if (output.json) {
         QJsonObject object = OutgoingJson(message);
         if (tagged)
             object.insert("type", "outgoing");
+        object.insert("delivery", notes.delivery.empty()
+                                      ? QJsonValue()
+                                      : QJsonValue(QString::fromStdString(notes.delivery)));
+        object.insert("waiting", notes.waiting.empty()
+                                     ? QJsonValue()
+                                     : QJsonValue(QString::fromStdString(notes.waiting)));
         output.out << JsonLine(object) << std::flush;
         return;
     }
     const std::string& modem = ModemOf(message);
-    output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << message.state << '\t' << EscapedField(message.to) << '\t'
-               << ReferenceField(message) << '\t' << (modem.empty() ? "--" : EscapedField(modem))
-               << '\t' << EscapedField(message.text) << '\t'
-               << (message.error.empty() ? "--" : EscapedField(message.error)) << std::endl;
+    const std::string state =
+        message.state + (notes.delivery.empty() ? "" : ", " + notes.delivery);
+    const std::string& error = notes.waiting.empty() ? message.error : notes.waiting;
+    output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << state << '\t'
+               << EscapedField(message.to) << '\t' << ReferenceField(message) << '\t'
+               << OrNone(modem) << '\t' << EscapedField(message.text) << '\t' << OrNone(error);
+    // serve's lines as they were; the store's lists with their times
+    if (!tagged)
+        output.out << '\t' << OrNone(message.queuedAt) << '\t' << OrNone(message.finishedAt);
+    output.out << std::endl;
 }
 
 void ShowReceived(const StoredReceived& row, CliOutput& output) {
@@ -45,5 +62,18 @@ void ShowReceived(const StoredReceived& row, CliOutput& output) {
     output.out << row.id << '\t' << EscapedField(message.from) << '\t'
                << (message.time.empty() ? "--" : EscapedField(message.time)) << '\t'
                << message.parts << '\t' << EscapedField(message.modem) << '\t'
-               << EscapedField(message.text) << std::endl;
+               << EscapedField(message.text) << '\t' << OrNone(row.receivedAt) << std::endl;
+}
+
+void ShowStoredReport(const StoredReport& row, CliOutput& output) {
+    if (output.json) {
+        output.out << JsonLine(ReportJson(row)) << std::flush;
+        return;
+    }
+    const ReportRecord& report = row.report;
+    output.out << row.id << '\t' << (report.outgoing ? std::to_string(*report.outgoing) : "--")
+               << '\t' << EscapedField(report.modem) << '\t' << report.reference << '\t'
+               << EscapedField(report.recipient) << '\t' << report.status << '\t'
+               << report.tpStatus << '\t' << OrNone(report.dischargeTime) << '\t'
+               << OrNone(row.receivedAt) << std::endl;
 }
