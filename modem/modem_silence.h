@@ -19,6 +19,11 @@ public:
         return limit_ > 0 && ++unanswered_ >= limit_;
     }
     void Reset() { unanswered_ = 0; }
+    // The last unanswered command was a second try of the one before it: the two count as one.
+    void TakeBack() {
+        if (unanswered_ > 0)
+            --unanswered_;
+    }
 
 private:
     int limit_ = 0;

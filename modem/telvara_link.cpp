@@ -140,7 +140,9 @@ void EarlierTelvara::SerialPort_OnComm() {
     }
     if (!input.empty())
         ++arrivals_;
-    if (!dropping_)
+    if (dropping_)
+        earlier_.Take(input);
+    else
         router_.Route(input);
 }
 

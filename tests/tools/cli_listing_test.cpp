@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "cli_watch.h"
+#include "counted_listing.h"
 #include "listing.h"
 #include "scripted_modem.h"
 #include "telvara.h"
@@ -134,6 +136,56 @@ TEST_F(PduListingOf, EveryDroppedEntryIsNamedWithItsIndexAndWhy) {
                   "the entry at index 4: its PDU line is not hex digits",
                   "an entry: its header does not read (+CMGL: x,1,,5)"}));
 }
+
+// A listing short of what AT+CPMS? says is stored (an earlier program's OK taken for its end)
+// is said and listed again; one that agrees is listed once; one that stays short, three times.
+struct CountedCase {
+    const char* name;
+    std::vector<int> entries;  // what each listing gives
+    int stored;
+    int listings;
+    bool endedShort;
+};
+
+class CountedListing : public PduListingOf, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedListing, ListsAgainWhileShortOfTheStorage) {
+    const std::string count = std::to_string(GetParam().stored);
+    port->Answer("AT+CPMS?\r", {"\r\n+CPMS: \"SM\"," + count + ",30,\"SM\"," + count + ",30,\"SM\"," +
+                                   count + ",30\r\n\r\nOK\r\n"});
+    std::ostringstream out, err;
+    CliOutput output{out, err};
+    std::size_t listings = 0;
+    bool endedShort = false;
+    const auto entries = ListCounted(
+        *mm, output,
+        [&](std::size_t& seen) -> std::optional<std::vector<StoredPduEntry>> {
+            const auto& given = GetParam().entries;
+            std::string answer;
+            for (int i = 1; i <= given[std::min(listings, given.size() - 1)]; ++i)
+                answer += Entry(i, "00112233");
+            ++listings;
+            listing = {};
+            if (List({answer + "\r\nOK\r\n"}) != ListingEnd::Ok)
+                return std::nullopt;
+            seen = listing.entries.size();
+            return listing.entries;
+        },
+        &endedShort);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(static_cast<int>(listings), GetParam().listings);
+    EXPECT_EQ(endedShort, GetParam().endedShort);
+    EXPECT_EQ(err.str().find("listing it again") != std::string::npos, GetParam().listings > 1)
+        << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountedListing,
+    ::testing::Values(CountedCase{"AgreesAtOnce", {2}, 2, 1, false},
+                      CountedCase{"ShortThenWhole", {0, 2}, 2, 2, false},
+                      CountedCase{"StaysShort", {1}, 2, 3, true},
+                      CountedCase{"MoreThanCounted", {3}, 2, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A modem that lists without end: taken up to the bound, then no more.
 TEST_F(PduListingOf, AnEndlessListingIsCutAtItsBound) {

@@ -149,8 +149,41 @@ TEST_F(ServeTest, LongMessagesToOnePhoneEachArriveWholeWithTheNextReference) {
         EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
 }
 
-// PDU mode the whole time; a message costs its read and its delete, and the storage is asked
-// for once.
+// serve died between the deletes of a long message's parts: the parts left are known as the
+// message kept before, deleted, and neither kept again nor handed to the program again.
+TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
+    StartNetwork();
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    ASSERT_EQ(OnPhone({"send", "5551230001", QString::fromStdString(kLong)}).status, 0);
+    {
+        // kept, its program failed: it stays stored
+        auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "exit:1"});
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(hooks + "/runs"); }));
+        EXPECT_EQ(serve->Stop().status, 0);
+    }
+    ASSERT_EQ(Listed("inbox").size(), 1u);
+    const auto stored = JsonLines(Telvara(OnGateway({"list", "--pdu", "--json"})).out);
+    ASSERT_EQ(stored.size(), 1u);
+    const QJsonArray indexes = stored[0]["indexes"].toArray();
+    ASSERT_EQ(indexes.size(), 3);
+    // as serve's deletes would leave it, cut short after the first part
+    ASSERT_EQ(Telvara(OnGateway({"delete", QString::number(indexes[0].toInt())})).status, 0);
+
+    auto serve = StartServe({"--parts-wait", "1", "--exec", "--", HOOK_RECORDER, hooks, "ok"});
+    // the delete above, and one for each part left
+    EXPECT_TRUE(WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CMGD=") == 3; }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "");
+    EXPECT_NE(ended.err.find("were left on the modem of message 1, kept before"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(Listed("inbox").size(), 1u);
+    QFile runs(hooks + "/runs");
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll().count('\n'), 1) << "the program ran for the first try alone";
+}
+
 // While its modem is away, serve runs on but holds none, so that the faces on the store can
 // tell; it holds it again once the modem is back.
 TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
@@ -169,6 +202,8 @@ TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
     EXPECT_TRUE(serve->Running());
 }
 
+// PDU mode the whole time; a message costs its read and its delete, and the storage is asked
+// for once.
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();

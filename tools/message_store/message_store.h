@@ -25,6 +25,7 @@ struct ReceivedRecord {
     int parts = 1;
     std::string indexes;  // "4,7,5"
     std::string missing;  // "2", empty when whole
+    std::optional<int> reference = std::nullopt;  // of a long message's parts
 };
 
 struct StoredReceived {
@@ -160,6 +161,11 @@ public:
     // `handed` say which row and whether its program ran.
     Keeping KeepReceived(const ReceivedRecord& message, long long& id, bool& handed);
     bool MarkHanded(long long id);
+    // The whole messages kept from `modem` by `from` in `parts` parts under `reference`, the
+    // latest first: what a part left on the modem (a crash between the deletes) belonged to.
+    std::optional<std::vector<StoredReceived>> KeptWithReference(const std::string& modem,
+                                                                 const std::string& from,
+                                                                 int parts, int reference);
     std::optional<std::vector<StoredReceived>> Received();
 
     // To send: queued for `forModem` (empty: any); its id.

@@ -125,6 +125,12 @@ const std::vector<const char*> kVersion4{
     " last_reference INTEGER NOT NULL)",
 };
 
+// Version 5: the reference of a long message received, so that a part left on the modem by a
+// crash between the deletes of its parts is known as the message's.
+const std::vector<const char*> kVersion5{
+    "ALTER TABLE received ADD COLUMN part_reference INTEGER",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -136,7 +142,7 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
-                                                              &kVersion4};
+                                                              &kVersion4, &kVersion5};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -13,6 +13,7 @@
 #include "gateway_name.h"
 #include "message_store.h"
 #include "modem_hearing.h"
+#include "opening_outcome.h"
 #include "port_open_failure.h"
 #include "store_commands.h"
 #include "telvara.h"
@@ -40,9 +41,12 @@ void NumericErrors(Telvara& mm) {
     mm.SendATCommand("AT+CMEE=1", none, 0);
 }
 
+std::string PortName(const CliRequest& request) {
+    return PortNameForUser(request.port, request.device, ComPortDevice(request.port));
+}
+
 std::string OpenFailure(const ModemHearing& hearing, const CliRequest& request) {
-    const std::string name = PortNameForUser(request.port, request.device,
-                                             ComPortDevice(request.port));
+    const std::string name = PortName(request);
     const auto& error = hearing.OpenError();
     if (!error)
         return "cannot open " + name;
@@ -110,6 +114,8 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
         return PortNotOpened(request, *hearing, output);
+    if (!ModemAnswered(mm, PortName(request), output))
+        return kExitModem;
     if (store)
         CancelUnfinishedSend(mm);
     mm.SetEcho(false);

@@ -5,6 +5,7 @@
 #include "counted_listing.h"
 #include "com_port_name.h"
 #include "gateway_name.h"
+#include "leftover_parts.h"
 #include "listing.h"
 #include "message_storage.h"
 #include "message_store.h"
@@ -349,9 +350,17 @@ private:
         // What is not kept stays on the modem, and is listed again once the store takes it.
         if (!link_.Usable())
             return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
-        const ReceivedRecord record{modem_,        message.from,  message.time,
-                                    message.text,  message.parts, IndexList(message.indexes),
-                                    IndexList(message.missing)};
+        if (const auto whole = WholeKeptBefore(message)) {
+            output_.Warning("the parts at " + IndexList(message.indexes) +
+                            " were left on the modem of message " + std::to_string(whole->id) +
+                            ", kept before: deleted, not kept again");
+            keptId_ = whole->id;
+            return WatchHandOver::Kept::RepeatHanded;
+        }
+        const ReceivedRecord record{modem_,         message.from,
+                                    message.time,   message.text,
+                                    message.parts,  IndexList(message.indexes),
+                                    IndexList(message.missing), message.reference};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
@@ -366,6 +375,15 @@ private:
             output_.Warning(store_.Error());
         relisting_.Soon(Clock::now());
         return WatchHandOver::Kept::Failed;
+    }
+
+    // The message kept whole whose parts `message` is the rest of, when it is.
+    std::optional<StoredReceived> WholeKeptBefore(const ShownMessage& message) {
+        if (message.missing.empty() || !message.reference)
+            return std::nullopt;
+        const auto kept =
+            store_.KeptWithReference(modem_, message.from, message.parts, *message.reference);
+        return kept ? LeftOf(message, *kept) : std::nullopt;
     }
 
     void MarkHanded() {
