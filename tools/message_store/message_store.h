@@ -155,6 +155,11 @@ public:
     bool Connected();
     // The connection closed and opened again; false, with the reason, while that fails.
     bool Reopen();
+    // The SQLite file at the store's path is still the one open: not removed or replaced (a
+    // clean-up job), which would leave what is kept in a file that no one sees.
+    bool StillAtItsPath();
+    // Open made the SQLite file: none was there.
+    bool Created() const { return created_; }
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -270,6 +275,8 @@ public:
 private:
     MessageStore(StoreLocation location, std::string connection);
     bool OpenConnection();
+    // The device and inode of the file at the SQLite path; none when there is none.
+    std::optional<std::pair<unsigned long long, unsigned long long>> FileAtPath() const;
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
@@ -289,4 +296,6 @@ private:
     StoreLocation location_;
     std::string connection_;
     std::string error_;
+    bool created_ = false;
+    std::optional<std::pair<unsigned long long, unsigned long long>> file_;
 };
