@@ -241,8 +241,10 @@ public:
     std::optional<std::vector<KeyRecord>> Keys();
 
     // Webhooks: made with the events from now on; removed with their deliveries.
+    // With `message`, a report URL of that message for the codes of `reportMask`.
     std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
-                                        const std::string& secret);
+                                        const std::string& secret, long long message = 0,
+                                        int reportMask = 0);
     bool RemoveWebhook(long long id);
     std::optional<std::vector<WebhookRecord>> Webhooks();
     // A delivery for each webhook of each event it takes that came since it last looked;
