@@ -2,6 +2,7 @@
 // to the serve that holds the port, the commands a message costs, a full storage.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -242,6 +243,28 @@ TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
 
 // A status report asked for comes back through serve: shown, matched to the message it is about
 // and kept with it in the store.
+// A gateway killed without leaving, its row still saying it holds the modem: once its last
+// beat is old it is gone, and a send to the port that another program holds now is refused at
+// once, not queued for a gateway that will never take it.
+TEST_F(ServeTest, AKilledGatewayIsGoneOnceItsBeatIsOld) {
+    StartNetwork();
+    StartServe()->Kill();
+    QSqlQuery age(QSqlDatabase::database("reports"));
+    ASSERT_TRUE(age.exec("UPDATE gateways SET seen_at = '" +
+                         QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs) +
+                         "' WHERE holding = 1"));
+    ASSERT_EQ(age.numRowsAffected(), 1);
+    const int before = Count(net->First().ReceivedCommands(), "AT+CNMI=");
+    Serve watch({"--port", Port(net->First()), "--timeout", "2", "watch"});
+    // watching once it asked for new messages, as serve did before it
+    ASSERT_TRUE(
+        WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CNMI=") > before; }));
+    const Ran sent = Telvara(OnGateway({"send", "5551230002", "not for a dead gateway"}));
+    EXPECT_EQ(sent.status, 1) << sent.out << sent.err << watch.Stop().err;
+    EXPECT_NE(sent.err.find("in use by another program"), std::string::npos) << sent.err;
+    EXPECT_TRUE(Listed("outbox").empty()) << "nothing queued for a gateway";
+}
+
 TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
     StartNetwork();
     auto serve = StartServe();

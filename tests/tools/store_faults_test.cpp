@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -93,6 +94,41 @@ TEST_F(StoreFaults, AMessageServeCouldNotKeepIsKeptOnceTheStoreTakesWrites) {
     EXPECT_TRUE(WaitFor([&] { return inbox().size() == 1; }));
     const Ran ended = serve.Stop();
     EXPECT_NE(ended.err.find("could not be kept in the store; it stays on the modem"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "");
+}
+
+// A clean-up job removed the store's file under serve: serve says so and keeps nothing into
+// the removed file; what comes meanwhile stays on the modem, and is kept once a store is there.
+TEST_F(StoreFaults, AStoreFileRemovedUnderServeKeepsNothingUnseen) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const QString gateway = QString::fromStdString(net.First().LinkPath());
+    Serve serve({"--store", store, "--port", gateway, "--timeout", "2", "serve"});
+    ASSERT_TRUE(net.First().WaitForCommand("AT+CNMI=", std::chrono::seconds(10)));
+    for (const QString& file : {store, store + "-wal", store + "-shm"}) QFile::remove(file);
+    ASSERT_EQ(Telvara({"--port", QString::fromStdString(net.Second().LinkPath()), "send",
+                       "5551230001", "after the clean-up"})
+                  .status,
+              0);
+    ASSERT_TRUE(net.First().WaitForCommand("AT+CMGR=", std::chrono::seconds(10)));
+    const Ran queued = Telvara({"--store", store, "send", "--queue", "5551230002", "anew"});
+    EXPECT_EQ(queued.status, 0);
+    EXPECT_NE(queued.err.find("was made just now"), std::string::npos) << queued.err;
+    const auto texts = [&](const char* what) {
+        std::vector<std::string> found;
+        for (const auto& m : JsonLines(Telvara({"--store", store, what, "--json"}).out))
+            if (std::string(what) == "inbox" || m["state"] == "sent")
+                found.push_back(m["text"].toString().toStdString());
+        return found;
+    };
+    EXPECT_TRUE(WaitFor([&] {
+        return texts("inbox") == std::vector<std::string>{"after the clean-up"} &&
+               texts("outbox") == std::vector<std::string>{"anew"};
+    }));
+    const Ran ended = serve.Stop();
+    EXPECT_NE(ended.err.find("is no longer the one opened (removed or replaced)"),
               std::string::npos)
         << ended.err;
     EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "");

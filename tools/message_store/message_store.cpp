@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSqlDatabase>
@@ -65,11 +66,14 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
                 (location.postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite") + ")";
         return nullptr;
     }
+    struct stat before {};
+    const bool existed = location.postgres || stat(location.sqlitePath.c_str(), &before) == 0;
     if (!location.postgres && !PrepareSqliteFile(location.sqlitePath, error)) {
         error = "cannot open the store: " + error;
         return nullptr;
     }
     std::unique_ptr<MessageStore> store(new MessageStore(location, connection));
+    store->created_ = !existed;
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, Q(connection));
     if (location.postgres) {
         database.setHostName(Q(location.host));
@@ -92,7 +96,23 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
         error = location.Shown() + ": " + error;
         return nullptr;
     }
+    store->file_ = store->FileAtPath();
     return store;
+}
+
+std::optional<std::pair<unsigned long long, unsigned long long>> MessageStore::FileAtPath() const {
+    struct stat now {};
+    if (location_.postgres || stat(location_.sqlitePath.c_str(), &now) != 0)
+        return std::nullopt;
+    return std::pair<unsigned long long, unsigned long long>(now.st_dev, now.st_ino);
+}
+
+bool MessageStore::StillAtItsPath() {
+    if (location_.postgres || FileAtPath() == file_)
+        return true;
+    error_ = "the store's file " + location_.sqlitePath +
+             " is no longer the one opened (removed or replaced)";
+    return false;
 }
 
 bool MessageStore::OpenConnection() {
@@ -110,6 +130,8 @@ bool MessageStore::OpenConnection() {
 }
 
 bool MessageStore::Connected() {
+    if (!StillAtItsPath())
+        return false;
     QSqlDatabase database = Database();
     // Qt closes a PostgreSQL connection that the server cut
     if (!database.isOpen()) {
@@ -121,8 +143,19 @@ bool MessageStore::Connected() {
 }
 
 bool MessageStore::Reopen() {
+    // A store file removed is not made again here: a new one is the work of whoever makes it.
+    if (!location_.postgres && !FileAtPath()) {
+        error_ = "no store file at " + location_.sqlitePath;
+        return false;
+    }
     Database().close();
-    return OpenConnection();
+    if (!OpenConnection())
+        return false;
+    QSqlDatabase database = Database();
+    if (!PrepareSchema(database, location_.postgres, error_))
+        return false;
+    file_ = FileAtPath();
+    return true;
 }
 
 int MessageStore::SchemaVersion() const {

@@ -155,6 +155,11 @@ public:
     bool Connected();
     // The connection closed and opened again; false, with the reason, while that fails.
     bool Reopen();
+    // The SQLite file at the store's path is still the one open: not removed or replaced (a
+    // clean-up job), which would leave what is kept in a file that no one sees.
+    bool StillAtItsPath();
+    // Open made the SQLite file: none was there.
+    bool Created() const { return created_; }
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -233,8 +238,10 @@ public:
     std::optional<std::vector<KeyRecord>> Keys();
 
     // Webhooks: made with the events from now on; removed with their deliveries.
+    // With `message`, a report URL of that message for the codes of `reportMask`.
     std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
-                                        const std::string& secret);
+                                        const std::string& secret, long long message = 0,
+                                        int reportMask = 0);
     bool RemoveWebhook(long long id);
     std::optional<std::vector<WebhookRecord>> Webhooks();
     // A delivery for each webhook of each event it takes that came since it last looked;
@@ -273,6 +280,8 @@ public:
 private:
     MessageStore(StoreLocation location, std::string connection);
     bool OpenConnection();
+    // The device and inode of the file at the SQLite path; none when there is none.
+    std::optional<std::pair<unsigned long long, unsigned long long>> FileAtPath() const;
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
@@ -292,4 +301,6 @@ private:
     StoreLocation location_;
     std::string connection_;
     std::string error_;
+    bool created_ = false;
+    std::optional<std::pair<unsigned long long, unsigned long long>> file_;
 };

@@ -13,8 +13,15 @@ namespace {
 
 constexpr int kIdleMilliseconds = 30'000;
 
-// Said straight on the socket, and the connection closed: Qt's parser never sees the request.
-void Refuse(QTcpSocket* socket, const HttpAnswer& answer) {
+// How long, and how much, a refused client may still send before its connection is closed.
+constexpr int kDrainMilliseconds = 2'000;
+constexpr qsizetype kMostDrained = 4 * 1024 * 1024;
+// ... or once it has sent nothing for this long.
+constexpr int kQuietMilliseconds = 200;
+
+// Said straight on the socket, and the connection closed (at once, or by the caller): Qt's
+// parser never sees the request.
+void Refuse(QTcpSocket* socket, const HttpAnswer& answer, bool close = true) {
     static const QHash<int, QByteArray> kReasons{{400, "Bad Request"},
                                                  {413, "Payload Too Large"},
                                                  {431, "Request Header Fields Too Large"},
@@ -24,7 +31,8 @@ void Refuse(QTcpSocket* socket, const HttpAnswer& answer) {
                   kReasons.value(answer.status) + "\r\nContent-Type: " + answer.type +
                   "\r\nContent-Length: " + QByteArray::number(answer.body.size()) +
                   "\r\nConnection: close\r\n\r\n" + answer.body);
-    socket->disconnectFromHost();
+    if (close)
+        socket->disconnectFromHost();
 }
 
 // What the listener knows of one connection: its idle deadline, and the request coming in.
@@ -48,19 +56,39 @@ private:
         body_ = 0;
         idle_.start();
     }
+    // Told and closed; what the client still sends meanwhile is read and dropped, so that it
+    // reads the answer rather than a reset.
+    void Refused(const HttpAnswer& answer) {
+        refused_ = true;
+        Refuse(socket_, answer, false);
+        QTimer::singleShot(kDrainMilliseconds, socket_, [socket = socket_] {
+            socket->disconnectFromHost();
+        });
+        quiet_.setSingleShot(true);
+        connect(&quiet_, &QTimer::timeout, socket_, [socket = socket_] {
+            socket->disconnectFromHost();
+        });
+        quiet_.start(kQuietMilliseconds);
+    }
     void Read() {
         idle_.start();
+        if (refused_) {
+            quiet_.start(kQuietMilliseconds);
+            if ((drained_ += socket_->readAll().size()) > kMostDrained)
+                socket_->abort();
+            return;
+        }
         const QByteArray data = socket_->peek(socket_->bytesAvailable());
         if (checked_) {
             if ((body_ += data.size()) > kMostBody)
-                Refuse(socket_, ErrorAnswer(413, "too_large", "the body holds more than 64 KiB"));
+                Refused(ErrorAnswer(413, "too_large", "the body holds more than 64 KiB"));
             return;
         }
         head_ += data;
         const HeadCheck check = CheckRequestHead(head_, kMostBody);
         if (check.status) {
             const QString code = check.status == 413 ? "too_large" : "bad_request";
-            return Refuse(socket_, ErrorAnswer(check.status, code, check.reason));
+            return Refused(ErrorAnswer(check.status, code, check.reason));
         }
         const qsizetype end = head_.indexOf("\r\n\r\n");
         if (end >= 0) {
@@ -75,6 +103,9 @@ private:
     QByteArray head_;
     bool checked_ = false;
     qsizetype body_ = 0;
+    bool refused_ = false;
+    QTimer quiet_;
+    qsizetype drained_ = 0;
 };
 
 }  // namespace

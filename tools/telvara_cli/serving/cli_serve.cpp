@@ -4,6 +4,7 @@
 #include "cli_storage.h"
 #include "counted_listing.h"
 #include "com_port_name.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
 #include "leftover_parts.h"
 #include "listing.h"
@@ -30,9 +31,7 @@ using std::chrono::milliseconds;
 
 // How often serve looks into the store for messages to send while nothing else happens.
 constexpr milliseconds kOutboxPoll{250};
-// How often it says in the store that it holds its modem; send takes a gateway that has not
-// said so for kGatewaySilence as gone.
-constexpr auto kBeat = std::chrono::seconds(5);
+constexpr auto kBeat = kGatewayBeat;
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
@@ -170,7 +169,7 @@ private:
 
     void Beat() {
         lastBeat_ = Clock::now();
-        if (!link_.Usable())
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
             return;
         if (store_.Beat(modem_)) {
             lastBeatError_.clear();
@@ -348,7 +347,7 @@ private:
 
     WatchHandOver::Kept Keep(const ShownMessage& message) {
         // What is not kept stays on the modem, and is listed again once the store takes it.
-        if (!link_.Usable())
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
             return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
         if (const auto whole = WholeKeptBefore(message)) {
             output_.Warning("the parts at " + IndexList(message.indexes) +

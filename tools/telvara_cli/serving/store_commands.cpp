@@ -7,6 +7,7 @@
 #include "gateway_presence.h"
 #include "message_delivery.h"
 #include "cli_send_plan.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
 #include "message_store.h"
 #include "store_lines.h"
@@ -95,6 +96,9 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
                                 request.report);
     if (!id)
         return output.Error(store.Error());
+    if (store.Created())
+        output.Warning("the store " + store.Location().Shown() +
+                       " was made just now: there was none");
     output.Item("queued", std::to_string(*id));
     return kExitDone;
 }
