@@ -80,10 +80,15 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
     std::string error;
     const auto location = ParseStoreUrl(ChosenStoreUrl(request.store), error);
     std::unique_ptr<MessageStore> store;
+    // The gateway and a send into its queue make a store; the others read one that is there.
+    const bool makes = request.command == "serve" || request.command == "http" || request.queue;
     if (location)
-        store = MessageStore::Open(*location, error);
+        store = MessageStore::Open(
+            *location, error, makes ? StoreOpening::CreateIfMissing : StoreOpening::ExistingOnly);
     if (!store)
         output.Error(error);
+    else if (store->Created())
+        output.Info("made a new store: " + store->Location().Shown());
     return store;
 }
 
@@ -96,9 +101,6 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
                                 request.report);
     if (!id)
         return output.Error(store.Error());
-    if (store.Created())
-        output.Warning("the store " + store.Location().Shown() +
-                       " was made just now: there was none");
     output.Item("queued", std::to_string(*id));
     return kExitDone;
 }

@@ -4,6 +4,8 @@
 #include "escaped_field.h"
 #include "plain_json.h"
 // (Qt after the driver's headers)
+#include <QDateTime>
+
 #include "record_json.h"
 
 namespace {
@@ -19,11 +21,32 @@ const std::string& ModemOf(const OutgoingRecord& message) {
     return message.sentBy.empty() ? message.forModem : message.sentBy;
 }
 
+// "queued (try 2 at 10:42:05)" for a message that waits for its next try.
+std::string StateField(const OutgoingRecord& message) {
+    if (message.state != kQueued || message.nextTryAt.empty())
+        return message.state;
+    return message.state + " (try " + std::to_string(message.tries + 1) + " at " +
+           ShownTryTime(message.nextTryAt) + ")";
+}
+
 std::string OrNone(const std::string& text) {
     return text.empty() ? "--" : EscapedField(text);
 }
 
 }  // namespace
+
+std::string OutgoingName(const OutgoingRecord& message) {
+    return "outgoing " + std::to_string(message.id);
+}
+
+std::string ShownTryTime(const std::string& utc) {
+    const QDateTime time = QDateTime::fromString(QString::fromStdString(utc), Qt::ISODateWithMs);
+    if (!time.isValid())
+        return utc;
+    const QDateTime local = time.toLocalTime();
+    return local.toString(local.date() == QDate::currentDate() ? "HH:mm:ss" : "yyyy-MM-dd HH:mm:ss")
+        .toStdString();
+}
 
 void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
                   const OutgoingNotes& notes) {
@@ -48,7 +71,7 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
     }
     const std::string& modem = ModemOf(message);
     const std::string state =
-        message.state + (notes.delivery.empty() ? "" : ", " + notes.delivery);
+        StateField(message) + (notes.delivery.empty() ? "" : ", " + notes.delivery);
     const std::string& error = notes.waiting.empty() ? message.error : notes.waiting;
     output.out << (tagged ? "outgoing\t" : "") << message.id << '\t' << state << '\t'
                << EscapedField(message.to) << '\t' << ReferenceField(message) << '\t'
