@@ -230,6 +230,9 @@ public:
     std::optional<std::vector<StoredReceived>> ReceivedAfter(long long after, int limit);
     std::optional<std::vector<StoredReport>> ReportsAfter(long long after, int limit);
     std::optional<std::vector<StoredReport>> ReportsOf(long long outgoing);
+    // The reports of the messages to send from `first` to `last` by id, in one read: ordered
+    // by the message they are about, then as they came.
+    std::optional<std::vector<StoredReport>> ReportsOfRange(long long first, long long last);
     // A message still `queued` taken back: `cancelled`. False when a gateway took it already,
     // or there is none (Error() then says which).
     bool Cancel(long long id);

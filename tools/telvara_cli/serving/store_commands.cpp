@@ -137,12 +137,19 @@ int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store
     const auto gateways = store.Gateways();
     if (!rows || !gateways)
         return output.Error(store.Error());
+    // The reports of every row in one read, not one read a row.
+    const auto reports = rows->empty() ? std::vector<StoredReport>{}
+                                       : store.ReportsOfRange(rows->front().id, rows->back().id)
+                                             .value_or(std::vector<StoredReport>{});
+    auto next = reports.begin();
     for (const auto& row : *rows) {
-        const auto reports = store.ReportsOf(row.id);
-        ShowOutgoing(row, output, false,
-                     {DeliveryOf(row, reports.value_or(std::vector<StoredReport>{})),
-                      WaitingFor(row, *gateways)});
+        std::vector<StoredReport> own;
+        while (next != reports.end() && *next->report.outgoing < row.id) ++next;
+        for (; next != reports.end() && *next->report.outgoing == row.id; ++next)
+            own.push_back(*next);
+        ShowOutgoing(row, output, false, {DeliveryOf(row, own), WaitingFor(row, *gateways)});
     }
+    output.out.flush();
     return kExitDone;
 }
 
@@ -153,6 +160,7 @@ int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store)
     if (!rows)
         return output.Error(store.Error());
     for (const auto& row : *rows) ShowReceived(row, output);
+    output.out.flush();
     return kExitDone;
 }
 
@@ -163,6 +171,7 @@ int ShowReports(const CliRequest& request, CliOutput& output, MessageStore& stor
     if (!rows)
         return output.Error(store.Error());
     for (const auto& row : *rows) ShowStoredReport(row, output);
+    output.out.flush();
     return kExitDone;
 }
 

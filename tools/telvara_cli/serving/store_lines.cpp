@@ -2,6 +2,7 @@
 
 #include "cli_json.h"
 #include "escaped_field.h"
+#include "plain_json.h"
 // (Qt after the driver's headers)
 #include <QDateTime>
 
@@ -49,6 +50,10 @@ std::string ShownTryTime(const std::string& utc) {
 
 void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
                   const OutgoingNotes& notes) {
+    if (output.json && !tagged) {
+        if (const auto line = PlainOutgoingLine(message, notes))
+            return void(output.out << *line);
+    }
     if (output.json) {
         QJsonObject object = OutgoingJson(message);
         if (tagged)
@@ -59,7 +64,9 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
         object.insert("waiting", notes.waiting.empty()
                                      ? QJsonValue()
                                      : QJsonValue(QString::fromStdString(notes.waiting)));
-        output.out << JsonLine(object) << std::flush;
+        output.out << JsonLine(object);
+        if (tagged)
+            output.out << std::flush;  // serve's lines go out as they happen
         return;
     }
     const std::string& modem = ModemOf(message);
@@ -72,25 +79,27 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged,
     // serve's lines as they were; the store's lists with their times
     if (!tagged)
         output.out << '\t' << OrNone(message.queuedAt) << '\t' << OrNone(message.finishedAt);
-    output.out << std::endl;
+    output.out << '\n';
+    if (tagged)
+        output.out << std::flush;
 }
 
 void ShowReceived(const StoredReceived& row, CliOutput& output) {
     const ReceivedRecord& message = row.message;
     if (output.json) {
-        const QJsonObject object = ReceivedJson(row);
-        output.out << JsonLine(object) << std::flush;
+        const auto line = PlainReceivedLine(row);
+        output.out << (line ? *line : JsonLine(ReceivedJson(row)));
         return;
     }
     output.out << row.id << '\t' << EscapedField(message.from) << '\t'
                << (message.time.empty() ? "--" : EscapedField(message.time)) << '\t'
                << message.parts << '\t' << EscapedField(message.modem) << '\t'
-               << EscapedField(message.text) << '\t' << OrNone(row.receivedAt) << std::endl;
+               << EscapedField(message.text) << '\t' << OrNone(row.receivedAt) << '\n';
 }
 
 void ShowStoredReport(const StoredReport& row, CliOutput& output) {
     if (output.json) {
-        output.out << JsonLine(ReportJson(row)) << std::flush;
+        output.out << JsonLine(ReportJson(row));
         return;
     }
     const ReportRecord& report = row.report;
@@ -98,5 +107,5 @@ void ShowStoredReport(const StoredReport& row, CliOutput& output) {
                << '\t' << EscapedField(report.modem) << '\t' << report.reference << '\t'
                << EscapedField(report.recipient) << '\t' << report.status << '\t'
                << report.tpStatus << '\t' << OrNone(report.dischargeTime) << '\t'
-               << OrNone(row.receivedAt) << std::endl;
+               << OrNone(row.receivedAt) << '\n';
 }
