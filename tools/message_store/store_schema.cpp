@@ -131,6 +131,17 @@ const std::vector<const char*> kVersion5{
     "ALTER TABLE received ADD COLUMN part_reference INTEGER",
 };
 
+// Version 6: each modem by what it is (IMEI and IMSI), and the paths it was reached by, so that
+// a queue for one path finds it on another.
+const std::vector<const char*> kVersion6{
+    "ALTER TABLE gateways ADD COLUMN imei TEXT",
+    "ALTER TABLE gateways ADD COLUMN imsi TEXT",
+    "CREATE TABLE modem_paths ("
+    " path TEXT PRIMARY KEY,"
+    " identity TEXT NOT NULL,"
+    " seen_at TEXT NOT NULL)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -142,7 +153,8 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
-                                                              &kVersion4, &kVersion5};
+                                                              &kVersion4, &kVersion5,
+                                                              &kVersion6};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
