@@ -3,8 +3,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sstream>
 
 #include "cli_json.h"
+#include "cli_output.h"
 #include "sms/ucs2.h"
 #include "sms/utf8.h"
 
@@ -199,6 +201,18 @@ TEST(SimpleItemsJson, ValuesNotKnownAreNull) {
     EXPECT_EQ(sim["roles"].toArray()[1].toString(), "receive");
     EXPECT_TRUE(Written(StorageJson({"SM", 30, 30}, {}))["full"].toBool());
     EXPECT_EQ(Written(StorageJson({"SR", 0, 0}, {}))["storage"].toString(), "SR");
+}
+
+// A warning that quotes a modem's line or a message shows its controls and overrides as
+// escapes: what a stranger sent cannot drive the terminal that reads telvara's errors.
+TEST(Warnings, QuoteModemLinesAndMessagesAsEscapes) {
+    std::ostringstream out, err;
+    CliOutput output{out, err};
+    output.Warning("unexpected line from the modem: \x1B]0;owned\x07 \u202Eevil\r");
+    EXPECT_EQ(err.str(), "telvara: unexpected line from the modem: \\e]0;owned\\x07 \\u202eevil\\r\n");
+    EXPECT_EQ(output.Error("cannot keep \"\x1B[2J\""), kExitModem);
+    EXPECT_TRUE(err.str().ends_with("telvara: cannot keep \"\\e[2J\"\n")) << err.str();
+    EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

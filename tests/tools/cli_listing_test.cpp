@@ -203,6 +203,34 @@ TEST_F(PduListingOf, AListingOfTooManyBytesIsCut) {
     EXPECT_EQ(listing.entries.size(), 5u);
 }
 
+// The bound of a listing takes every entry of the storage: of the storage's size when AT+CPMS?
+// says it, more than 255 too, and of 255 (the most an index of one octet names) when the modem
+// does not answer it (total 0).
+struct BoundCase {
+    const char* name;
+    int total;
+    int entries;
+};
+
+class PduListingBound : public PduListingOf, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(PduListingBound, TakesEveryEntryOfTheStorage) {
+    const ListingBound bound = BoundOfStorage(GetParam().total);
+    EXPECT_EQ(bound.bytes, 4u * 1024 * 1024);
+    std::vector<std::string> pieces;
+    for (int i = 1; i <= GetParam().entries; ++i) pieces.push_back(Entry(i, "00112233"));
+    pieces.push_back("\r\nOK\r\n");
+    EXPECT_EQ(List(pieces, bound), ListingEnd::Ok);
+    EXPECT_EQ(listing.entries.size(), static_cast<std::size_t>(GetParam().entries));
+    EXPECT_TRUE(listing.dropped.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PduListingBound,
+                         ::testing::Values(BoundCase{"NoAnswerToCpms", 0, 255},
+                                           BoundCase{"SmallStorageFull", 30, 30},
+                                           BoundCase{"StorageOf400", 400, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // 300 entries in one arrival, faster than they are taken: the driver's queue holds 255 of
 // them; each header stays with its own PDU, and those dropped are counted, never half kept.
 TEST_F(PduListingOf, EntriesBeyondTheQueueAreDroppedWholeAndTold) {

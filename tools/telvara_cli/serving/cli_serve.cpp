@@ -4,7 +4,10 @@
 #include "cli_storage.h"
 #include "counted_listing.h"
 #include "com_port_name.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
+#include "gateway_status.h"
+#include "log_lines.h"
 #include "leftover_parts.h"
 #include "listing.h"
 #include "message_storage.h"
@@ -31,9 +34,7 @@ using std::chrono::milliseconds;
 
 // How often serve looks into the store for messages to send while nothing else happens.
 constexpr milliseconds kOutboxPoll{250};
-// How often it says in the store that it holds its modem; send takes a gateway that has not
-// said so for kGatewaySilence as gone.
-constexpr auto kBeat = std::chrono::seconds(5);
+constexpr auto kBeat = kGatewayBeat;
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
@@ -60,18 +61,33 @@ public:
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
               mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }) {
+              [this] { return interrupt_.Interrupted(); }),
+          status_(
+              mm, store, modem_, [this] { return storage_; },
+              [this] {
+                  if (!link_.Failed())
+                      output_.Warning(store_.Error());
+              }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
                         [this](const ShownReport& report) { KeepReport(report); }});
     }
 
     int Run() {
+        // The last problem is kept for telvara status, while the store can take it.
+        if (output_.log)
+            output_.log->OnProblem([this](const std::string& problem) {
+                if (!link_.Lost())
+                    store_.KeepGatewayError(modem_, problem);
+            });
         TellInterruptedSends();
         Beat();
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
+                status_.Prepared();
+                if (!started_)
+                    SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
             }
@@ -107,7 +123,7 @@ private:
             sent = !interrupt_.Interrupted() && !Lost() && link_.Usable() && sending_.SendNext();
             if (!sent && !store_.Error().empty())
                 link_.Failed();
-            if (sent)
+            if (sent || (!Lost() && link_.Usable() && status_.AskWhenDue()))
                 keepAlive.Exchanged();
             else
                 keepAlive.AskWhenQuiet();
@@ -156,8 +172,8 @@ private:
         if (!ids)
             return output_.Warning(store_.Error());
         for (const long long id : *ids)
-            output_.Warning("outgoing message " + std::to_string(id) +
-                            " was being sent when serve stopped: it may have gone out, so its "
+            output_.Warning("outgoing " + std::to_string(id) +
+                            ": it was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
     }
@@ -203,7 +219,22 @@ private:
             output_.Warning(store_.Error());
     }
 
+    // "serving /dev/ttyUSB0 (Telvara Simulated GSM Modem), store ..., 3 queued"
+    void SayStarted() {
+        started_ = true;
+        const auto& heard = status_.Heard();
+        std::string modem = heard.manufacturer + (heard.model.empty() ? "" : " " + heard.model);
+        const auto counts = store_.CountsOf(modem_, "");
+        output_.Info("serving " + ComPortDevice(request_.port) +
+                     (modem.empty() ? "" : " (" + modem + ")") + ", store " +
+                     store_.Location().Shown() + ", " +
+                     (counts ? std::to_string(counts->queued) : std::string("?")) + " queued");
+    }
+
     int End(int status) {
+        if (output_.log)
+            output_.log->OnProblem({});
+        output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
@@ -377,6 +408,10 @@ private:
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
+                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
+                             std::to_string(message.parts) +
+                             (message.parts == 1 ? " part" : " parts") + " at " +
+                             IndexList(message.indexes));
                 return WatchHandOver::Kept::New;
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
@@ -429,6 +464,8 @@ private:
     InterruptWatch interrupt_;
     WatchHandOver handOver_;
     OutboxSending sending_;
+    GatewayStatus status_;
+    bool started_ = false;               // the start line was said
     std::optional<StorageUse> storage_;  // where new messages go, counted here
     bool full_ = false;
     long long keptId_ = 0;                // the message kept last

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 
+#include "gateway_beat.h"
+
 namespace {
 
 bool SeenWithin(const GatewayRecord& gateway, int seconds) {
@@ -14,7 +16,7 @@ bool SeenWithin(const GatewayRecord& gateway, int seconds) {
 }  // namespace
 
 bool Beating(const GatewayRecord& gateway) {
-    return SeenWithin(gateway, 15);
+    return SeenWithin(gateway, static_cast<int>(kGatewaySilence.count()));
 }
 
 std::string WaitingFor(const OutgoingRecord& message, const std::vector<GatewayRecord>& gateways) {
