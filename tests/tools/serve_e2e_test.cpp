@@ -265,6 +265,30 @@ TEST_F(ServeTest, AKilledGatewayIsGoneOnceItsBeatIsOld) {
     EXPECT_TRUE(Listed("outbox").empty()) << "nothing queued for a gateway";
 }
 
+// A message queued with --port goes through the gateway of that port alone: another gateway
+// on the store sends what was queued after it and leaves it queued.
+TEST_F(ServeTest, AMessageQueuedForAPortGoesOnlyThroughItsGateway) {
+    StartNetwork();
+    ASSERT_EQ(Telvara({"--store", store, "--port", Port(net->Second()), "send", "--queue",
+                       "5551230002", "for the other gateway"})
+                  .status,
+              0);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "for any"}).status, 0);
+    auto serve = StartServe();
+    const auto byText = [&](const char* text) {
+        for (const auto& message : Listed("outbox"))
+            if (message["text"] == text)
+                return message;
+        return QJsonObject{};
+    };
+    EXPECT_TRUE(WaitFor([&] { return byText("for any")["state"] == "sent"; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    const QJsonObject mine = byText("for the other gateway");
+    EXPECT_EQ(mine["state"], "queued");
+    EXPECT_TRUE(mine["modem"].toString().endsWith(":" + Port(net->Second()))) << mine["modem"].toString().toStdString();
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"for any"});
+}
+
 TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
     StartNetwork();
     auto serve = StartServe();
