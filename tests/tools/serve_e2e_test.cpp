@@ -312,6 +312,38 @@ TEST_F(ServeTest, StoppedInARetryPauseTheMessageStaysQueuedForTheNextServe) {
     EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"after a pause"});
 }
 
+// serve killed while the program of a message kept ran: after the restart the program runs for
+// it (it never ended with success), and only then are its parts deleted from the modem.
+TEST_F(ServeTest, AProgramCutShortByACrashRunsAgainBeforeThePartsGo) {
+    StartNetwork();
+    ASSERT_EQ(OnPhone({"send", "5551230001", QString::fromStdString(kLong)}).status, 0);
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    const auto runs = [&] {
+        QFile file(hooks + "/runs");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    const auto handed = [&] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        return query.exec("SELECT handed FROM received") && query.next() ? query.value(0).toInt()
+                                                                        : -1;
+    };
+    auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "sleep:3000"});
+    ASSERT_TRUE(WaitFor([&] { return runs() == 1; }));
+    serve->Kill();
+    EXPECT_EQ(handed(), 0);
+    EXPECT_EQ(Listed("inbox").size(), 1u);
+    serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "ok"});
+    EXPECT_TRUE(WaitFor([&] { return handed() == 1; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(runs(), 2);
+    QFile input(hooks + "/stdin.2");
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(input.readAll().toStdString(), kLong);
+    EXPECT_EQ(Listed("inbox").size(), 1u) << "kept once";
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "") << "its parts deleted";
+}
+
 TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
     StartNetwork();
     auto serve = StartServe();
