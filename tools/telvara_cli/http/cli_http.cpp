@@ -16,6 +16,7 @@
 #include "http_listener.h"
 #include "interrupt_watch.h"
 #include "message_store.h"
+#include "page_routes.h"
 #include "store_commands.h"
 #include "webhook_sender.h"
 
@@ -78,6 +79,7 @@ HttpRouter Routes(MessageStore& store) {
     AddInboxRoutes(router, store);
     AddWebhookRoutes(router, store);
     AddSendSmsRoutes(router, store);
+    AddPageRoutes(router);
     return router;
 }
 
