@@ -147,6 +147,21 @@ class GatewayPage(unittest.TestCase):
                          "the whole text at the other phone")
         self.assertNotReloaded()
 
+    def test_a_failing_webhook_delivery_is_shown(self):
+        # Nothing listens on the webhook's port: every try of its delivery fails.
+        url = f"http://127.0.0.1:{gateway.free_port()}/hook"
+        status, webhook = self.gateway.api("POST", "/v1/webhooks",
+                                           {"url": url, "events": ["message.received"]})
+        self.assertEqual(status, 201, webhook)
+        try:
+            self.gateway.other_sends("Told to a webhook that is down")
+            self.wait(lambda d: url in row_texts(d, "deliveries", "url"),
+                      "the failing delivery shown")
+            events = row_texts(self.driver, "deliveries", "event")
+            self.assertTrue(any(e.startswith("message.received #") for e in events), events)
+        finally:
+            self.gateway.api("DELETE", f"/v1/webhooks/{webhook['id']}")
+
     def test_a_double_click_on_send_queues_one_message(self):
         text = "Sent by a double click"
         fill_form(self.driver, gateway.OTHER, text)
