@@ -238,6 +238,9 @@ public:
 
     bool GetSignalQuality(std::int16_t& strength);
     bool SetEcho(bool echo);
+    // One command and every information line of its answer, up to its final result (which
+    // is not in `response`); true when that was OK.
+    bool SendATCommandToEnd(const std::string& command, std::string& response);
     bool SetNewMessageIndication(std::int16_t nmi);
 
     // USSD (TS 27.007 7.15): sends the code and takes the network's "+CUSD:" answer line,

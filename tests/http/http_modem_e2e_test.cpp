@@ -126,4 +126,35 @@ TEST_F(HttpWithModems, AMessageFromAPhoneIsToldWithItsExactTextAndSigned) {
     EXPECT_FALSE(health.body.contains("Zażółć")) << "no message content";
 }
 
+// The parameters that monitoring and telephony programs send to SMS gateways, a text in
+// ISO-8859-1, and the report told to the dlr-url with its status and number.
+TEST_F(HttpWithModems, SendSmsTakesTheUsualParametersAndTellsTheReportToItsUrl) {
+    const QByteArray dlr = QUrl::toPercentEncoding(receiver.Url("/dlr?status=%d&to=%p"));
+    Client plain(http->Base());
+    const Reply refused = plain.Get("/cgi-bin/sendsms?username=nagios&password=wrong&to=5551230002&text=x");
+    EXPECT_EQ(refused.status, 401);
+    const Reply accepted = plain.Get(
+        "/cgi-bin/sendsms?username=nagios&password=" + QString::fromLatin1(key) +
+        "&to=5551230002&text=Gr%FC%DFe+aus+K%F6ln&charset=ISO-8859-1&dlr-mask=9&dlr-url=" +
+        QString::fromLatin1(dlr));
+    ASSERT_EQ(accepted.status, 202) << accepted.body.toStdString();
+    EXPECT_EQ(accepted.body, "0: Accepted for delivery\n");
+    const auto told = [&](const QByteArray& path) {
+        for (const auto& request : receiver.Requests())
+            if (request.path == path)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Until([&] { return told("/dlr?status=8&to=5551230002"); }, std::chrono::seconds(30)))
+        << "sent";
+    ASSERT_TRUE(Until([&] { return told("/dlr?status=1&to=5551230002"); }, std::chrono::seconds(30)))
+        << "delivered";
+    const auto listed = serve_test::JsonLines(
+        serve_test::Telvara({"--port", Port(net->Second()), "--timeout", "2", "list", "--json"}).out);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front()["text"].toString(), "Grüße aus Köln");
+    EXPECT_EQ(client->Get("/v1/webhooks").Json()["webhooks"].toArray().size(), 1)
+        << "a report URL is not listed among the webhooks";
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -244,3 +245,81 @@ TEST(EarlierAnswerEnd, IsItsFinalResultAndNothingAfter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The port of a modem still sending a long listing: its entries come one by one, and what
+// the driver writes meanwhile is answered only once the listing has ended.
+class ListingPort : public ScriptedSerialPort {
+public:
+    using ScriptedSerialPort::Deliver;
+};
+
+// Pumps on the real clock: an entry every `gap` until `length` has passed, then the listing's
+// OK, and after that the answers to what was written.
+class ListingPump : public EventPump {
+public:
+    ListingPump(ListingPort& port, milliseconds length, milliseconds gap)
+        : port_(port), end_(Clock::now() + length), gap_(gap) {}
+    void DoEvents() override { Turn(); }
+    bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) override {
+        while (!done() && Clock::now() < deadline) {
+            Turn();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        return done();
+    }
+
+private:
+    void Turn() {
+        const auto now = Clock::now();
+        if (now < end_) {
+            if (now < next_)
+                return;
+            next_ = now + gap_;
+            port_.Deliver("+CMGL: " + std::to_string(++entries_) +
+                          ",\"REC READ\",\"+15551230001\",,\"07/04/30,14:05:09-20\"\r\nMessage\r\n");
+            return;
+        }
+        if (!ended_)
+            port_.Deliver("\r\nOK\r\n");
+        ended_ = true;
+        while (port_.DeliverNext()) {
+        }
+    }
+
+    ListingPort& port_;
+    Clock::time_point end_;
+    Clock::time_point next_;
+    milliseconds gap_;
+    int entries_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+// However long a listing in flight runs, the opening waits for its end, far past `settle` and
+// the tries of "AT", and the first command gets its own answer.
+TEST(OpeningBehindALongListing, WaitsForItsEnd) {
+    auto owned = std::make_unique<ListingPort>();
+    ListingPort* port = owned.get();
+    const milliseconds length(1200);
+    ListingPump pump(*port, length, milliseconds(20));
+    Telvara driver(std::move(owned), pump);
+    TelvaraDeadlines deadlines;
+    deadlines.command = milliseconds(300);
+    deadlines.quiet = milliseconds(40);
+    deadlines.settle = milliseconds(100);
+    driver.SetDeadlines(deadlines);
+    port->AnswerOpening();
+    port->Answer("AT+CGMI\r", {"\r\nTelvara Wireless\r\n\r\nOK\r\n"});
+    const auto start = EventPump::Clock::now();
+    ASSERT_TRUE(driver.Connect(1));
+    EXPECT_GE(EventPump::Clock::now() - start, length);
+    EXPECT_TRUE(driver.LastOpening().answered);
+    EXPECT_TRUE(driver.LastOpening().listing);
+    EXPECT_GE(driver.LastOpening().waited, length - milliseconds(200));
+    std::string manufacturer;
+    EXPECT_TRUE(driver.GetManufacturerID(manufacturer));
+    EXPECT_EQ(manufacturer, "Telvara Wireless");
+}

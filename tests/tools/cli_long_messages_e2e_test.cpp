@@ -135,7 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DryRunRefusals, AreUsageErrors) {
-    EXPECT_EQ(RunTelvara({"send", "--dry-run", "555-1234", "Hi"}).status, 2);
+    EXPECT_EQ(RunTelvara({"send", "--dry-run", "555-12x4", "Hi"}).status, 2);
+    // a number as people write it is its digits
+    const CliRun written = RunTelvara({"send", "--dry-run", "+1 (555) 123.0002", "Привет"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, RunTelvara({"send", "--dry-run", "+15551230002", "Привет"}).out);
+    EXPECT_EQ(RunTelvara({"send", "--dry-run", "5551234", ""}).err,
+              "telvara: nothing to send: the text is empty\n(telvara --help tells the usage)\n");
     EXPECT_EQ(RunTelvara({"send", "--dry-run", "5551234", std::string(255 * 153 + 1, 'a').c_str()})
                   .status,
               2);
@@ -185,13 +191,27 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
     EXPECT_EQ(fields[2], "5551230001");
     EXPECT_EQ(fields[4], text);
 
-    // One part read alone says where it belongs; text mode is back for the other commands.
-    const CliRun part = RunTelvara(On(net.Second(), {"read", "3", "--pdu"}));
+    // A part read is its whole message, its other parts read from the storage; with --part the
+    // entry alone says where it belongs. Text mode is back for the other commands.
+    const CliRun whole = RunTelvara(On(net.Second(), {"read", "3"}));
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(Lines(whole.out).size(), 1u) << whole.out;
+    EXPECT_EQ(Fields(whole.out)[0], Indexes(7));
+    EXPECT_EQ(Fields(Lines(whole.out)[0])[4], text);
+    const CliRun part = RunTelvara(On(net.Second(), {"read", "3", "--part"}));
     EXPECT_EQ(part.status, 0) << part.err;
     EXPECT_EQ(Fields(part.out)[0], "-,-,3,-,-,-,-");
     const CliRun plain = RunTelvara(On(net.Second(), {"list", "--text"}));
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(Lines(plain.out).size(), 7u);
+
+    // Deleting a part deletes the message; --part the entry alone.
+    const CliRun one = RunTelvara(On(net.Second(), {"delete", "7", "--part"}));
+    EXPECT_EQ(one.out, "deleted\t7\n") << one.err;
+    const CliRun gone = RunTelvara(On(net.Second(), {"delete", "3"}));
+    EXPECT_EQ(gone.status, 0) << gone.err;
+    EXPECT_EQ(gone.out, "deleted\t1,2,3,4,5,6\n");
+    EXPECT_EQ(RunTelvara(On(net.Second(), {"list"})).out, "");
 }
 
 // Long messages to one phone back to back: each with the next reference (a short one between

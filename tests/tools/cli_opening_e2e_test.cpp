@@ -68,9 +68,12 @@ TEST(OpeningOnALineThatNeverAnswers, EveryCommandStopsThereNamingThePort) {
         ASSERT_TRUE(telvara.waitForFinished(kRunDeadlineMs));
         const auto took = steady_clock::now() - start;
         EXPECT_EQ(telvara.exitCode(), 1) << what;
-        EXPECT_EQ(telvara.readAllStandardError().toStdString(),
-                  "telvara: no modem answers on " + c.named + "\n")
-            << what;
+        const std::string said = telvara.readAllStandardError().toStdString();
+        // serve says it as the last line of its log
+        if (c.command.contains("serve"))
+            EXPECT_TRUE(said.ends_with(" error no modem answers on " + c.named + "\n")) << said;
+        else
+            EXPECT_EQ(said, "telvara: no modem answers on " + c.named + "\n") << what;
         // The one timeout of the first "AT", not one for each command after it.
         EXPECT_LT(took, std::chrono::milliseconds(2500)) << what;
     }

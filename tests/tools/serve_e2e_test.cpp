@@ -8,7 +8,9 @@
 #include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <algorithm>
+#include <sstream>
 
 #include "arrived_references.h"
 #include "modem_sim_process.h"
@@ -169,7 +171,7 @@ TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
     const QJsonArray indexes = stored[0]["indexes"].toArray();
     ASSERT_EQ(indexes.size(), 3);
     // as serve's deletes would leave it, cut short after the first part
-    ASSERT_EQ(Telvara(OnGateway({"delete", QString::number(indexes[0].toInt())})).status, 0);
+    ASSERT_EQ(Telvara(OnGateway({"delete", "--part", QString::number(indexes[0].toInt())})).status, 0);
 
     auto serve = StartServe({"--parts-wait", "1", "--exec", "--", HOOK_RECORDER, hooks, "ok"});
     // the delete above, and one for each part left
@@ -334,5 +336,105 @@ TEST_P(ServeComesBack, AndGoesOnWithItsStoreAndQueue) {
 
 INSTANTIATE_TEST_SUITE_P(HungUpOrSilent, ServeComesBack, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "HungUp" : "Silent"; });
+
+}  // namespace
+
+namespace {
+
+// serve's log on stderr: "<ISO time with zone> <level> <text>", a line each.
+bool IsLogLine(const std::string& line) {
+    static const QRegularExpression form(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z) (error|warning|info|debug) .+$)");
+    return form.match(QString::fromStdString(line)).hasMatch();
+}
+
+TEST_F(ServeTest, AMessageRefusedForNowWaitsInTheQueueWhileOthersGoAndComeIn) {
+    ModemSimOptions gateway;
+    gateway.profileText = "send-refusal 332\n";
+    StartNetwork(gateway);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "refused for now"}).status, 0);
+    auto serve = StartServe({"--retry-pause", "120"});
+    ASSERT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 1 && out[0]["next_try_at"].isString();
+    }));
+    // the gateway is not held by the pause: a message comes in and another goes out meanwhile
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "goes meanwhile"}).status, 0);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "arrives meanwhile"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 2 && out[1]["state"] == "sent" && Listed("inbox").size() == 1;
+    }, std::chrono::seconds(10)));
+    const auto waiting = Listed("outbox")[0];
+    EXPECT_EQ(waiting["state"], "queued");
+    EXPECT_EQ(waiting["tries"], 1);
+    const std::string line = Telvara({"--store", store, "outbox"}).out;
+    EXPECT_NE(line.find("1\tqueued (try 2 at "), std::string::npos) << line;
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+
+    std::vector<std::string> lines;
+    std::istringstream err(ended.err);
+    for (std::string each; std::getline(err, each);) {
+        EXPECT_TRUE(IsLogLine(each)) << each;
+        lines.push_back(each.substr(each.find(' ') + 1));
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("info serving " + Port(net->First()).toStdString() +
+                                          " (Telvara "))
+        << lines.front();
+    EXPECT_NE(lines.front().find(", 1 queued"), std::string::npos) << lines.front();
+    EXPECT_EQ(lines.back(), "info stopped");
+    const auto said = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_TRUE(said("warning outgoing 1: try 1 of 3: refused: +CMS ERROR: 332 (network timeout); "
+                     "try 2 at "))
+        << ended.err;
+    EXPECT_TRUE(said("info outgoing 2: sent to 5551230002")) << ended.err;
+    EXPECT_TRUE(said("info inbox 1: from 5551230002, 1 part at ")) << ended.err;
+    // a restart keeps the time of the next try
+    auto again = std::make_unique<Serve>(OnGateway({"serve", "--retry-pause", "120"}));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto status = Listed("status");
+        return status.size() == 1 && status[0]["state"] == "serving";
+    }));
+    EXPECT_EQ(Listed("outbox")[0]["next_try_at"], waiting["next_try_at"]);
+    EXPECT_EQ(again->Stop().status, 0);
+}
+
+TEST_F(ServeTest, StatusShowsWhatTheGatewayHeardAndSignalIsAnsweredFromIt) {
+    StartNetwork();
+    auto serve = StartServe({"--log-level", "warning"});
+    std::vector<QJsonObject> status;
+    ASSERT_TRUE(WaitFor([&] {
+        status = Listed("status");
+        return status.size() == 1 && status[0]["signal"].isDouble();
+    }));
+    const QJsonObject& gateway = status[0];
+    EXPECT_TRUE(gateway["modem"].toString().endsWith(Port(net->First())));
+    EXPECT_EQ(gateway["state"], "serving");
+    EXPECT_EQ(gateway["signal"], 21);
+    EXPECT_EQ(gateway["registration"], "registered");
+    EXPECT_EQ(gateway["manufacturer"], "Telvara Wireless");
+    EXPECT_GT(gateway["storage_total"].toInt(), 0);
+    EXPECT_EQ(gateway["queued"], 0);
+    EXPECT_TRUE(gateway["last_error"].isNull());
+    // the port is serve's: its signal comes from the store, said so
+    const Ran signal = Telvara(OnGateway({"signal"}));
+    EXPECT_EQ(signal.status, 0) << signal.err;
+    EXPECT_EQ(signal.out, "signal\t21\n");
+    EXPECT_NE(signal.err.find("is held by telvara serve (pid "), std::string::npos) << signal.err;
+    const Ran info = Telvara(OnGateway({"info"}));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("manufacturer\tTelvara"), std::string::npos) << info.out;
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.err, "") << "--log-level warning leaves the info lines out";
+    const Ran plain = Telvara({"--store", store, "status"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\tstopped\t"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\t21\tregistered\t"), std::string::npos) << plain.out;
+}
 
 }  // namespace

@@ -115,7 +115,8 @@ TEST_F(StoreFaults, AStoreFileRemovedUnderServeKeepsNothingUnseen) {
     ASSERT_TRUE(net.First().WaitForCommand("AT+CMGR=", std::chrono::seconds(10)));
     const Ran queued = Telvara({"--store", store, "send", "--queue", "5551230002", "anew"});
     EXPECT_EQ(queued.status, 0);
-    EXPECT_NE(queued.err.find("was made just now"), std::string::npos) << queued.err;
+    EXPECT_NE(queued.err.find("made a new store: " + store.toStdString()), std::string::npos)
+        << queued.err;
     const auto texts = [&](const char* what) {
         std::vector<std::string> found;
         for (const auto& m : JsonLines(Telvara({"--store", store, what, "--json"}).out))

@@ -20,7 +20,15 @@ struct WebhookRecord {
     std::string events;  // the event types, comma apart
     std::string secret;  // what its signatures are made with
     std::string createdAt;
+    // A report URL: told by a GET what became of this message alone, for the codes of
+    // `reportMask` (ReportCode); 0 for a webhook.
+    long long messageId = 0;
+    int reportMask = 0;
 };
+
+// The codes of a report URL (%d), as SMS gateways tell them: 1 delivered, 2 failed, 4 pending
+// at the service centre, 8 sent to it, 16 not sent.
+int ReportCode(const std::string& eventType, const std::string& reportStatus);
 
 // The states of a delivery of one event to one webhook.
 inline constexpr const char* kDeliveryPending = "pending";

@@ -18,10 +18,14 @@ using namespace store_sql;
 
 namespace {
 
-// The SQLite file is its user's alone: 0600 in a 0700 folder, never through a link at its name.
+// The SQLite file is its user's alone: 0600 (in a 0700 folder when one is made for it), never
+// through a link at its name, never in a folder that others may write unless it is there and
+// private already.
 bool PrepareSqliteFile(const std::string& path, std::string& error) {
     const auto slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash), error))
+        return false;
+    if (!IsPrivatePlace(path, error))
         return false;
     const int fd = OpenPrivateFile(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
     if (fd < 0)
@@ -57,7 +61,7 @@ bool MessageStore::Fail(const std::string& what, const QSqlError& error) {
 }
 
 std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
-                                                 std::string& error) {
+                                                 std::string& error, StoreOpening opening) {
     static std::atomic<int> count{0};
     const std::string connection = "telvara-store-" + std::to_string(++count);
     const QString driver = location.postgres ? "QPSQL" : "QSQLITE";
@@ -66,14 +70,19 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
                 (location.postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite") + ")";
         return nullptr;
     }
-    struct stat before {};
-    const bool existed = location.postgres || stat(location.sqlitePath.c_str(), &before) == 0;
+    struct stat file {};
+    const bool fileThere = !location.postgres && ::lstat(location.sqlitePath.c_str(), &file) == 0;
+    if (!location.postgres && !fileThere && opening == StoreOpening::ExistingOnly) {
+        error = "there is no store at " + location.sqlitePath +
+                " (telvara serve or telvara send --queue makes one; --store names another)";
+        return nullptr;
+    }
     if (!location.postgres && !PrepareSqliteFile(location.sqlitePath, error)) {
         error = "cannot open the store: " + error;
         return nullptr;
     }
     std::unique_ptr<MessageStore> store(new MessageStore(location, connection));
-    store->created_ = !existed;
+    store->created_ = !location.postgres && !fileThere;
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, Q(connection));
     if (location.postgres) {
         database.setHostName(Q(location.host));
@@ -91,6 +100,15 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
     if (!store->OpenConnection()) {
         error = store->Error();
         return nullptr;
+    }
+    if (location.postgres) {
+        const bool schemaThere = QSqlQuery(database).exec("SELECT version FROM telvara_store");
+        if (!schemaThere && opening == StoreOpening::ExistingOnly) {
+            error = "there is no store in " + location.Shown() +
+                    " (telvara serve or telvara send --queue makes one)";
+            return nullptr;
+        }
+        store->created_ = !schemaThere;
     }
     if (!PrepareSchema(database, location.postgres, error)) {
         error = location.Shown() + ": " + error;

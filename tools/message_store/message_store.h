@@ -139,10 +139,16 @@ enum class Once { Done, Repeat, Conflict, Failed };
 
 enum class Keeping { New, Repeat, Failed };
 
+// Whether opening a store may make one: the gateway and send --queue make it; the commands that
+// only read it say that there is none.
+enum class StoreOpening { CreateIfMissing, ExistingOnly };
+
 class MessageStore {
 public:
     // Opens (and creates or upgrades) the store; none, with the reason, when it cannot.
-    static std::unique_ptr<MessageStore> Open(const StoreLocation& location, std::string& error);
+    static std::unique_ptr<MessageStore> Open(
+        const StoreLocation& location, std::string& error,
+        StoreOpening opening = StoreOpening::CreateIfMissing);
     ~MessageStore();
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
@@ -150,6 +156,8 @@ public:
     // Why the last call failed.
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
+    // This opening made the store (its file, or its tables in the database).
+    bool Created() const { return created_; }
     int SchemaVersion() const;
     // Whether the connection still answers: a PostgreSQL server restarted cuts it.
     bool Connected();
@@ -158,8 +166,6 @@ public:
     // The SQLite file at the store's path is still the one open: not removed or replaced (a
     // clean-up job), which would leave what is kept in a file that no one sees.
     bool StillAtItsPath();
-    // Open made the SQLite file: none was there.
-    bool Created() const { return created_; }
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
@@ -224,6 +230,9 @@ public:
     std::optional<std::vector<StoredReceived>> ReceivedAfter(long long after, int limit);
     std::optional<std::vector<StoredReport>> ReportsAfter(long long after, int limit);
     std::optional<std::vector<StoredReport>> ReportsOf(long long outgoing);
+    // The reports of the messages to send from `first` to `last` by id, in one read: ordered
+    // by the message they are about, then as they came.
+    std::optional<std::vector<StoredReport>> ReportsOfRange(long long first, long long last);
     // A message still `queued` taken back: `cancelled`. False when a gateway took it already,
     // or there is none (Error() then says which).
     bool Cancel(long long id);
@@ -235,8 +244,10 @@ public:
     std::optional<std::vector<KeyRecord>> Keys();
 
     // Webhooks: made with the events from now on; removed with their deliveries.
+    // With `message`, a report URL of that message for the codes of `reportMask`.
     std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
-                                        const std::string& secret);
+                                        const std::string& secret, long long message = 0,
+                                        int reportMask = 0);
     bool RemoveWebhook(long long id);
     std::optional<std::vector<WebhookRecord>> Webhooks();
     // A delivery for each webhook of each event it takes that came since it last looked;

@@ -36,6 +36,8 @@ namespace {
 template <typename Row, typename Read>
 std::optional<std::vector<Row>> Rows(QSqlQuery& query, const std::vector<QVariant>& values,
                                      Read read) {
+    // Each row is read once, in order: Qt need not keep the rows read.
+    query.setForwardOnly(true);
     for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec())
         return std::nullopt;
@@ -87,6 +89,17 @@ std::optional<std::vector<StoredReport>> MessageStore::ReportsOf(long long outgo
     query.prepare(QString("SELECT ") + kReportColumns +
                   " FROM reports WHERE outgoing_id = ? ORDER BY id");
     auto rows = Rows<StoredReport>(query, {outgoing}, ReportOf);
+    if (!rows)
+        Fail("cannot read the reports", query);
+    return rows;
+}
+
+std::optional<std::vector<StoredReport>> MessageStore::ReportsOfRange(long long first,
+                                                                     long long last) {
+    QSqlQuery query(Database());
+    query.prepare(QString("SELECT ") + kReportColumns +
+                  " FROM reports WHERE outgoing_id BETWEEN ? AND ? ORDER BY outgoing_id, id");
+    auto rows = Rows<StoredReport>(query, {first, last}, ReportOf);
     if (!rows)
         Fail("cannot read the reports", query);
     return rows;

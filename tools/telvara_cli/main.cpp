@@ -11,6 +11,8 @@
 #include "cli_send.h"
 #include "cli_serve.h"
 #include "gateway_name.h"
+#include "held_modem.h"
+#include "log_lines.h"
 #include "message_store.h"
 #include "modem_hearing.h"
 #include "opening_outcome.h"
@@ -63,6 +65,7 @@ void PointComPort(const CliRequest& request) {
 bool StoreOnly(const CliRequest& request) {
     return request.command == "outbox" || request.command == "inbox" ||
            request.command == "reports" || request.command == "http-key" ||
+           request.command == "status" ||
            (request.command == "send" && request.queue);
 }
 
@@ -78,12 +81,17 @@ int RunOnStore(const CliRequest& request, CliOutput& output) {
         return ShowReports(request, output, *store);
     if (request.command == "http-key")
         return RunHttpKey(request, output, *store);
+    if (request.command == "status")
+        return ShowStatus(request, output, *store);
     return QueueSend(request, output, *store);
 }
 
 // A send to a port that a telvara serve holds goes through it.
 int PortNotOpened(const CliRequest& request, const ModemHearing& hearing, CliOutput& output) {
     const auto& error = hearing.OpenError();
+    int answered = kExitDone;
+    if (error && error->InUse() && AnswerFromGateway(request, output, answered))
+        return answered;
     if (error && error->InUse() && request.command == "send") {
         // A store that does not open means no serve: the port's own error is said.
         std::ostringstream unsaid;
@@ -103,6 +111,12 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     auto hearing = std::make_shared<ModemHearing>();
     CliOutput output{std::cout, std::cerr, hearing.get()};
     output.json = request.json;
+    std::unique_ptr<LogLines> log;
+    if (request.command == "serve") {
+        log = std::make_unique<LogLines>(std::cerr, *LogLevelNamed(request.logLevel),
+                                         LogLines::ToJournal());
+        output.log = log.get();
+    }
     // serve's store first: a gateway without its store takes nothing from the modem.
     std::unique_ptr<MessageStore> store;
     if (request.command == "serve" && !(store = OpenStore(request, output)))

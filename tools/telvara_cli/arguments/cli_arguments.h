@@ -26,6 +26,7 @@ struct CliRequest {
     bool text = false;
     bool dryRun = false;            // send --dry-run
     bool enter = false;             // pin --enter
+    bool part = false;              // read --part, delete --part: the one entry, not its message
     bool json = false;              // --json: JSON objects, one a line
     bool report = false;            // send --report: a status report asked for
     bool queue = false;             // send --queue: into the store, for a gateway to send
@@ -46,6 +47,8 @@ struct CliRequest {
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
+    // serve
+    std::string logLevel = "info";  // --log-level: error, warning, info or debug
 };
 
 struct CliParse {

@@ -5,6 +5,7 @@
 #include "cli_checks.h"
 #include "cli_storage.h"
 #include "listing.h"
+#include "message_at_index.h"
 #include "message_storage.h"
 #include "pdu_mode_exchanges.h"
 #include "telvara.h"
@@ -75,13 +76,11 @@ int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const std::int16_t index = *IndexArgument(request.args.front());
-    return InPduMode(mm, output, [&] {
-        const auto entry = ReadEntry(mm, index);
-        if (!entry)
-            return output.Failed("no message read at index " + std::to_string(index));
-        return PrintStoredPdus(std::span(&*entry, 1), output) ? kExitDone : kExitModem;
-    });
+    const auto entries =
+        EntriesOfMessageAt(mm, request, output, *IndexArgument(request.args.front()));
+    if (!entries)
+        return kExitModem;
+    return PrintStoredPdus(*entries, output) ? kExitDone : kExitModem;
 }
 
 std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output) {

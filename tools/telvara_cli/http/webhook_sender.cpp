@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkReply>
 
 #include "delivery_policy.h"
@@ -26,6 +28,18 @@ std::string HostName() {
 
 QString Iso(const QDateTime& time) {
     return time.toString(Qt::ISODateWithMs);
+}
+
+// A report URL with %d, the report's code, and %p, the number, put in.
+QUrl ReportUrl(const DeliveryJob& job) {
+    const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(job.eventData)).object();
+    const QString number = data.contains("recipient") ? data["recipient"].toString()
+                                                      : data["to"].toString();
+    const int code = ReportCode(job.delivery.eventType, data["status"].toString().toStdString());
+    QString url = QString::fromStdString(job.webhook.url);
+    url.replace("%d", QString::number(code));
+    url.replace("%p", QString::fromLatin1(QUrl::toPercentEncoding(number)));
+    return QUrl(url);
 }
 
 }  // namespace
@@ -76,6 +90,7 @@ void WebhookSender::Look() {
         for (const DeliveryJob& job : *jobs) Post(job);
 }
 
+
 void WebhookSender::Post(const DeliveryJob& job) {
     const QByteArray body = EventBody({job.delivery.eventId, job.delivery.eventType,
                                        job.eventCreatedAt, job.eventData});
@@ -89,7 +104,12 @@ void WebhookSender::Post(const DeliveryJob& job) {
                          Signature(QByteArray::fromStdString(job.webhook.secret), timestamp, body));
     request.setTransferTimeout(kAnswerMilliseconds);
     ++inFlight_;
-    QNetworkReply* reply = network_.post(request, body);
+    if (job.webhook.messageId) {
+        request.setUrl(ReportUrl(job));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+    }
+    QNetworkReply* reply =
+        job.webhook.messageId ? network_.get(request) : network_.post(request, body);
     QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, job] {
         --inFlight_;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

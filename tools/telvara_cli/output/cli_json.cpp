@@ -1,5 +1,7 @@
 #include "cli_json.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -63,18 +65,28 @@ std::optional<std::pair<unsigned, std::size_t>> ActiveAt(const std::string& json
 
 }  // namespace
 
-std::string InertOnATerminal(const std::string& json) {
-    std::string inert;
-    inert.reserve(json.size());
-    for (std::size_t at = 0; at < json.size();) {
+std::string InertOnATerminal(std::string json) {
+    // What ActiveAt finds begins with DEL or a byte past it; most lines are ASCII alone.
+    const auto past = [](char c) { return static_cast<unsigned char>(c) >= 0x7F; };
+    auto first = std::find_if(json.begin(), json.end(), past);
+    if (first == json.end())
+        return json;
+    std::size_t at = static_cast<std::size_t>(first - json.begin());
+    std::string inert(json, 0, at);
+    inert.reserve(json.size() + 16);
+    while (at < json.size()) {
         if (const auto active = ActiveAt(json, at)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04x", active->first);
             inert += escape;
             at += active->second;
-        } else {
-            inert += json[at++];
+            continue;
         }
+        const auto next = std::find_if(json.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                       json.end(), past);
+        const std::size_t end = static_cast<std::size_t>(next - json.begin());
+        inert.append(json, at, end - at);
+        at = end;
     }
     return inert;
 }

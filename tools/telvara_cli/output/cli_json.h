@@ -41,4 +41,4 @@ QJsonObject StorageJson(const StorageUse& use, const std::vector<std::string_vie
 std::string JsonLine(const QJsonObject& object);
 // JSON with DEL, the C1 controls and the characters that turn text around (U+202E and its
 // kin) written as \u escapes: the same text to a JSON reader, inert on a terminal.
-std::string InertOnATerminal(const std::string& json);
+std::string InertOnATerminal(std::string json);

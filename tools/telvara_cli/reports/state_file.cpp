@@ -42,6 +42,6 @@ bool WriteStateFile(const std::string& path, const std::string& contents, std::s
     const bool inStateFolder =
         QFileInfo(folder).fileName() == "sent" && QFileInfo(above).fileName() == "telvara";
     return (!inStateFolder || MakePrivateFolder(above.toStdString(), why)) &&
-           MakePrivateFolder(folder.toStdString(), why) &&
+           MakePrivateFolder(folder.toStdString(), why) && IsPrivatePlace(path, why) &&
            ReplacePrivateFile(path, contents, why);
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 // The files that telvara keeps from one run to the next for each modem's device, in
-// $XDG_STATE_HOME/telvara/sent/ (~/.local/state when unset): the folders 0700, the files 0600,
+// $XDG_STATE_HOME/telvara/sent/ (~/.local/state when unset): the folders made 0700, the files 0600,
 // written whole into a new file that then takes the old one's place, a link at the name refused.
 
 // $XDG_STATE_HOME/telvara/sent/<device, "/" as "_"><suffix>.

@@ -6,6 +6,8 @@
 #include "com_port_name.h"
 #include "gateway_beat.h"
 #include "gateway_name.h"
+#include "gateway_status.h"
+#include "log_lines.h"
 #include "leftover_parts.h"
 #include "listing.h"
 #include "message_storage.h"
@@ -58,18 +60,33 @@ public:
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
               mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }) {
+              [this] { return interrupt_.Interrupted(); }),
+          status_(
+              mm, store, modem_, [this] { return storage_; },
+              [this] {
+                  if (!link_.Failed())
+                      output_.Warning(store_.Error());
+              }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
                         [this](const ShownReport& report) { KeepReport(report); }});
     }
 
     int Run() {
+        // The last problem is kept for telvara status, while the store can take it.
+        if (output_.log)
+            output_.log->OnProblem([this](const std::string& problem) {
+                if (!link_.Lost())
+                    store_.KeepGatewayError(modem_, problem);
+            });
         TellInterruptedSends();
         Beat();
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
+                status_.Prepared();
+                if (!started_)
+                    SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
             }
@@ -105,7 +122,7 @@ private:
             sent = !interrupt_.Interrupted() && !Lost() && link_.Usable() && sending_.SendNext();
             if (!sent && !store_.Error().empty())
                 link_.Failed();
-            if (sent)
+            if (sent || (!Lost() && link_.Usable() && status_.AskWhenDue()))
                 keepAlive.Exchanged();
             else
                 keepAlive.AskWhenQuiet();
@@ -154,8 +171,8 @@ private:
         if (!ids)
             return output_.Warning(store_.Error());
         for (const long long id : *ids)
-            output_.Warning("outgoing message " + std::to_string(id) +
-                            " was being sent when serve stopped: it may have gone out, so its "
+            output_.Warning("outgoing " + std::to_string(id) +
+                            ": it was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
     }
@@ -190,7 +207,22 @@ private:
         return true;
     }
 
+    // "serving /dev/ttyUSB0 (Telvara Simulated GSM Modem), store ..., 3 queued"
+    void SayStarted() {
+        started_ = true;
+        const auto& heard = status_.Heard();
+        std::string modem = heard.manufacturer + (heard.model.empty() ? "" : " " + heard.model);
+        const auto counts = store_.CountsOf(modem_, "");
+        output_.Info("serving " + ComPortDevice(request_.port) +
+                     (modem.empty() ? "" : " (" + modem + ")") + ", store " +
+                     store_.Location().Shown() + ", " +
+                     (counts ? std::to_string(counts->queued) : std::string("?")) + " queued");
+    }
+
     int End(int status) {
+        if (output_.log)
+            output_.log->OnProblem({});
+        output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
@@ -363,6 +395,10 @@ private:
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
+                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
+                             std::to_string(message.parts) +
+                             (message.parts == 1 ? " part" : " parts") + " at " +
+                             IndexList(message.indexes));
                 return WatchHandOver::Kept::New;
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
@@ -415,6 +451,8 @@ private:
     InterruptWatch interrupt_;
     WatchHandOver handOver_;
     OutboxSending sending_;
+    GatewayStatus status_;
+    bool started_ = false;               // the start line was said
     std::optional<StorageUse> storage_;  // where new messages go, counted here
     bool full_ = false;
     long long keptId_ = 0;                // the message kept last

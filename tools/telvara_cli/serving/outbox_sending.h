@@ -15,8 +15,10 @@ class Telvara;
 // and sent in PDU mode (the modem is in it while serve holds it), sent at most once. It is
 // marked `sending` in a committed transaction before its first AT+CMGS, each part's reference
 // is committed as its +CMGS: comes, and it ends `sent`, `failed` (refused, with the error) or
-// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal before
-// a reference is tried again as send --retries does.
+// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal of its
+// first part goes back to the queue with the time of its next try (as send --retries counts
+// the pauses), so that nothing waits for it; one of a later part is tried again at once, since
+// the parts before it went.
 class OutboxSending {
 public:
     using Pause = std::function<void(std::chrono::milliseconds)>;
@@ -30,6 +32,11 @@ public:
 
 private:
     void Send(OutgoingRecord message);
+    void Postpone(OutgoingRecord& message, const struct SendTry& last,
+                  const struct RetryPlan& retries);
+    // The tries of a later part, each a line that names the message and the part.
+    void TellTries(const OutgoingRecord& message, const std::string& part,
+                   const std::string& tries);
     void Finish(OutgoingRecord& message, const std::string& state, const std::string& error);
 
     Telvara& mm_;

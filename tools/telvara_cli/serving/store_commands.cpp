@@ -80,10 +80,15 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
     std::string error;
     const auto location = ParseStoreUrl(ChosenStoreUrl(request.store), error);
     std::unique_ptr<MessageStore> store;
+    // The gateway and a send into its queue make a store; the others read one that is there.
+    const bool makes = request.command == "serve" || request.command == "http" || request.queue;
     if (location)
-        store = MessageStore::Open(*location, error);
+        store = MessageStore::Open(
+            *location, error, makes ? StoreOpening::CreateIfMissing : StoreOpening::ExistingOnly);
     if (!store)
         output.Error(error);
+    else if (store->Created())
+        output.Info("made a new store: " + store->Location().Shown());
     return store;
 }
 
@@ -96,9 +101,6 @@ int QueueSend(const CliRequest& request, CliOutput& output, MessageStore& store)
                                 request.report);
     if (!id)
         return output.Error(store.Error());
-    if (store.Created())
-        output.Warning("the store " + store.Location().Shown() +
-                       " was made just now: there was none");
     output.Item("queued", std::to_string(*id));
     return kExitDone;
 }
@@ -135,12 +137,19 @@ int ShowOutbox(const CliRequest& request, CliOutput& output, MessageStore& store
     const auto gateways = store.Gateways();
     if (!rows || !gateways)
         return output.Error(store.Error());
+    // The reports of every row in one read, not one read a row.
+    const auto reports = rows->empty() ? std::vector<StoredReport>{}
+                                       : store.ReportsOfRange(rows->front().id, rows->back().id)
+                                             .value_or(std::vector<StoredReport>{});
+    auto next = reports.begin();
     for (const auto& row : *rows) {
-        const auto reports = store.ReportsOf(row.id);
-        ShowOutgoing(row, output, false,
-                     {DeliveryOf(row, reports.value_or(std::vector<StoredReport>{})),
-                      WaitingFor(row, *gateways)});
+        std::vector<StoredReport> own;
+        while (next != reports.end() && *next->report.outgoing < row.id) ++next;
+        for (; next != reports.end() && *next->report.outgoing == row.id; ++next)
+            own.push_back(*next);
+        ShowOutgoing(row, output, false, {DeliveryOf(row, own), WaitingFor(row, *gateways)});
     }
+    output.out.flush();
     return kExitDone;
 }
 
@@ -151,6 +160,7 @@ int ShowInbox(const CliRequest& request, CliOutput& output, MessageStore& store)
     if (!rows)
         return output.Error(store.Error());
     for (const auto& row : *rows) ShowReceived(row, output);
+    output.out.flush();
     return kExitDone;
 }
 
@@ -161,6 +171,7 @@ int ShowReports(const CliRequest& request, CliOutput& output, MessageStore& stor
     if (!rows)
         return output.Error(store.Error());
     for (const auto& row : *rows) ShowStoredReport(row, output);
+    output.out.flush();
     return kExitDone;
 }
 
