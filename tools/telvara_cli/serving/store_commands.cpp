@@ -80,12 +80,9 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
     std::string error;
     const auto location = ParseStoreUrl(ChosenStoreUrl(request.store), error);
     std::unique_ptr<MessageStore> store;
-    // The gateway, a send into its queue and the first key of its API make a store; the others
-    // read one that is there.
-    const bool newKey = request.command == "http-key" && !request.args.empty() &&
-                        request.args[0] == "add";
-    const bool makes =
-        request.command == "serve" || request.command == "http" || request.queue || newKey;
+    // The gateway and a send into its queue make a store; the others read one that is there.
+    const bool makes = request.command == "serve" || request.command == "http" ||
+                       request.command == "http-key" || request.queue;
     if (location)
         store = MessageStore::Open(
             *location, error, makes ? StoreOpening::CreateIfMissing : StoreOpening::ExistingOnly);
