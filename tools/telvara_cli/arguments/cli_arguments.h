@@ -39,6 +39,15 @@ struct CliRequest {
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
+    // mqtt
+    std::string broker;                             // --broker mqtt://HOST[:PORT] or mqtts://
+    std::string prefix = "telvara";                 // --prefix: the bridge's topics
+    std::string ca;                                 // --ca FILE: the authority of mqtts
+    std::string passwordFile;                       // --password-file FILE: user, password
+    std::string clientId;                           // --client-id (else telvara-HOST-PREFIX)
+    bool discovery = false;                         // --discovery: Home Assistant's
+    std::string discoveryPrefix = "homeassistant";  // --discovery-prefix
+    std::vector<std::string> notify;                // --notify NUMBER, each a notify entity
 };
 
 struct CliParse {
