@@ -11,41 +11,12 @@
 #include <memory>
 
 #include "message_store.h"
-#include "postgres_cluster.h"
+#include "store_fixture.h"
 #include "store_schema.h"
 
 namespace {
 
-PostgresCluster& Cluster() {
-    static PostgresCluster cluster;
-    return cluster;
-}
-
-// Each test on a store of its own: an SQLite file, or a new PostgreSQL database.
-class Store : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override {
-        if (GetParam()) {
-            ASSERT_TRUE(Cluster().Started()) << Cluster().Error();
-            static int count = 0;
-            url = Cluster().NewDatabase("store_test_" + std::to_string(++count));
-            ASSERT_FALSE(url.empty()) << Cluster().Error();
-        } else {
-            url = dir.path().toStdString() + "/state/telvara/messages.sqlite";
-        }
-        store = Open();
-        ASSERT_TRUE(store) << error;
-    }
-    std::unique_ptr<MessageStore> Open() {
-        const auto location = ParseStoreUrl(url, error);
-        return location ? MessageStore::Open(*location, error) : nullptr;
-    }
-
-    QTemporaryDir dir;
-    std::string url;
-    std::string error;
-    std::unique_ptr<MessageStore> store;
-};
+class Store : public StoreFixture {};
 
 const ReceivedRecord kMessage{"host:/dev/ttyUSB0", "+15551230002", "2026-12-24T10:00:00+01:00",
                               "Grüße, two parts", 2, "3,4", ""};
@@ -213,22 +184,7 @@ TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    const auto location = ParseStoreUrl(url, error);
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(
-            location->postgres ? "QPSQL" : "QSQLITE", "newer");
-        if (location->postgres) {
-            database.setHostName(QString::fromStdString(location->host));
-            database.setUserName("postgres");
-            database.setDatabaseName(QString::fromStdString(location->database));
-        } else {
-            database.setDatabaseName(QString::fromStdString(location->sqlitePath));
-        }
-        ASSERT_TRUE(database.open());
-        QSqlQuery(database).exec("UPDATE telvara_store SET version = 99");
-        database.close();
-    }
-    QSqlDatabase::removeDatabase("newer");
+    ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = 99"}));
     store.reset();
     EXPECT_FALSE(Open());
     EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,8 @@ inline constexpr const char* kSending = "sending";
 inline constexpr const char* kSent = "sent";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kUnknown = "unknown";
+// Taken back before any gateway took it.
+inline constexpr const char* kCancelled = "cancelled";
 
 struct OutgoingRecord {
     long long id = 0;
@@ -53,6 +56,7 @@ struct OutgoingRecord {
     std::string queuedAt;
     std::string finishedAt;
     std::string nextTryAt;  // a message queued again after a refusal: not taken before then
+    int parts = 0;  // as planned when queued; 0: not known
 };
 
 struct ReportRecord {
@@ -96,6 +100,40 @@ struct GatewayCounts {
     int received = 0;
 };
 
+struct StoredReport {
+    long long id = 0;
+    ReportRecord report;
+    std::string receivedAt;
+};
+
+// What the faces on the store tell outward (webhooks, the broker), each written in the same
+// transaction as the change it tells; `data` is the JSON of the record changed.
+inline constexpr const char* kEventReceived = "message.received";
+inline constexpr const char* kEventSent = "message.sent";
+inline constexpr const char* kEventFailed = "message.failed";
+inline constexpr const char* kEventUnknown = "message.unknown";
+inline constexpr const char* kEventDelivered = "message.delivered";
+inline constexpr const char* kEventReport = "message.report";  // any report but delivered
+
+struct StoredEvent {
+    long long id = 0;
+    std::string type;
+    std::string createdAt;
+    std::string data;  // a JSON object
+};
+
+// A request that a client may repeat (an HTTP POST, an MQTT request): the key it gave, in the
+// scope of who gave it, and a fingerprint of what it asked.
+struct RepeatableRequest {
+    std::string scope;
+    std::string key;
+    std::string fingerprint;
+};
+
+// What became of a request given once more: `Repeat` within a day of the first with the same
+// fingerprint (answered as the first was, nothing done again), `Conflict` with another.
+enum class Once { Done, Repeat, Conflict, Failed };
+
 enum class Keeping { New, Repeat, Failed };
 
 class MessageStore {
@@ -120,7 +158,13 @@ public:
 
     // To send: queued for `forModem` (empty: any); its id.
     std::optional<long long> Queue(const std::string& to, const std::string& text,
-                                   const std::string& forModem, bool report);
+                                   const std::string& forModem, bool report, int parts = 0);
+    // `message` (its recipient, text, modem, report and parts) queued once for `request`;
+    // `answerOf` makes the answer kept for a repeat from the id queued. `answer` is the answer,
+    // the first one on a Repeat.
+    Once QueueOnce(const RepeatableRequest& request, const OutgoingRecord& message,
+                   const std::function<std::string(long long id)>& answerOf,
+                   std::string& answer);
     // The oldest message queued for `modem` or for any, marked `sending` by it; none when none
     // waits (or on an error: Error() then says).
     std::optional<OutgoingRecord> Claim(const std::string& modem);
@@ -151,6 +195,9 @@ public:
                                                                     int reference,
                                                                     const std::string& recipient);
 
+    // The events after `after`, oldest first, at most `limit`.
+    std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
+
     // A gateway says it holds `modem`, every few seconds while it runs.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);
@@ -169,6 +216,9 @@ private:
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
+    // Within the caller's transaction.
+    bool AddEvent(const char* type, const class QJsonObject& data);
+    bool AddOutgoingEvent(long long id);
     class QSqlDatabase Database() const;
     std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
                                                               long long id);

@@ -36,7 +36,7 @@ namespace store_sql {
 
 const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
-    "queued_at, finished_at, next_try_at";
+    "queued_at, finished_at, next_try_at, parts";
 
 OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     OutgoingRecord record;
@@ -53,23 +53,26 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
     record.queuedAt = S(query.value(10));
     record.finishedAt = S(query.value(11));
     record.nextTryAt = S(query.value(12));
+    record.parts = query.value(13).toInt();
     return record;
 }
 
 }  // namespace store_sql
 
 std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
-                                             const std::string& forModem, bool report) {
+                                             const std::string& forModem, bool report,
+                                             int parts) {
     QSqlQuery query(Database());
     query.prepare(
-        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at) "
-        "VALUES (?, ?, ?, ?, ?, ?) RETURNING id");
+        "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at, parts) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     query.addBindValue(Q(to));
     query.addBindValue(Q(text));
     query.addBindValue(kQueued);
     query.addBindValue(NullWhenEmpty(forModem));
     query.addBindValue(report ? 1 : 0);
     query.addBindValue(Now());
+    query.addBindValue(parts > 0 ? QVariant(parts) : QVariant(QMetaType(QMetaType::Int)));
     if (!query.exec() || !query.next())
         return Fail("cannot queue the message", query), std::nullopt;
     return query.value(0).toLongLong();
@@ -126,6 +129,9 @@ bool MessageStore::SetReferences(long long id,
 
 bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
                           const std::vector<std::optional<int>>* references) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(QString("UPDATE outgoing SET state = ?, ") +
                   (references ? "part_references = ?, " : "") +
@@ -136,7 +142,9 @@ bool MessageStore::Finish(long long id, const std::string& state, const std::str
     query.addBindValue(Q(error));
     query.addBindValue(state == kQueued ? QVariant(QMetaType(QMetaType::QString)) : Now());
     query.addBindValue(id);
-    return query.exec() || Fail("cannot keep the state of the message", query);
+    if (!query.exec())
+        return Fail("cannot keep the state of the message", query);
+    return AddOutgoingEvent(id) && transaction.Commit();
 }
 
 std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
@@ -182,12 +190,18 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
     mark.addBindValue(Q(modem));
     if (!mark.exec())
         return Fail("cannot mark interrupted sends", mark), std::nullopt;
+    for (const long long id : ids)
+        if (!AddOutgoingEvent(id))
+            return std::nullopt;
     if (!transaction.Commit())
         return std::nullopt;
     return ids;
 }
 
 bool MessageStore::Withdraw(long long id, const std::string& why) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
     QSqlQuery query(Database());
     query.prepare(
         "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ? AND state = ?");
@@ -198,7 +212,7 @@ bool MessageStore::Withdraw(long long id, const std::string& why) {
     query.addBindValue(kQueued);
     if (!query.exec())
         return Fail("cannot take the message back", query);
-    return query.numRowsAffected() > 0;
+    return query.numRowsAffected() > 0 && AddOutgoingEvent(id) && transaction.Commit();
 }
 
 bool MessageStore::Retry(long long id) {

@@ -1,9 +1,11 @@
 #include "message_store.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "record_json.h"
 #include "store_sql.h"
 
 using namespace store_sql;
@@ -28,6 +30,7 @@ Keeping MessageStore::KeepReceived(const ReceivedRecord& message, long long& id,
     if (!transaction.Began())
         return Keeping::Failed;
     const QString key = MessageKey(message);
+    const QString now = Now();
     QSqlQuery insert(Database());
     insert.prepare(
         "INSERT INTO received (modem, sender, sent_time, text, parts, indexes, missing, "
@@ -36,7 +39,7 @@ Keeping MessageStore::KeepReceived(const ReceivedRecord& message, long long& id,
     for (const QVariant& value :
          {QVariant(Q(message.modem)), QVariant(Q(message.from)), QVariant(Q(message.time)),
           QVariant(Q(message.text)), QVariant(message.parts), QVariant(Q(message.indexes)),
-          QVariant(Q(message.missing)), QVariant(Now()), QVariant(key)})
+          QVariant(Q(message.missing)), QVariant(now), QVariant(key)})
         insert.addBindValue(value);
     if (!insert.exec())
         return Fail("cannot keep the message", insert), Keeping::Failed;
@@ -48,6 +51,8 @@ Keeping MessageStore::KeepReceived(const ReceivedRecord& message, long long& id,
         return Fail("cannot find the message kept", found), Keeping::Failed;
     id = found.value(0).toLongLong();
     handed = found.value(1).toInt() != 0;
+    if (added && !AddEvent(kEventReceived, ReceivedJson({id, message, S(now), false})))
+        return Keeping::Failed;
     if (!transaction.Commit())
         return Keeping::Failed;
     return added ? Keeping::New : Keeping::Repeat;

@@ -1,9 +1,11 @@
 #include "message_store.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "record_json.h"
 #include "store_sql.h"
 
 using namespace store_sql;
@@ -22,6 +24,10 @@ QString Tail(const std::string& number) {
 }  // namespace
 
 bool MessageStore::KeepReport(const ReportRecord& report) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
+    const QString now = Now();
     const QString key = Q(report.modem) + "\x1f" + QString::number(report.reference) + "\x1f" +
                         Q(report.recipient) + "\x1f" + Q(report.dischargeTime) + "\x1f" +
                         Q(report.status);
@@ -29,7 +35,7 @@ bool MessageStore::KeepReport(const ReportRecord& report) {
     query.prepare(
         "INSERT INTO reports (outgoing_id, modem, reference, recipient, status, tp_status, "
         "discharge_time, received_at, report_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-        "ON CONFLICT (report_key) DO NOTHING");
+        "ON CONFLICT (report_key) DO NOTHING RETURNING id");
     query.addBindValue(report.outgoing ? QVariant(*report.outgoing)
                                        : QVariant(QMetaType(QMetaType::LongLong)));
     query.addBindValue(Q(report.modem));
@@ -38,10 +44,22 @@ bool MessageStore::KeepReport(const ReportRecord& report) {
     query.addBindValue(Q(report.status));
     query.addBindValue(report.tpStatus);
     query.addBindValue(Q(report.dischargeTime));
-    query.addBindValue(Now());
+    query.addBindValue(now);
     query.addBindValue(QString::fromLatin1(
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex()));
-    return query.exec() || Fail("cannot keep the report", query);
+    if (!query.exec())
+        return Fail("cannot keep the report", query);
+    // A report kept before (read again after a crash) was told then.
+    const bool added = query.next();
+    const long long id = added ? query.value(0).toLongLong() : 0;
+    query.finish();  // SQLite commits no transaction with a statement still open
+    if (added) {
+        const StoredReport stored{id, report, S(now)};
+        if (!AddEvent(report.status == "delivered" ? kEventDelivered : kEventReport,
+                      ReportJson(stored)))
+            return false;
+    }
+    return transaction.Commit();
 }
 
 std::optional<std::pair<OutgoingRecord, int>> MessageStore::SentWithReference(

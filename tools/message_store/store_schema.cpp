@@ -73,6 +73,51 @@ const std::vector<const char*> kVersion2{
     "ALTER TABLE outgoing ADD COLUMN next_try_at TEXT",
 };
 
+// The faces on the store: events that webhooks tell (each written in the same transaction as
+// the change it tells), the keys of the HTTP API (only their hashes), the answers to requests
+// that a client may repeat, webhooks and their deliveries; each outgoing message's parts.
+const std::vector<const char*> kVersion3{
+    "ALTER TABLE outgoing ADD COLUMN parts INTEGER",
+    "CREATE TABLE events ("
+    " id %ID%,"
+    " type TEXT NOT NULL,"
+    " created_at TEXT NOT NULL,"
+    " data TEXT NOT NULL)",
+    "CREATE TABLE http_keys ("
+    " name TEXT PRIMARY KEY,"
+    " key_hash TEXT NOT NULL UNIQUE,"
+    " created_at TEXT NOT NULL)",
+    "CREATE TABLE idempotency ("
+    " scope TEXT NOT NULL,"
+    " idem_key TEXT NOT NULL,"
+    " fingerprint TEXT NOT NULL,"
+    " outgoing_id BIGINT REFERENCES outgoing (id),"
+    " answer TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL,"
+    " PRIMARY KEY (scope, idem_key))",
+    "CREATE TABLE webhooks ("
+    " id %ID%,"
+    " url TEXT NOT NULL,"
+    " events TEXT NOT NULL,"
+    " secret TEXT NOT NULL,"
+    " after_event BIGINT NOT NULL,"
+    " created_at TEXT NOT NULL)",
+    "CREATE TABLE deliveries ("
+    " id %ID%,"
+    " webhook_id BIGINT NOT NULL REFERENCES webhooks (id) ON DELETE CASCADE,"
+    " event_id BIGINT NOT NULL REFERENCES events (id),"
+    " state TEXT NOT NULL,"
+    " tries INTEGER NOT NULL DEFAULT 0,"
+    " next_try_at TEXT NOT NULL,"
+    " claimed_by TEXT,"
+    " last_status INTEGER,"
+    " last_error TEXT NOT NULL DEFAULT '',"
+    " created_at TEXT NOT NULL,"
+    " finished_at TEXT,"
+    " UNIQUE (webhook_id, event_id))",
+    "CREATE INDEX deliveries_due ON deliveries (state, next_try_at)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -83,7 +128,7 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2};
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

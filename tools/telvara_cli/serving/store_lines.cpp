@@ -3,13 +3,9 @@
 #include "cli_json.h"
 #include "escaped_field.h"
 // (Qt after the driver's headers)
-#include <QJsonArray>
+#include "record_json.h"
 
 namespace {
-
-QJsonValue TextOrNull(const std::string& text) {
-    return text.empty() ? QJsonValue() : QJsonValue(QString::fromStdString(text));
-}
 
 std::string ReferenceField(const OutgoingRecord& message) {
     std::string field;
@@ -26,16 +22,7 @@ const std::string& ModemOf(const OutgoingRecord& message) {
 
 void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged) {
     if (output.json) {
-        QJsonArray references;
-        for (const auto& reference : message.references)
-            references.append(reference ? QJsonValue(*reference) : QJsonValue());
-        QJsonObject object{{"id", static_cast<qint64>(message.id)},
-                                 {"to", QString::fromStdString(message.to)},
-                                 {"text", QString::fromStdString(message.text)},
-                                 {"state", QString::fromStdString(message.state)},
-                                 {"references", references},
-                                 {"modem", TextOrNull(ModemOf(message))},
-                                 {"error", TextOrNull(message.error)}};
+        QJsonObject object = OutgoingJson(message);
         if (tagged)
             object.insert("type", "outgoing");
         output.out << JsonLine(object) << std::flush;
@@ -51,12 +38,7 @@ void ShowOutgoing(const OutgoingRecord& message, CliOutput& output, bool tagged)
 void ShowReceived(const StoredReceived& row, CliOutput& output) {
     const ReceivedRecord& message = row.message;
     if (output.json) {
-        const QJsonObject object{{"id", static_cast<qint64>(row.id)},
-                                 {"from", QString::fromStdString(message.from)},
-                                 {"time", TextOrNull(message.time)},
-                                 {"text", QString::fromStdString(message.text)},
-                                 {"parts", message.parts},
-                                 {"modem", QString::fromStdString(message.modem)}};
+        const QJsonObject object = ReceivedJson(row);
         output.out << JsonLine(object) << std::flush;
         return;
     }
