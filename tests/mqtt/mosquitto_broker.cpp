@@ -1,6 +1,7 @@
 #include "mosquitto_broker.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -115,6 +116,10 @@ bool MosquittoBroker::Start() {
     const std::string config = dir_ + "/mosquitto.conf";
     pid_ = fork();
     if (pid_ == 0) {
+        // Its log is in the folder; what it says at start (run as root) is not the test's.
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
         execl(kBroker, kBroker, "-c", config.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

@@ -118,6 +118,16 @@ const std::vector<const char*> kVersion3{
     "CREATE INDEX deliveries_due ON deliveries (state, next_try_at)",
 };
 
+// The MQTT bridges: for each broker and prefix, the last event the broker acknowledged (they go
+// in order) and the bridge that publishes them now, until its claim runs out.
+const std::vector<const char*> kVersion4{
+    "CREATE TABLE mqtt_channels ("
+    " channel TEXT PRIMARY KEY,"
+    " published_through BIGINT NOT NULL,"
+    " claimed_by TEXT,"
+    " claimed_until TEXT)",
+};
+
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     QSqlQuery query(database);
     if (query.exec(statement))
@@ -128,7 +138,8 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3};
+const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
+                                                             &kVersion4};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
