@@ -63,7 +63,12 @@ std::vector<WatchedMessage> BrokerWatcher::On(const std::string& topic) const {
 
 bool BrokerWatcher::WaitFor(const std::string& topic, std::size_t count,
                             std::chrono::milliseconds deadline) const {
-    return Until([&] { return On(topic).size() >= count; }, deadline);
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, deadline, [&] {
+        std::size_t n = 0;
+        for (const auto& message : messages_) n += message.topic == topic ? 1 : 0;
+        return n >= count;
+    });
 }
 
 bool BrokerWatcher::Publish(const std::string& topic, const std::string& payload, bool retain) {
@@ -91,4 +96,5 @@ void BrokerWatcher::OnMessage(mosquitto*, void* self, const mosquitto_message* m
          std::string(static_cast<const char*>(message->payload),
                      static_cast<std::size_t>(message->payloadlen)),
          message->retain});
+    watcher.arrived_.notify_all();
 }

@@ -6,6 +6,7 @@
 // was away reaches it. Every wait has a deadline.
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ private:
     mosquitto* client_ = nullptr;
     std::string filter_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
     std::vector<WatchedMessage> messages_;
     bool subscribed_ = false;
 };

@@ -65,16 +65,23 @@ TEST_F(MqttBridgeTest, OnlineWhileItRunsOfflineWhenItEndsAndAsItsLastWill) {
     ASSERT_TRUE(broker.Started()) << broker.Error();
     BrokerWatcher watcher(broker.Port(), "telvara/status");
     ASSERT_TRUE(watcher.Subscribed());
+    const auto lastIs = [&](const std::string& status) {
+        return WaitFor([&] {
+            const auto told = watcher.On("telvara/status");
+            return !told.empty() && told.back().payload == status;
+        });
+    };
     auto bridge = StartBridge(broker);
-    EXPECT_EQ(Last(watcher, "telvara/status", 1), "online");
+    EXPECT_TRUE(lastIs("online"));
     const Ran ended = bridge->Stop();
     EXPECT_EQ(ended.status, 0) << ended.err;
-    EXPECT_EQ(Last(watcher, "telvara/status", 2), "offline");
+    EXPECT_TRUE(lastIs("offline"));
 
+    // the same client id again at once, then killed: its last will
     bridge = StartBridge(broker);
-    EXPECT_EQ(Last(watcher, "telvara/status", 3), "online");
+    EXPECT_TRUE(lastIs("online"));
     bridge->Kill();
-    EXPECT_EQ(Last(watcher, "telvara/status", 4), "offline");
+    EXPECT_TRUE(lastIs("offline"));
     // retained: a newcomer learns it at once
     BrokerWatcher later(broker.Port(), "telvara/status");
     EXPECT_EQ(Last(later, "telvara/status"), "offline");

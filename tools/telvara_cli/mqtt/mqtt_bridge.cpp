@@ -51,7 +51,8 @@ public:
     int Run() {
         while (!interrupt_.Interrupted()) {
             connection_.Step(kTurn);
-            ProgramEventPump().DoEvents();
+            ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
+                                         Clock::now() + std::chrono::milliseconds(1));
             if (!connection_.Connected()) {
                 ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
                                              Clock::now() + kAwayRest);
@@ -73,11 +74,18 @@ private:
     void Connected() {
         connection_.Publish(topics_.Status(), "online", true);
         for (const auto& topic : requests_.Topics()) connection_.Subscribe(topic);
+        connection_.Subscribe(topics_.Status());
         gateways_.Connected();
         events_.Restart();
     }
 
     void Take(const std::string& topic, const std::string& payload) {
+        // The last will of a bridge before this one, told after this one came: not so.
+        if (topic == topics_.Status()) {
+            if (payload != "online")
+                connection_.Publish(topics_.Status(), "online", true);
+            return;
+        }
         // The gateways are looked at first, so that a MODEM level is known.
         gateways_.Look(connection_);
         requests_.Take(topic, payload, [this](const std::string& to, const std::string& answer) {
