@@ -39,3 +39,11 @@ sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& tex
     plan.textMode = FitsTextMode(text, plan.parts, plan.cp437);
     return sms::Success(std::move(plan));
 }
+
+sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text,
+                               const std::function<int()>& nextReference, bool statusReport) {
+    auto plan = PlanSend(number, text, 0, statusReport);
+    if (!plan || plan->parts.pdus.size() < 2)
+        return plan;
+    return PlanSend(number, text, nextReference(), statusReport);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "sms/coding.h"
@@ -17,4 +18,9 @@ struct SendPlan {
 // needs more than 255 parts. `reference` is the concatenation reference of a long text;
 // `statusReport` asks for a report of each part (TP-SRR).
 sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text, int reference,
+                               bool statusReport = false);
+// As above, the reference taken from the sender's count (`nextReference`), which is asked only
+// when the text needs several parts: the count goes up by one for each long message alone.
+sms::Result<SendPlan> PlanSend(const std::string& number, const std::string& text,
+                               const std::function<int()>& nextReference,
                                bool statusReport = false);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "chosen_port.h"
+#include "earlier_answer.h"
 #include "event_pump.h"
 #include "final_result.h"
 #include "modem_silence.h"
@@ -20,10 +21,13 @@ struct TelvaraDeadlines {
     std::chrono::milliseconds command{10'000};  // a command's answer, up to its final result
     std::chrono::milliseconds prompt{10'000};   // the "> " prompt of a send command
     std::chrono::milliseconds report{60'000};   // the network's report after Ctrl-Z
-    // On Connect: the silence that shows the modem has stopped sending what it owed an earlier
-    // program, and the longest Connect waits for that silence before it speaks anyway.
+    // On Connect, when the answer to "AT" shows that the modem is still sending what it owed an
+    // earlier program: the silence after its final result that shows it has ended, and the
+    // longest Connect waits for that end (and for silence without a final result) before it
+    // speaks anyway; a listing whose entries keep coming is waited for up to `earlierAnswer`.
     std::chrono::milliseconds quiet{100};
     std::chrono::milliseconds settle{3'000};
+    std::chrono::milliseconds earlierAnswer{600'000};
 };
 
 // Commands in a row without a word from the modem after which it counts as gone.
@@ -99,6 +103,14 @@ public:
     // in a wait; the operation under way then fails. It must not destroy the driver.
     void OnPortLost(std::function<void()> handler, int silentCommands = kSilentCommandsForLoss);
     const TelvaraDeadlines& Deadlines() const { return deadlines_; }
+
+    // How the opening of the last Connect went, for a caller that tells the user.
+    struct OpeningEnd {
+        bool answered = true;  // "AT" got its final result in time; false: nothing answers
+        std::chrono::milliseconds waited{0};  // for what the modem still sent of an earlier answer
+        bool listing = false;  // what was dropped held entries of a listing
+    };
+    const OpeningEnd& LastOpening() const { return opening_; }
     void SetDeadlines(const TelvaraDeadlines& deadlines) { deadlines_ = deadlines; }
 
     // How the last exchange with the modem ended, for a caller that tells the user why an
@@ -144,32 +156,44 @@ protected:
         FinalResult TakeFinalResult();
         // The rest of the answer comes after the exchange and is taken from the queues.
         void HandOverAnswer() { handedOver_ = true; }
-
-    private:
         // Pumps until `arrived` holds; false when the deadline passed or the port closed first.
         bool WaitFor(const std::function<bool()>& arrived);
+
+    private:
 
         EarlierTelvara& driver_;
         bool admitted_ = false;
         bool started_ = false;
         bool handedOver_ = false;
-        std::uint64_t heardMark_ = 0;
         EventPump::Clock::time_point deadline_;
     };
 
     // The receive router: the serial port control's receive event.
     void SerialPort_OnComm();
-    // The command started at `heardMark` ended; a modem silent for too long is given up.
-    void CommandEnded(std::uint64_t heardMark);
+    // A command ended, with a final result or without; a modem that leaves too many in a row
+    // without one is given up.
+    void CommandEnded(bool finalResult);
     void PortLost();
 
-    // Connect's part once the port is open: the line made quiet, then "AT" answered by "OK"
-    // alone (telvara_opening.cpp).
+    // Connect's part once the port is open: "AT" answered by "OK" alone, after the end of
+    // whatever the modem was still sending (telvara_opening.cpp).
     void OpenClean();
-    // Drops all that arrives until `quiet` passes without a byte, or `until`.
-    void DropUntilQuiet(EventPump::Clock::time_point until);
-    // One "AT"; true when its answer was its echo at most and "OK", nothing left over.
-    bool CleanAt(EventPump::Clock::time_point until);
+    // Drops what is already waiting on the line, without waiting for more.
+    void TakeWaiting();
+    // Drops all that arrives until the line is quiet (`quiet` after a final result, `settle`
+    // else; `ended`: what came last was one), for `settle` at most, or while a listing's
+    // entries keep coming, until `longest`.
+    void DropUntilQuiet(bool ended, EventPump::Clock::time_point longest);
+    // Escape: a text entry of a send left open ends, unsent.
+    void EndTextEntry();
+    void ForgetEarlierAnswers();
+    // One "AT": Clean when its answer was its echo at most and "OK", nothing left over;
+    // TextEntry when it was a send's prompt; None when no final result came in time.
+    enum class AtAnswer { Clean, Leftovers, LeftoversEnded, TextEntry, None };
+    AtAnswer AskAt(EventPump::Clock::time_point until);
+    // Leftovers, the last line taken being `last`: Ended when what came so far ends in a
+    // final result.
+    AtAnswer LeftoversTaken(std::string last);
 
     // The answer of AT+CMGR: its header and the line of its text (or PDU), then "OK".
     bool ReadStored(std::int16_t index, std::string& header, std::string& body);
@@ -202,6 +226,8 @@ protected:
     ModemSilence silence_;
     std::function<void()> portLost_;
     bool dropping_ = false;       // what arrives is dropped unread (Connect)
+    EarlierAnswer earlier_;       // ... but looked at for its end
+    OpeningEnd opening_;
     unsigned long arrivals_ = 0;  // receive events that brought bytes
 };
 
@@ -212,6 +238,9 @@ public:
 
     bool GetSignalQuality(std::int16_t& strength);
     bool SetEcho(bool echo);
+    // One command and every information line of its answer, up to its final result (which
+    // is not in `response`); true when that was OK.
+    bool SendATCommandToEnd(const std::string& command, std::string& response);
     bool SetNewMessageIndication(std::int16_t nmi);
 
     // USSD (TS 27.007 7.15): sends the code and takes the network's "+CUSD:" answer line,

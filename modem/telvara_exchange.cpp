@@ -32,7 +32,6 @@ EarlierTelvara::Exchange::Exchange(EarlierTelvara& driver, const std::string& co
     driver_.ResponseQueue.Clear();
     driver_.router_.BeginAnswer(AnswerPrefix(command));
     NextStep(step);
-    heardMark_ = driver_.silence_.Mark();
     started_ = Write(command + "\r", secret);
 }
 
@@ -44,7 +43,7 @@ EarlierTelvara::Exchange::~Exchange() {
     --driver_.inFlight_;
     // A listing's answer comes after the exchange, so its silence says nothing yet.
     if (started_ && !handedOver_)
-        driver_.CommandEnded(heardMark_);
+        driver_.CommandEnded(!driver_.lastEnd_.finalResult.empty());
 }
 
 void EarlierTelvara::Exchange::NextStep(std::chrono::milliseconds step) {

@@ -115,9 +115,9 @@ void EarlierTelvara::OnPortLost(std::function<void()> handler, int silentCommand
     silence_.SetLimit(silentCommands);
 }
 
-void EarlierTelvara::CommandEnded(std::uint64_t heardMark) {
+void EarlierTelvara::CommandEnded(bool finalResult) {
     // A port that closed under the command was told of by its own event.
-    if (!SerialPort->PortOpen() || !silence_.CommandEnded(heardMark))
+    if (!SerialPort->PortOpen() || !silence_.CommandEnded(finalResult))
         return;
     Disconnect();
     PortLost();
@@ -138,11 +138,11 @@ void EarlierTelvara::SerialPort_OnComm() {
     } catch (const SerialPortError&) {
         return;  // the port closed under the event; nothing to read
     }
-    if (!input.empty()) {
+    if (!input.empty())
         ++arrivals_;
-        silence_.Heard();
-    }
-    if (!dropping_)
+    if (dropping_)
+        earlier_.Take(input);
+    else
         router_.Route(input);
 }
 

@@ -59,12 +59,28 @@ bool MakePrivateFolder(const std::string& folder, std::string& error) {
         error = Failure(folder, ENOTDIR);
         return false;
     }
-    if ((status.st_mode & 0777) != kPrivateFolder && status.st_uid == ::geteuid() &&
-        ::chmod(folder.c_str(), kPrivateFolder) != 0) {
+    return true;
+}
+
+bool IsPrivatePlace(const std::string& path, std::string& error) {
+    const std::string folder = ParentOf(path);
+    struct stat place {};
+    if (::stat(folder.c_str(), &place) != 0) {
         error = Failure(folder, errno);
         return false;
     }
-    return true;
+    if ((place.st_mode & 0022) == 0)
+        return true;
+    struct stat file {};
+    if (::lstat(path.c_str(), &file) == 0 && S_ISREG(file.st_mode) &&
+        file.st_uid == ::geteuid() && (file.st_mode & 0077) == 0)
+        return true;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(place.st_mode & 07777));
+    error = path + ": the folder " + folder + " may be written by others (mode " + mode +
+            "), so only a file of yours that is already there and private (0600) is used in it; "
+            "choose a folder of your own";
+    return false;
 }
 
 int OpenPrivateFile(const std::string& path, int flags, std::string& error) {

@@ -2,24 +2,31 @@
 # Builds what it runs and opens Telvara Demo Application against a simulated modem on COM1
 # that holds a few messages, one with emoji and one in parts. Once the client has listed them,
 # a second simulated phone on the same network (COM2) sends it a message now and then, so new
-# ones arrive while you watch.
+# ones arrive while you watch. The second phone is a gateway: telvara serve holds it and
+# telvara http serves its page and API at http://127.0.0.1:8725/ (TELVARA_PAGE_PORT).
 # Everything started here stops when the client exits.
 #
-#   bash scripts/demo.sh                     the SMS client, on your display
+#   bash scripts/demo.sh                     the SMS client, on your display, and the gateway
 #   QT_QPA_PLATFORM=vnc bash scripts/demo.sh the SMS client, for a VNC viewer on port 5900
 #   DISPLAY=:99 bash scripts/demo.sh         on a virtual screen (Xvfb :99), for screenshots
-#   bash scripts/demo.sh --screenshots DIR   instead, pictures of its three windows into DIR
+#   bash scripts/demo.sh --gateway           the gateway's page alone, no display needed: the
+#                                            first phone sends to it now and then (Ctrl-C ends)
+#   bash scripts/demo.sh --screenshots DIR   instead, pictures of the client's three windows
+#                                            and of the gateway's page into DIR
 #
 # Without a display it builds all the same, then says how to see the window.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 shots=""
+gateway_only=""
 if [ "${1:-}" = "--screenshots" ]; then
     shots="${2:?--screenshots needs a folder}"
     shots="$(mkdir -p "$shots" && cd "$shots" && pwd)"
+elif [ "${1:-}" = "--gateway" ]; then
+    gateway_only=1
 elif [ $# -gt 0 ]; then
-    echo "usage: $0 [--screenshots DIR]" >&2
+    echo "usage: $0 [--gateway | --screenshots DIR]" >&2
     exit 2
 fi
 
@@ -38,7 +45,7 @@ if [ -n "$shots" ]; then
     fi
 fi
 
-if [ -z "$shots" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
+if [ -z "$shots$gateway_only" ] && [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
     cat >&2 <<'HOW'
 demo.sh: built; but there is no display to open the window on (DISPLAY is not set).
 To see it without a desktop session, either show it to a VNC viewer (TigerVNC, Remmina, ...)
@@ -48,6 +55,8 @@ or open it on a virtual screen and look at it through a screenshot (ImageMagick'
     Xvfb :99 -screen 0 1280x800x24 &
     DISPLAY=:99 bash scripts/demo.sh &
     DISPLAY=:99 import -window root demo.png
+Or see only the gateway's page, in a browser on this machine or through ssh -L 8725:localhost:8725:
+    bash scripts/demo.sh --gateway
 HOW
     exit 1
 fi
@@ -56,7 +65,9 @@ own=5551230001
 other=5551230002
 work="$(mktemp -d -t telvara-demo.XXXXXX)"
 pids=()
+nap=""
 stop_all() {
+    [ -n "$nap" ] && kill "$nap" 2>/dev/null
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
     for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     rm -rf "$work"
@@ -131,10 +142,59 @@ if [ ! -e "$work/com1" ] || [ ! -e "$work/com2" ]; then
     exit 1
 fi
 export TELVARA_COM1="$work/com1" TELVARA_COM2="$work/com2"
+# The gateway's store; a send from COM2 goes through the serve that holds it.
+export TELVARA_STORE="$work/gateway.sqlite"
+page_port="${TELVARA_PAGE_PORT:-8725}"
+
+# serve on the second phone and telvara http on its store, with a key for the page.
+start_gateway() {
+    key=$("$bin/telvara" http-key add demo | tail -n 1)
+    "$bin/telvara" --port COM2 serve >"$work/serve.log" 2>&1 &
+    pids+=($!)
+    "$bin/telvara" http --listen "127.0.0.1:$page_port" >"$work/http.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$page_port") 2>/dev/null && return 0
+        sleep 0.1
+    done
+    echo "demo.sh: telvara http did not start:" >&2
+    cat "$work/http.log" >&2
+    exit 1
+}
+say_page() {
+    echo "The gateway's page: http://127.0.0.1:$page_port/ with the key $key"
+}
 
 if [ -n "$shots" ]; then
     QT_QPA_PLATFORM=offscreen "$bin/telvara-demo" --screenshots "$shots"
+    # The page, once the first phone has sent the gateway a few messages and the gateway has
+    # sent one back.
+    start_gateway
+    for text in "Привет 👋 你好! On my way 🚆" "Dinner at eight, don't be late" \
+        "Grüße aus Köln" "Running late, sorry" \
+        "The train from Oslo leaves at 9:40 and reaches Bergen at 16:30, so I will be at the hotel around five. If the meeting moves to Thursday, tell me before noon and I change the ticket; otherwise see you all at dinner. Bring the printed plans, the projector in the room does not work."; do
+        "$bin/telvara" --port COM1 send "$other" "$text" >/dev/null
+    done
+    "$bin/telvara" --port COM2 send --queue "$own" "See you at the station" >/dev/null
+    /usr/bin/python3 tests/page/page_screenshots.py "http://127.0.0.1:$page_port" "$key" \
+        "$shots" 5
     exit
+fi
+
+start_gateway
+if [ -n "$gateway_only" ]; then
+    # The first phone, without the client, sends the gateway a message now and then.
+    say_page
+    echo "The first phone ($own, on COM1) sends it a message about every 20 seconds; Ctrl-C ends."
+    texts=("Привет 👋 你好! On my way 🚆" "Dinner at eight, don't be late" "Grüße aus Köln"
+           "Are you there? 👀" "Happy birthday! 🎂🎉")
+    n=0
+    while :; do
+        "$bin/telvara" --port COM1 send "$other" "${texts[n % ${#texts[@]}]}" >/dev/null 2>&1 || true
+        n=$((n + 1))
+        sleep 20 & nap=$!
+        wait "$nap"
+    done
 fi
 
 # The other phone: its first message a few seconds after the client has listed the stored
@@ -166,4 +226,5 @@ pids+=($!)
 echo "Telvara Demo Application: press Connect with COM1 selected."
 echo "Once the list has filled, a second phone ($other, on COM2) sends a message about"
 echo "every 20 seconds."
+say_page
 "$bin/telvara-demo"

@@ -28,9 +28,10 @@ PendingParts::Key PendingParts::KeyOf(const StoredDeliver& stored) {
             concatenation->count, 0};
 }
 
-bool PendingParts::Add(const StoredDeliver& stored, bool unread, Clock::time_point now) {
-    if (HandedAlready(stored.message))
-        return false;
+PendingParts::Added PendingParts::Add(const StoredDeliver& stored, bool unread,
+                                      Clock::time_point now) {
+    if (const auto handed = HandedAlready(stored))
+        return *handed;
     if (const auto earlier = keyOfIndex_.find(stored.index); earlier != keyOfIndex_.end()) {
         auto& parts = groups_[earlier->second].parts;
         std::erase_if(parts, [&](const Held& h) { return h.stored.index == stored.index; });
@@ -44,7 +45,13 @@ bool PendingParts::Add(const StoredDeliver& stored, bool unread, Clock::time_poi
     groups_[key].parts.push_back({stored, unread, now});
     keyOfIndex_[stored.index] = key;
     touched_.insert(key);
-    return true;
+    return Added::Held;
+}
+
+void PendingParts::Release(const std::vector<int>& indexes) {
+    std::erase_if(handed_, [&](const StoredDeliver& h) {
+        return std::find(indexes.begin(), indexes.end(), h.index) != indexes.end();
+    });
 }
 
 std::vector<ReceivedMessage> PendingParts::Take(Clock::time_point now) {
@@ -141,7 +148,7 @@ std::vector<ReceivedMessage> PendingParts::Hand(std::vector<Joined> chosen) {
                                         [&](const Held& h) { return isPart(h) && h.unread; });
         for (const auto& h : parts)
             if (isPart(h)) {
-                handed_.push_back(h.stored.message);
+                handed_.push_back(h.stored);
                 keyOfIndex_.erase(h.stored.index);
             }
         std::erase_if(parts, isPart);
@@ -156,8 +163,17 @@ std::vector<ReceivedMessage> PendingParts::Hand(std::vector<Joined> chosen) {
     return shown;
 }
 
-bool PendingParts::HandedAlready(const DeliverMessage& message) const {
-    return std::find(handed_.begin(), handed_.end(), message) != handed_.end();
+std::optional<PendingParts::Added> PendingParts::HandedAlready(const StoredDeliver& stored) const {
+    const bool part = stored.message.userData.concatenation.has_value();
+    for (const auto& h : handed_) {
+        if (h.message != stored.message)
+            continue;
+        if (h.index == stored.index)
+            return Added::Seen;
+        if (part)
+            return Added::Repeat;
+    }
+    return std::nullopt;
 }
 
 }  // namespace sms

@@ -28,10 +28,19 @@ public:
 
     explicit PendingParts(Clock::duration wait = kPartsWait) : wait_(wait) {}
 
+    enum class Added {
+        Held,    // held until it is handed on
+        Seen,    // the entry handed on already, read again (the same index, the same message)
+        Repeat,  // a part handed on already that the network delivered again at another index
+    };
     // A message or a part read from storage. A part held under the same index gives way to it
-    // (a modem may announce an index twice). False, and nothing held, when it is a message or a
-    // part handed on already.
-    bool Add(const StoredDeliver& stored, bool unread, Clock::time_point now);
+    // (a modem may announce an index twice). Two messages alike at two indexes are two
+    // messages (a panel that sends one alarm twice in a second); only a part of a long message
+    // (its reference and number) can come twice from the network.
+    Added Add(const StoredDeliver& stored, bool unread, Clock::time_point now);
+    // The messages handed on from these indexes are taken again when read again: what was
+    // done with them did not hold (they could not be kept).
+    void Release(const std::vector<int>& indexes);
     // The messages to hand on now, oldest first by their time stamps (one without a readable
     // stamp first), then by index; they are no longer held.
     std::vector<ReceivedMessage> Take(Clock::time_point now);
@@ -68,14 +77,14 @@ private:
                        std::vector<Joined>& taken);
     void SetDue(const Key& key, std::optional<Clock::time_point> due);
     std::vector<ReceivedMessage> Hand(std::vector<Joined> chosen);
-    bool HandedAlready(const DeliverMessage& message) const;
+    std::optional<Added> HandedAlready(const StoredDeliver& stored) const;
 
     Clock::duration wait_;
     std::map<Key, Group> groups_;
     std::map<int, Key> keyOfIndex_;              // where each held index is
     std::set<Key> touched_;                      // groups with a part new since the last Take
     std::multimap<Clock::time_point, Key> due_;  // groups with a message that lacks parts
-    std::vector<DeliverMessage> handed_;    // the latest ones handed on, to know a repeat
+    std::vector<StoredDeliver> handed_;     // the latest ones handed on, to know a repeat
 };
 
 }  // namespace sms

@@ -90,7 +90,9 @@ Result<TextSize> MeasureText(std::string_view text) {
     return Success(size);
 }
 
-int NewConcatenationReference() {
+int NextConcatenationReference(std::optional<int> last) {
+    if (last)
+        return (*last + 1) % 256;
     std::random_device device;
     return std::uniform_int_distribution<int>(0, 255)(device);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -45,8 +46,9 @@ struct TextSize {
 // Refused: text that is not UTF-8. A text beyond 255 parts is measured all the same.
 Result<TextSize> MeasureText(std::string_view text);
 
-// A reference for a new concatenated message: each message needs its own, and nothing is
-// counted from run to run, so it is drawn at random (0 to 255).
-int NewConcatenationReference();
+// The concatenation reference of a sender's next long message, as phones count them: one more
+// than its last (0 after 255), so that two long messages to one recipient share one only after
+// 256 more. A sender that has counted none yet (`last` empty) starts at random.
+int NextConcatenationReference(std::optional<int> last);
 
 }  // namespace sms

@@ -4,11 +4,15 @@
 //   telvara-demo --screenshots DIR     pictures of its windows, connected on COM1
 #include <QApplication>
 
+#include "program_version.h"
+
 #include "main_form.h"
 #include "screenshots.h"
 #include "warnings.h"
 
 int main(int argc, char** argv) {
+    if (PrintedVersion(argc, argv, "telvara-demo"))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(kApplicationTitle);
     // Matches the menu entry, so a Wayland desktop finds its icon.

@@ -14,6 +14,8 @@
 #include "sms/submit.h"
 #include "sms/text_parts.h"
 #include "qt_event_pump.h"
+#include "reference_setting.h"
+#include "send_plan.h"
 #include "submission_checks.h"
 
 namespace {
@@ -140,10 +142,9 @@ void MainForm::SendAutoReply(const std::string& number, const QString& text) {
         MM->SendMessage(number, *cp437.bytes);
         return;
     }
-    const auto parts = sms::EncodeSubmitText(number, reply.toStdString(),
-                                             {sms::NewConcatenationReference()});
-    if (parts)
-        SendSubmitPdus(*MM, parts->pdus);
+    const auto plan = PlanSend(number, reply.toStdString(), TakeConcatenationReference);
+    if (plan)
+        SendSubmitPdus(*MM, plan->parts.pdus);
 }
 
 QTreeWidgetItem* MainForm::SelectedRow() const {

@@ -1,5 +1,6 @@
 #include "outgoing_message.h"
 
+#include "reference_setting.h"
 #include "send_plan.h"
 #include "sms/hex_text.h"
 #include "sms/text_parts.h"
@@ -27,7 +28,7 @@ QString HexRefusal(SendChoice choice, const std::string& digits) {
 OutgoingMessage PrepareText(const std::string& number, const QString& typedText) {
     if (!FitsTextChoice(typedText))
         return Refused(QStringLiteral("The message is longer than %1 parts.").arg(kMostTextParts));
-    auto plan = PlanSend(number, typedText.toStdString(), sms::NewConcatenationReference());
+    auto plan = PlanSend(number, typedText.toStdString(), TakeConcatenationReference);
     if (!plan)
         return Refused(QStringLiteral("The message cannot be sent: %1.")
                            .arg(QString::fromStdString(plan.error)));

@@ -111,7 +111,8 @@ void MainForm::ShowNewPart(const sms::StoredDeliver& part, bool unread) {
     if (ShowLatePart(part, unread))
         return;
     std::erase_if(waitingCopies_, [&](const ShownPart& p) { return p.stored.index == part.index; });
-    if (waitingParts_.Add(part, unread, EventPump::Clock::now()))
+    if (waitingParts_.Add(part, unread, EventPump::Clock::now()) ==
+        sms::PendingParts::Added::Held)
         waitingCopies_.push_back({part, unread});
     HandOnWaitingParts();
 }

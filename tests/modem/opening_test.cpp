@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
+#include <string>
+#include <vector>
 
+#include "earlier_answer.h"
 #include "scripted_modem.h"
 #include "telvara.h"
 
@@ -22,7 +26,10 @@ std::string ListingLeftUnread(int from, int to) {
 
 class Opening : public ::testing::Test {
 protected:
-    Opening() {
+    Opening() { Fresh(); }
+    // A driver on a port of its own, not yet connected.
+    void Fresh() {
+        driver.reset();
         auto owned = std::make_unique<ScriptedSerialPort>();
         port = owned.get();
         pump = std::make_unique<ScriptedPump>(*port);
@@ -61,13 +68,19 @@ TEST_F(Opening, WhatTheModemIsStillSendingIsDroppedBeforeAt) {
     EXPECT_EQ(port->written, kOpening + "ATE0\rAT+CGMI\r");
 }
 
-// A tick or click nested in Connect's waits finds the driver busy and writes nothing.
+// A tick or click nested in Connect's waits finds the driver busy and writes nothing: the
+// rest of a listing comes in pieces with the answer to "AT", and its end is waited for.
 TEST_F(Opening, NothingElseGoesOutMeanwhile) {
-    port->Arrive(ListingLeftUnread(250, 255));
-    port->AnswerOpening();
+    const std::string rest = ListingLeftUnread(250, 255);
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < rest.size(); at += 100) pieces.push_back(rest.substr(at, 100));
+    pieces.push_back("\r\nOK\r\n");
+    port->Answer(kOpening, pieces);
     int tried = 0;
     int refused = 0;
     pump->betweenEvents = [&] {
+        if (port->written == kOpening)
+            port->AnswerOpening();  // the second "AT" gets its answer alone
         std::string manufacturer;
         ++tried;
         refused += driver->Busy() && !driver->GetManufacturerID(manufacturer);
@@ -76,7 +89,8 @@ TEST_F(Opening, NothingElseGoesOutMeanwhile) {
     pump->betweenEvents = nullptr;
     EXPECT_GT(tried, 1);
     EXPECT_EQ(refused, tried);
-    EXPECT_EQ(port->written, kOpening);
+    EXPECT_EQ(port->written, kOpening + kOpening);
+    EXPECT_TRUE(driver->LastOpening().listing);
     ExpectOwnAnswers();
 }
 
@@ -98,12 +112,53 @@ TEST_F(Opening, AtAnsweredWithLeftoversIsAskedAgain) {
     ASSERT_TRUE(driver->Connect(1));
     pump->betweenEvents = nullptr;
     EXPECT_EQ(port->written, kOpening + kOpening);
+    EXPECT_TRUE(driver->LastOpening().answered);
+    EXPECT_TRUE(driver->LastOpening().listing);
     ExpectOwnAnswers();
 }
 
-TEST_F(Opening, ASilentModemStillGetsItsCommandsAfterwards) {
+// A send killed at its prompt left the modem taking lines as the message's text: in text mode
+// "AT" is answered by the prompt again, in PDU mode by nothing. Escape ends that text unsent
+// before "AT" is asked again.
+TEST_F(Opening, ATextEntryLeftOpenIsEndedUnsent) {
+    for (const std::vector<std::string>& answer : {std::vector<std::string>{"\r\n> "},
+                                                  std::vector<std::string>{}}) {
+        Fresh();
+        port->Answer(kOpening, answer);
+        pump->betweenEvents = [&] {
+            if (port->written == kOpening + "\x1b")
+                port->AnswerOpening();
+        };
+        ASSERT_TRUE(driver->Connect(1));
+        pump->betweenEvents = nullptr;
+        EXPECT_EQ(port->written, kOpening + "\x1b" + kOpening);
+        EXPECT_TRUE(driver->LastOpening().answered);
+        ExpectOwnAnswers();
+    }
+}
+
+// On a clean line the opening costs one "AT": it goes out before any wait for quiet.
+TEST_F(Opening, AtGoesOutBeforeAnyWait) {
+    port->AnswerOpening();
+    std::string writtenAtFirstWait = "(no wait)";
+    pump->betweenEvents = [&] {
+        if (writtenAtFirstWait == "(no wait)")
+            writtenAtFirstWait = port->written;
+    };
     ASSERT_TRUE(driver->Connect(1));
+    pump->betweenEvents = nullptr;
+    EXPECT_EQ(writtenAtFirstWait, kOpening);
     EXPECT_EQ(port->written, kOpening);
+    EXPECT_TRUE(driver->LastOpening().answered);
+    EXPECT_EQ(driver->LastOpening().waited, milliseconds(0));
+    ExpectOwnAnswers();
+}
+
+// Silence may be a send's PDU entry left open: Escape, then "AT" once more.
+TEST_F(Opening, ASilentModemIsToldAndStillGetsItsCommandsAfterwards) {
+    ASSERT_TRUE(driver->Connect(1));
+    EXPECT_EQ(port->written, kOpening + "\x1b" + kOpening);
+    EXPECT_FALSE(driver->LastOpening().answered);
     EXPECT_FALSE(driver->Busy());
     ExpectOwnAnswers();
 }
@@ -143,11 +198,128 @@ TEST(OpeningOnAModemThatNeverStops, AtGoesOutAndConnectEndsInTime) {
     const auto start = EventPump::Clock::now();
     EXPECT_TRUE(driver.Connect(1));
     const auto took = EventPump::Clock::now() - start;
-    EXPECT_EQ(port->written.substr(0, kOpening.size()), kOpening);
-    EXPECT_GE(took, deadlines.settle);
-    // The settling, then at most the one deadline of the tries of "AT", and a margin.
-    EXPECT_LT(took, deadlines.settle + deadlines.command + milliseconds(300));
+    EXPECT_EQ(port->written, kOpening + "\x1b" + kOpening);
+    // Its lines answer nothing: no final result came for "AT".
+    EXPECT_FALSE(driver.LastOpening().answered);
+    // The one deadline of "AT", the Escape's settling and short try, and a margin.
+    EXPECT_LT(took, deadlines.command + deadlines.settle + milliseconds(800));
     EXPECT_FALSE(driver.Busy());
 }
 
+// What the opening sees of an earlier answer tells whether it has ended.
+TEST(EarlierAnswerEnd, IsItsFinalResultAndNothingAfter) {
+    const struct {
+        std::vector<std::string> pieces;
+        bool ended;
+        int listed;
+    } cases[] = {
+        {{"Message 7\r\n\r\nOK\r\n"}, true, 0},
+        {{"\r\nO", "K\r", "\n"}, true, 0},
+        {{"\r\n+CMS ERROR: 321\r\n"}, true, 0},
+        {{"\r\nERROR\r\n\r\n"}, true, 0},
+        {{"+CMGL: 3,\"REC READ\",\"+1555\",,\"07/04/30,14:05:09-20\"\r\n"}, false, 1},
+        // a listed text that reads "OK" is a text
+        {{"+CMGL: 3,\"REC READ\",\"+1555\",,\"07/04/30,14:05:09-20\"\r\nOK\r\n"}, false, 1},
+        {{"+CMGL: 1,1,,23\r\n0791\r\n+CMGL: 2,1,,23\r\n0791\r\n\r\nOK\r\n"}, true, 2},
+        {{"OK\r\n", "+CMGL: 4,1,,23\r\n"}, false, 1},
+        {{"OK\r\n+CM"}, false, 0},
+        {{"ll\",,\"07/04/30\"\r\nMessage 199\r\n"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        EarlierAnswer earlier;
+        earlier.Restart(false);
+        for (const auto& piece : c.pieces) earlier.Take(piece);
+        EXPECT_EQ(earlier.Ended(), c.ended) << c.pieces.front();
+        EXPECT_EQ(earlier.ListedEntries(), c.listed) << c.pieces.front();
+    }
+    EarlierAnswer afterFinal;
+    afterFinal.Restart(true);
+    EXPECT_TRUE(afterFinal.Ended());
+    afterFinal.Take("\r\n");
+    EXPECT_TRUE(afterFinal.Ended());
+    // what the modem says of its own ends nothing and begins nothing
+    afterFinal.Take("+CIEV: 2,3\r\n+CMTI: \"SM\",3\r\n");
+    EXPECT_TRUE(afterFinal.Ended());
+    afterFinal.Take("+CMGL: 4,1,,23\r\n");
+    EXPECT_FALSE(afterFinal.Ended());
+}
+
 }  // namespace
+
+namespace {
+
+// The port of a modem still sending a long listing: its entries come one by one, and what
+// the driver writes meanwhile is answered only once the listing has ended.
+class ListingPort : public ScriptedSerialPort {
+public:
+    using ScriptedSerialPort::Deliver;
+};
+
+// Pumps on the real clock: an entry every `gap` until `length` has passed, then the listing's
+// OK, and after that the answers to what was written.
+class ListingPump : public EventPump {
+public:
+    ListingPump(ListingPort& port, milliseconds length, milliseconds gap)
+        : port_(port), end_(Clock::now() + length), gap_(gap) {}
+    void DoEvents() override { Turn(); }
+    bool PumpUntil(const std::function<bool()>& done, Clock::time_point deadline) override {
+        while (!done() && Clock::now() < deadline) {
+            Turn();
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        return done();
+    }
+
+private:
+    void Turn() {
+        const auto now = Clock::now();
+        if (now < end_) {
+            if (now < next_)
+                return;
+            next_ = now + gap_;
+            port_.Deliver("+CMGL: " + std::to_string(++entries_) +
+                          ",\"REC READ\",\"+15551230001\",,\"07/04/30,14:05:09-20\"\r\nMessage\r\n");
+            return;
+        }
+        if (!ended_)
+            port_.Deliver("\r\nOK\r\n");
+        ended_ = true;
+        while (port_.DeliverNext()) {
+        }
+    }
+
+    ListingPort& port_;
+    Clock::time_point end_;
+    Clock::time_point next_;
+    milliseconds gap_;
+    int entries_ = 0;
+    bool ended_ = false;
+};
+
+}  // namespace
+
+// However long a listing in flight runs, the opening waits for its end, far past `settle` and
+// the tries of "AT", and the first command gets its own answer.
+TEST(OpeningBehindALongListing, WaitsForItsEnd) {
+    auto owned = std::make_unique<ListingPort>();
+    ListingPort* port = owned.get();
+    const milliseconds length(1200);
+    ListingPump pump(*port, length, milliseconds(20));
+    Telvara driver(std::move(owned), pump);
+    TelvaraDeadlines deadlines;
+    deadlines.command = milliseconds(300);
+    deadlines.quiet = milliseconds(40);
+    deadlines.settle = milliseconds(100);
+    driver.SetDeadlines(deadlines);
+    port->AnswerOpening();
+    port->Answer("AT+CGMI\r", {"\r\nTelvara Wireless\r\n\r\nOK\r\n"});
+    const auto start = EventPump::Clock::now();
+    ASSERT_TRUE(driver.Connect(1));
+    EXPECT_GE(EventPump::Clock::now() - start, length);
+    EXPECT_TRUE(driver.LastOpening().answered);
+    EXPECT_TRUE(driver.LastOpening().listing);
+    EXPECT_GE(driver.LastOpening().waited, length - milliseconds(200));
+    std::string manufacturer;
+    EXPECT_TRUE(driver.GetManufacturerID(manufacturer));
+    EXPECT_EQ(manufacturer, "Telvara Wireless");
+}

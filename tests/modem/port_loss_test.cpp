@@ -38,10 +38,12 @@ TEST_F(PortLoss, PortLostDuringACommandEndsIt) {
     EXPECT_FALSE(driver->Busy());
 }
 
-// Silent commands, then what happens: each row a run of commands answered (true) or not.
+// Unanswered commands, then what happens: each row a run of commands answered with a final
+// result, left without a word, or left with unsolicited lines alone.
+enum class Answered { Ok, Silent, Chatter };
 struct SilenceCase {
     const char* name;
-    std::vector<bool> answered;
+    std::vector<Answered> answered;
     int limit;
     bool gone;
 };
@@ -52,9 +54,11 @@ TEST_P(Silence, CountsCommandsInARowWithoutAWord) {
     int lost = 0;
     driver->OnPortLost([&] { ++lost; }, GetParam().limit);
     std::string model;
-    for (const bool answered : GetParam().answered) {
-        if (answered)
+    for (const Answered answered : GetParam().answered) {
+        if (answered == Answered::Ok)
             Answer("AT+CGMM", {"TW-100\r\n", "OK\r\n"});
+        else if (answered == Answered::Chatter)
+            Answer("AT+CGMM", {"+CMTI: \"SM\",1\r\n", "RING\r\n", "+CREG: 1\r\n"});
         else
             Answer("AT+CGMM", {});
         driver->GetModelID(model);
@@ -65,10 +69,20 @@ TEST_P(Silence, CountsCommandsInARowWithoutAWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, Silence,
-    ::testing::Values(SilenceCase{"ThreeSilent", {false, false, false}, 3, true},
-                      SilenceCase{"TwoSilent", {false, false}, 3, false},
-                      SilenceCase{"AnAnswerBetween", {false, false, true, false, false}, 3, false},
-                      SilenceCase{"NotCounted", {false, false, false, false}, 0, false}),
+    ::testing::Values(
+        SilenceCase{"ThreeSilent", {Answered::Silent, Answered::Silent, Answered::Silent}, 3, true},
+        SilenceCase{"TwoSilent", {Answered::Silent, Answered::Silent}, 3, false},
+        SilenceCase{"AnAnswerBetween",
+                    {Answered::Silent, Answered::Silent, Answered::Ok, Answered::Silent,
+                     Answered::Silent},
+                    3, false},
+        SilenceCase{"NotCounted",
+                    {Answered::Silent, Answered::Silent, Answered::Silent, Answered::Silent}, 0,
+                    false},
+        SilenceCase{"ThreeTalkingWithoutEnd",
+                    {Answered::Chatter, Answered::Chatter, Answered::Chatter}, 3, true},
+        SilenceCase{"TalkingAndSilentMixed",
+                    {Answered::Chatter, Answered::Silent, Answered::Chatter}, 3, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A refusal is a word: the modem is there.

@@ -55,20 +55,47 @@ TEST_F(PrivateFile, FoldersAndFileAreTheOwnersAlone) {
     EXPECT_EQ(ModeOf(folder + "/dev.jsonl"), 0600u);
 }
 
-TEST_F(PrivateFile, WiderRightsMadeBeforeAreNarrowed) {
-    const std::string folder = root_ + "/sent";
-    fs::create_directory(folder);
-    ::chmod(folder.c_str(), 0755);
-    std::ofstream(folder + "/dev.jsonl") << "line\n";
-    ::chmod((folder + "/dev.jsonl").c_str(), 0644);
+TEST_F(PrivateFile, AFolderFoundKeepsItsModeAndTheFileIsNarrowed) {
+    for (const mode_t mode : {0755u, 01777u}) {
+        const std::string folder = root_ + "/found" + std::to_string(mode);
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), mode);
+        std::ofstream(folder + "/dev.jsonl") << "line\n";
+        ::chmod((folder + "/dev.jsonl").c_str(), 0644);
+        std::string error;
+        ASSERT_TRUE(MakePrivateFolder(folder, error)) << error;
+        ASSERT_TRUE(MakePrivateFolder(folder + "/new", error)) << error;
+        const int fd = OpenPrivateFile(folder + "/dev.jsonl", O_RDONLY, error);
+        ASSERT_GE(fd, 0) << error;
+        ::close(fd);
+        struct stat status {};
+        ::stat(folder.c_str(), &status);
+        EXPECT_EQ(status.st_mode & 07777, mode) << "a folder that exists is not chmodded";
+        EXPECT_EQ(ModeOf(folder + "/new"), 0700u) << "one made here is private";
+        EXPECT_EQ(ModeOf(folder + "/dev.jsonl"), 0600u);
+        EXPECT_EQ(Contents(folder + "/dev.jsonl"), "line\n");
+    }
+}
+
+TEST_F(PrivateFile, AFolderOthersMayWriteHoldsOnlyAPrivateFileOfOursAlreadyThere) {
+    const std::string shared = root_ + "/shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
     std::string error;
-    ASSERT_TRUE(MakePrivateFolder(folder, error)) << error;
-    const int fd = OpenPrivateFile(folder + "/dev.jsonl", O_RDONLY, error);
-    ASSERT_GE(fd, 0) << error;
-    ::close(fd);
-    EXPECT_EQ(ModeOf(folder), 0700u);
-    EXPECT_EQ(ModeOf(folder + "/dev.jsonl"), 0600u);
-    EXPECT_EQ(Contents(folder + "/dev.jsonl"), "line\n");
+    EXPECT_FALSE(IsPrivatePlace(shared + "/new.sqlite", error));
+    EXPECT_NE(error.find("the folder " + shared + " may be written by others (mode 1777)"),
+              std::string::npos)
+        << error;
+    std::ofstream(shared + "/open.sqlite") << "";
+    ::chmod((shared + "/open.sqlite").c_str(), 0644);
+    EXPECT_FALSE(IsPrivatePlace(shared + "/open.sqlite", error));
+    PlantLink(shared + "/link.sqlite");
+    EXPECT_FALSE(IsPrivatePlace(shared + "/link.sqlite", error));
+    std::ofstream(shared + "/mine.sqlite") << "";
+    ::chmod((shared + "/mine.sqlite").c_str(), 0600);
+    EXPECT_TRUE(IsPrivatePlace(shared + "/mine.sqlite", error)) << error;
+    ::chmod(shared.c_str(), 0755);
+    EXPECT_TRUE(IsPrivatePlace(shared + "/new.sqlite", error)) << error;
 }
 
 TEST_F(PrivateFile, ALinkAtItsNameIsRefusedAndItsTargetUntouched) {

@@ -34,9 +34,14 @@ protected:
         form = std::make_unique<CreateMessageForm>(*modem);
         form->show();
     }
-    // Adds text at the cursor's place, as typing or a paste does.
-    void Insert(const QString& text) {
+    // Adds text at the cursor's place, as typing or a paste does: at the end, or at `at`.
+    void Insert(const QString& text, int at = -1) {
         form->uxSMS->moveCursor(QTextCursor::End);
+        if (at >= 0) {
+            QTextCursor cursor = form->uxSMS->textCursor();
+            cursor.setPosition(at);
+            form->uxSMS->setTextCursor(cursor);
+        }
         form->uxSMS->insertPlainText(text);
     }
 
@@ -133,6 +138,7 @@ struct Overflow {
     QString added;   // typed or pasted at its end
     QString kept;    // what the box then holds
     int notFit;      // the characters the warning names
+    int at = -1;     // where it was added; -1: at the end
 };
 
 class CreateTextOverflowTest : public CreateTextTest,
@@ -142,7 +148,7 @@ TEST_P(CreateTextOverflowTest, KeepsWhatFitsAndSaysHowMuchDidNot) {
     const Overflow& c = GetParam();
     form->uxSMS->setPlainText(c.before);
     ASSERT_TRUE(boxes.boxes.empty());
-    Insert(c.added);
+    Insert(c.added, c.at);
     EXPECT_EQ(form->uxSMS->Text(), c.kept);
     ASSERT_TRUE(WaitUntil([&] { return !boxes.boxes.empty(); }, std::chrono::seconds(2)));
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -164,7 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
         Overflow{"PasteThatCannotFitAtAll", Repeated("x", 1500), QString::fromUtf8("Привет"),
                  Repeated("x", 1500), 6},
         Overflow{"EmojiNeverHalved", Repeated("Ж", 669), QString::fromUtf8("👋"),
-                 Repeated("Ж", 669), 1}),
+                 Repeated("Ж", 669), 1},
+        // In the middle: the text after the cursor stays whole and counts.
+        Overflow{"PasteInTheMiddle", "start " + Repeated("x", 1500) + " end", Repeated("y", 40),
+                 "start " + Repeated("y", 20) + Repeated("x", 1500) + " end", 20, 6},
+        Overflow{"PasteInTheMiddleTurnsItToUcs2", "a" + Repeated("x", 600) + "z",
+                 Repeated("Ж", 80), "a" + Repeated("Ж", 68) + Repeated("x", 600) + "z", 12, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreateTextTest, CountFollowsTheTextAndShowsForTextOnly) {
@@ -180,6 +191,25 @@ TEST_F(CreateTextTest, CountFollowsTheTextAndShowsForTextOnly) {
     EXPECT_EQ(form->uxCountLabel->geometry(), QRect(8, 236, 304, 17));
     EXPECT_FALSE(form->uxCountLabel->geometry().intersects(form->uxSMS->geometry()));
     EXPECT_FALSE(form->uxCountLabel->geometry().intersects(form->uxSendButton->geometry()));
+}
+
+// A long text whose second part the network refuses: the message failed as a whole, though the
+// first part went, and a later one might have.
+TEST_F(CreateTextTest, APartRefusedInTheMiddleFailsTheWholeSend) {
+    int pdus = 0;
+    port->onWritten = [&](const std::string& line) {
+        if (line.starts_with("AT"))
+            return;
+        ++pdus;
+        port->sentReport = pdus == 2 ? "\r\n+CMS ERROR: 500\r\n" : "\r\n+CMGS: 7\r\n\r\nOK\r\n";
+    };
+    form->uxToValue->setText("123");
+    form->uxSMS->setPlainText(Repeated("x", 400));  // three parts
+    form->uxSendButton_Click();
+    EXPECT_GE(pdus, 2);
+    EXPECT_EQ(boxes.Texts(), QStringList{"Error sending message"});
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(port->written.back(), "AT+CMGF=1") << "back in text mode";
 }
 
 TEST_F(CreateTextTest, FailedPduSendWarnsAndStaysOpen) {

@@ -31,6 +31,21 @@ TEST_F(MainFormTest, ANewMessageGetsItsRowFromThePoll) {
     EXPECT_LT(at("AT+CSCS=\"PCCP437\""), at("AT+CMGR=2"));
 }
 
+// A stranger's sender and text: controls and bidirectional overrides show as escapes, so a row
+// can neither drive anything nor turn its columns around.
+TEST_F(MainFormTest, AStrangersControlsShowAsEscapesInTheRow) {
+    const sms::Address sender{"Bank\nCall", sms::kAlphanumericType};
+    const auto pdus = sms::EncodeDeliverText(sender, {2007, 4, 30, 14, 5, 9, 0},
+                                             "Pay \x1B[2J now \u202Etxt.exe", 0);
+    ASSERT_TRUE(pdus && pdus->size() == 1u);
+    port->answers["AT+CMGL=4"] = "\r\n+CMGL: 1,0,," + std::to_string(pdus->front().length) +
+                                 "\r\n" + pdus->front().hex + "\r\n\r\nOK\r\n";
+    form->uxConnectButton_Click();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(0).at(2), "Bank\\nCall");
+    EXPECT_EQ(Row(0).at(4), "Pay \\e[2J now \\u202etxt.exe");
+}
+
 // A status report stored beside a message has its own row, in the columns' forms.
 TEST_F(MainFormTest, AStoredStatusReportHasARowOfItsOwn) {
     sms::StatusReport report;

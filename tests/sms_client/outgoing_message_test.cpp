@@ -1,7 +1,10 @@
 // What the Create window sends for each choice, and what it refuses.
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include "outgoing_message.h"
+#include "sms/submit.h"
 
 namespace {
 
@@ -99,6 +102,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PduText{"CodePage437ButNotGsm", "Está bien", 1},
                       PduText{"Emoji", "👋", 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+int ReferenceOf(const OutgoingMessage& out) {
+    const auto first = sms::DecodeSubmit(out.pdus.at(0).hex);
+    return first && first->userData.concatenation ? first->userData.concatenation->reference : -1;
+}
+
+// Each long message the next reference, counted in the settings (the test program's own
+// folder of settings) from run to run; a short one takes none; 255 is followed by 0.
+TEST(OutgoingReferences, EachLongMessageTheNextFromTheSettings) {
+    const QString text(200, QLatin1Char('a'));
+    const int first = ReferenceOf(PrepareOutgoing(SendChoice::Text, "5551230002", text));
+    ASSERT_GE(first, 0);
+    PrepareOutgoing(SendChoice::Text, "5551230002", QString::fromUtf8("👋 short"));
+    EXPECT_EQ(ReferenceOf(PrepareOutgoing(SendChoice::Text, "5551230002", text)),
+              (first + 1) % 256);
+    QSettings(QSettings::IniFormat, QSettings::UserScope, "telvara", "sms-client")
+        .setValue("sending/lastConcatenationReference", 255);
+    EXPECT_EQ(ReferenceOf(PrepareOutgoing(SendChoice::Text, "5551230002", text)), 0);
+}
 
 struct Count {
     const char* name;

@@ -26,6 +26,16 @@ public:
     const std::string& Error() const { return error_; }
     // postgresql:///postgres?host=<socket dir>&user=postgres
     std::string Uri() const;
+    // The server stopped (fast: its connections cut) and started again on the same socket,
+    // as a database restarted under its clients.
+    bool Stop() {
+        StopServer();
+        return server_ < 0;
+    }
+    bool Start() {
+        StartServer();
+        return server_ > 0;
+    }
     // A new empty database in the cluster, and its URI.
     std::string NewDatabase(const std::string& name);
 

@@ -128,6 +128,23 @@ TEST_F(Cli, AtTransaction) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Telvara Wireless\n");
     EXPECT_EQ(Telvara(*sim, {"at", "AT+NOPE"}).status, 1);
+    // without a line count: every line up to the final result
+    const CliRun all = Telvara(*sim, {"at", "AT+CSQ;+CGMI"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.out, "+CSQ: 21,99\nTelvara Wireless\n");
+    EXPECT_EQ(Telvara(*sim, {"at", "ATE0"}).out, "");
+}
+
+TEST(Version, EveryProgramSaysItsOwn) {
+    for (const char* program :
+         {"telvara", "modem-sim", "telvara-demo", "brisca-send", "brisca-receive", "sertalk"}) {
+        QProcess process;
+        process.start(QString(qgetenv("TELVARA_BIN_DIR")) + "/" + program, {"--version"});
+        ASSERT_TRUE(process.waitForFinished(10000)) << program;
+        EXPECT_EQ(process.exitCode(), 0) << program;
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(QByteArray(program) + " 1."))
+            << program;
+    }
 }
 
 TEST_F(Cli, SendsOfEachKindReachTheOtherModem) {
@@ -316,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "did not end in OK: +CME ERROR: 4 (operation not supported)"},
         ExitCase{"EmptySlot", {"read", "200"}, 1}, ExitCase{"BadIndex", {"read", "x"}, 2},
-        ExitCase{"BadNumber", {"send", "555-123", "Hi"}, 2},
+        ExitCase{"BadNumber", {"send", "555-12x", "Hi"}, 2},
+        ExitCase{"NothingToSend", {"send", "5551230002", ""}, 2},
+        ExitCase{"NothingToSendAsHex", {"send-hex7", "5551230002", ""}, 2},
         ExitCase{"OddHex", {"send-pdu", "5551230002", "ABC"}, 2},
         ExitCase{"ShortPduNumber", {"send-pdu", "555123", "AB"}, 2},
         ExitCase{"NotHex7", {"send-hex7", "5551230002", "XYZ1"}, 2},

@@ -3,8 +3,10 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <sstream>
 
 #include "cli_json.h"
+#include "cli_output.h"
 #include "sms/ucs2.h"
 #include "sms/utf8.h"
 
@@ -105,6 +107,17 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileText,
                                            "\xE2\x80\xA8 line separator",
                                            "日本語 🙂 Ελληνικά", ""));
 
+// A terminal's controls and a text turned around reach the line as escapes, exact when read.
+TEST(MessageJson, ControlsAndOverridesAreEscaped) {
+    const std::string text = "CSI \xC2\x9B" "2J, DEL \x7F, RLO \xE2\x80\xAE" "fdp.exe, LRI \xE2\x81\xA6, é";
+    const std::string line = JsonLine(MessageJson(ShownOfTextMode(1, true, "5551230001", "", text)));
+    EXPECT_NE(line.find("CSI \\u009b2J, DEL \\u007f, RLO \\u202efdp.exe, LRI \\u2066, \xC3\xA9"),
+              std::string::npos)
+        << line;
+    const QJsonObject read = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    EXPECT_EQ(read["text"].toString().toStdString(), text);
+}
+
 // A leading U+FEFF is the sender's, as plain output and the program's input keep it. (Qt's
 // JSON reader would drop it, so the line's bytes are what is checked.)
 TEST(MessageJson, ALeadingByteOrderMarkStays) {
@@ -188,6 +201,18 @@ TEST(SimpleItemsJson, ValuesNotKnownAreNull) {
     EXPECT_EQ(sim["roles"].toArray()[1].toString(), "receive");
     EXPECT_TRUE(Written(StorageJson({"SM", 30, 30}, {}))["full"].toBool());
     EXPECT_EQ(Written(StorageJson({"SR", 0, 0}, {}))["storage"].toString(), "SR");
+}
+
+// A warning that quotes a modem's line or a message shows its controls and overrides as
+// escapes: what a stranger sent cannot drive the terminal that reads telvara's errors.
+TEST(Warnings, QuoteModemLinesAndMessagesAsEscapes) {
+    std::ostringstream out, err;
+    CliOutput output{out, err};
+    output.Warning("unexpected line from the modem: \x1B]0;owned\x07 \u202Eevil\r");
+    EXPECT_EQ(err.str(), "telvara: unexpected line from the modem: \\e]0;owned\\x07 \\u202eevil\\r\n");
+    EXPECT_EQ(output.Error("cannot keep \"\x1B[2J\""), kExitModem);
+    EXPECT_TRUE(err.str().ends_with("telvara: cannot keep \"\\e[2J\"\n")) << err.str();
+    EXPECT_EQ(out.str(), "");
 }
 
 }  // namespace

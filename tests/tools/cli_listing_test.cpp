@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 
 #include "cli_watch.h"
+#include "counted_listing.h"
 #include "listing.h"
 #include "scripted_modem.h"
 #include "telvara.h"
@@ -135,6 +137,56 @@ TEST_F(PduListingOf, EveryDroppedEntryIsNamedWithItsIndexAndWhy) {
                   "an entry: its header does not read (+CMGL: x,1,,5)"}));
 }
 
+// A listing short of what AT+CPMS? says is stored (an earlier program's OK taken for its end)
+// is said and listed again; one that agrees is listed once; one that stays short, three times.
+struct CountedCase {
+    const char* name;
+    std::vector<int> entries;  // what each listing gives
+    int stored;
+    int listings;
+    bool endedShort;
+};
+
+class CountedListing : public PduListingOf, public ::testing::WithParamInterface<CountedCase> {};
+
+TEST_P(CountedListing, ListsAgainWhileShortOfTheStorage) {
+    const std::string count = std::to_string(GetParam().stored);
+    port->Answer("AT+CPMS?\r", {"\r\n+CPMS: \"SM\"," + count + ",30,\"SM\"," + count + ",30,\"SM\"," +
+                                   count + ",30\r\n\r\nOK\r\n"});
+    std::ostringstream out, err;
+    CliOutput output{out, err};
+    std::size_t listings = 0;
+    bool endedShort = false;
+    const auto entries = ListCounted(
+        *mm, output,
+        [&](std::size_t& seen) -> std::optional<std::vector<StoredPduEntry>> {
+            const auto& given = GetParam().entries;
+            std::string answer;
+            for (int i = 1; i <= given[std::min(listings, given.size() - 1)]; ++i)
+                answer += Entry(i, "00112233");
+            ++listings;
+            listing = {};
+            if (List({answer + "\r\nOK\r\n"}) != ListingEnd::Ok)
+                return std::nullopt;
+            seen = listing.entries.size();
+            return listing.entries;
+        },
+        &endedShort);
+    ASSERT_TRUE(entries);
+    EXPECT_EQ(static_cast<int>(listings), GetParam().listings);
+    EXPECT_EQ(endedShort, GetParam().endedShort);
+    EXPECT_EQ(err.str().find("listing it again") != std::string::npos, GetParam().listings > 1)
+        << err.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CountedListing,
+    ::testing::Values(CountedCase{"AgreesAtOnce", {2}, 2, 1, false},
+                      CountedCase{"ShortThenWhole", {0, 2}, 2, 2, false},
+                      CountedCase{"StaysShort", {1}, 2, 3, true},
+                      CountedCase{"MoreThanCounted", {3}, 2, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A modem that lists without end: taken up to the bound, then no more.
 TEST_F(PduListingOf, AnEndlessListingIsCutAtItsBound) {
     std::vector<std::string> endless;
@@ -150,6 +202,34 @@ TEST_F(PduListingOf, AListingOfTooManyBytesIsCut) {
     EXPECT_EQ(List(pieces, {255, 10000}), ListingEnd::Cut);
     EXPECT_EQ(listing.entries.size(), 5u);
 }
+
+// The bound of a listing takes every entry of the storage: of the storage's size when AT+CPMS?
+// says it, more than 255 too, and of 255 (the most an index of one octet names) when the modem
+// does not answer it (total 0).
+struct BoundCase {
+    const char* name;
+    int total;
+    int entries;
+};
+
+class PduListingBound : public PduListingOf, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(PduListingBound, TakesEveryEntryOfTheStorage) {
+    const ListingBound bound = BoundOfStorage(GetParam().total);
+    EXPECT_EQ(bound.bytes, 4u * 1024 * 1024);
+    std::vector<std::string> pieces;
+    for (int i = 1; i <= GetParam().entries; ++i) pieces.push_back(Entry(i, "00112233"));
+    pieces.push_back("\r\nOK\r\n");
+    EXPECT_EQ(List(pieces, bound), ListingEnd::Ok);
+    EXPECT_EQ(listing.entries.size(), static_cast<std::size_t>(GetParam().entries));
+    EXPECT_TRUE(listing.dropped.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PduListingBound,
+                         ::testing::Values(BoundCase{"NoAnswerToCpms", 0, 255},
+                                           BoundCase{"SmallStorageFull", 30, 30},
+                                           BoundCase{"StorageOf400", 400, 400}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // 300 entries in one arrival, faster than they are taken: the driver's queue holds 255 of
 // them; each header stays with its own PDU, and those dropped are counted, never half kept.

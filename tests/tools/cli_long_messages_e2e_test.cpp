@@ -10,8 +10,9 @@
 #include <set>
 #include <sstream>
 
-#include "test_folder.h"
+#include "arrived_references.h"
 #include "modem_sim_process.h"
+#include "test_folder.h"
 #include "sms/coding.h"
 
 namespace {
@@ -134,7 +135,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DryRunRefusals, AreUsageErrors) {
-    EXPECT_EQ(RunTelvara({"send", "--dry-run", "555-1234", "Hi"}).status, 2);
+    EXPECT_EQ(RunTelvara({"send", "--dry-run", "555-12x4", "Hi"}).status, 2);
+    // a number as people write it is its digits
+    const CliRun written = RunTelvara({"send", "--dry-run", "+1 (555) 123.0002", "Привет"});
+    EXPECT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, RunTelvara({"send", "--dry-run", "+15551230002", "Привет"}).out);
+    EXPECT_EQ(RunTelvara({"send", "--dry-run", "5551234", ""}).err,
+              "telvara: nothing to send: the text is empty\n(telvara --help tells the usage)\n");
     EXPECT_EQ(RunTelvara({"send", "--dry-run", "5551234", std::string(255 * 153 + 1, 'a').c_str()})
                   .status,
               2);
@@ -184,13 +191,60 @@ TEST(LongMessages, A400CharacterUnicodeTextArrivesJoinedAndEqual) {
     EXPECT_EQ(fields[2], "5551230001");
     EXPECT_EQ(fields[4], text);
 
-    // One part read alone says where it belongs; text mode is back for the other commands.
-    const CliRun part = RunTelvara(On(net.Second(), {"read", "3", "--pdu"}));
+    // A part read is its whole message, its other parts read from the storage; with --part the
+    // entry alone says where it belongs. Text mode is back for the other commands.
+    const CliRun whole = RunTelvara(On(net.Second(), {"read", "3"}));
+    EXPECT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(Lines(whole.out).size(), 1u) << whole.out;
+    EXPECT_EQ(Fields(whole.out)[0], Indexes(7));
+    EXPECT_EQ(Fields(Lines(whole.out)[0])[4], text);
+    const CliRun part = RunTelvara(On(net.Second(), {"read", "3", "--part"}));
     EXPECT_EQ(part.status, 0) << part.err;
     EXPECT_EQ(Fields(part.out)[0], "-,-,3,-,-,-,-");
     const CliRun plain = RunTelvara(On(net.Second(), {"list", "--text"}));
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(Lines(plain.out).size(), 7u);
+
+    // Deleting a part deletes the message; --part the entry alone.
+    const CliRun one = RunTelvara(On(net.Second(), {"delete", "7", "--part"}));
+    EXPECT_EQ(one.out, "deleted\t7\n") << one.err;
+    const CliRun gone = RunTelvara(On(net.Second(), {"delete", "3"}));
+    EXPECT_EQ(gone.status, 0) << gone.err;
+    EXPECT_EQ(gone.out, "deleted\t1,2,3,4,5,6\n");
+    EXPECT_EQ(RunTelvara(On(net.Second(), {"list"})).out, "");
+}
+
+// Long messages to one phone back to back: each with the next reference (a short one between
+// takes none), so the phone joins each alone and none garbled with another; a dry run shows
+// the next one and takes none. The count is kept beside the sent journal.
+TEST(LongMessages, BackToBackToOnePhoneEachArrivesWholeWithTheNextReference) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const std::vector<std::string> texts{std::string(200, 'a'), "short", std::string(200, 'b'),
+                                         UnicodeText(100)};
+    for (const auto& text : texts) {
+        const CliRun sent = RunTelvara(On(net.First(), {"send", "5551230002", Q(text)}));
+        ASSERT_EQ(sent.status, 0) << sent.err;
+    }
+    const CliRun dry =
+        RunTelvara(On(net.First(), {"send", "--dry-run", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    const CliRun again = RunTelvara(On(net.First(), {"send", "5551230002", Q(texts[0])}));
+    ASSERT_EQ(again.status, 0) << again.err;
+
+    const CliRun list = ListPdusUntil(net.Second(), 5);
+    ASSERT_EQ(Lines(list.out).size(), 5u) << list.out << list.err;
+    std::vector<std::string> arrived;
+    for (const auto& line : Lines(list.out)) arrived.push_back(Fields(line).at(4));
+    EXPECT_EQ(arrived, (std::vector<std::string>{texts[0], texts[1], texts[2], texts[3],
+                                                 texts[0]}));
+    const auto references = ArrivedReferences(net.Second().LinkPath());
+    ASSERT_EQ(references.size(), 4u);
+    for (std::size_t k = 1; k < references.size(); ++k)
+        EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
+    const auto dryFirst = sms::DecodeSubmit(Fields(Lines(dry.out).at(3)).at(2));
+    ASSERT_TRUE(dryFirst && dryFirst->userData.concatenation) << dry.out;
+    EXPECT_EQ(dryFirst->userData.concatenation->reference, references[3]);
 }
 
 struct ArrivalCase {

@@ -186,6 +186,25 @@ TEST_F(Hook, AProgramThatCannotStart) {
     EXPECT_NE(told.find("No such file"), std::string::npos) << told;
 }
 
+// The store's URL (and its password) is telvara's alone.
+TEST_F(Hook, TheStoresSecretsStayOut) {
+    qputenv("TELVARA_STORE", "postgresql://gw:secret@db/sms");
+    const HookOutcome outcome = Run(Recorder("ok"));
+    qunsetenv("TELVARA_STORE");
+    ASSERT_EQ(outcome.end, HookEnd::Succeeded);
+    EXPECT_EQ(File("env").find("secret"), std::string::npos) << File("env");
+}
+
+// After SIGTERM nothing new is started: what is held stays stored for the next start.
+TEST_F(Hook, NotStartedOnceWatchStops) {
+    const HookCommand command = Recorder("ok");
+    const HookOutcome outcome =
+        RunHook(command, {"", {}}, ProgramEventPump(), [] { return true; });
+    EXPECT_EQ(outcome.end, HookEnd::NotRun);
+    EXPECT_EQ(HookOutcomeText(outcome, command), "was not started: watch was stopping");
+    EXPECT_FALSE(Exists(dir + "/runs"));
+}
+
 TEST_F(Hook, EndedWhenWatchStops) {
     const HookCommand command = Recorder("sleep:10000");
     bool stopping = false;

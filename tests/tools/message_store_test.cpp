@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDateTime>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -68,6 +69,34 @@ TEST_P(Store, AQueuedMessageIsTakenOnceAndMarkedBeforeItGoes) {
     EXPECT_EQ(found->second, 1);
 }
 
+// A report names its message by reference and recipient: two recipients that share their last
+// four digits are two, in national or international form; a report that fits no message sent
+// is kept all the same, about no message.
+TEST_P(Store, AReportIsMatchedOnEnoughOfTheNumberOrKeptAboutNone) {
+    const auto sentTo = [&](const std::string& to, int reference) {
+        const auto id = store->Queue(to, "report me", "", true);
+        EXPECT_TRUE(id && store->Claim("A")) << store->Error();
+        const std::vector<std::optional<int>> references{reference};
+        EXPECT_TRUE(store->Finish(*id, kSent, {}, &references)) << store->Error();
+        return *id;
+    };
+    const long long first = sentTo("+15559990002", 7);
+    const long long later = sentTo("+15551230002", 7);
+    EXPECT_EQ(store->SentWithReference("A", 7, "15559990002")->first.id, first);
+    EXPECT_EQ(store->SentWithReference("A", 7, "+15551230002")->first.id, later);
+    EXPECT_FALSE(store->SentWithReference("A", 7, "+15554440002"));
+    EXPECT_FALSE(store->SentWithReference("A", 8, "+15551230002"));
+    EXPECT_FALSE(store->SentWithReference("B", 7, "+15551230002")) << "another modem's";
+
+    ASSERT_TRUE(store->KeepReport({"A", 8, "+15551230002", "delivered", 0, "2026-12-24T10:00:00Z",
+                                   std::nullopt}))
+        << store->Error();
+    const auto events = store->EventsAfter(0, 10);
+    ASSERT_TRUE(events && !events->empty()) << store->Error();
+    EXPECT_NE(events->back().data.find("\"message_id\":null"), std::string::npos)
+        << events->back().data;
+}
+
 TEST_P(Store, ASendCutShortBecomesUnknownAndGoesAgainOnlyWhenAskedFor) {
     const auto id = store->Queue("+15551230002", "cut short", "", false);
     ASSERT_TRUE(store->Claim("A"));
@@ -103,6 +132,22 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("B", 15));
     ASSERT_TRUE(store->Leave("A"));
     EXPECT_FALSE(store->Serving("A", 15));
+}
+
+// A gateway killed without leaving is gone once its last beat is older than the limit.
+TEST_P(Store, AGatewayThatStoppedBeatingIsGone) {
+    ASSERT_TRUE(store->Beat("A")) << store->Error();
+    const auto seenAgo = [&](int seconds) {
+        const QString at =
+            QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
+        return Execute({"UPDATE gateways SET seen_at = '" + at.toStdString() + "'"});
+    };
+    ASSERT_TRUE(seenAgo(12));
+    EXPECT_TRUE(store->Serving("A", 15));
+    ASSERT_TRUE(seenAgo(16));
+    EXPECT_FALSE(store->Serving("A", 15));
+    ASSERT_TRUE(store->Beat("A"));
+    EXPECT_TRUE(store->Serving("A", 15)) << "beating again";
 }
 
 TEST_P(Store, AMessageRefusedForNowWaitsForItsTimeWhileOthersGo) {
@@ -180,15 +225,35 @@ TEST_P(Store, AGatewaysDayIsCounted) {
     EXPECT_EQ(tomorrow->sent + tomorrow->received, 0);
 }
 
+// Each modem counts its own long messages, one by one, from run to run; 255 is followed by 0.
+TEST_P(Store, EachModemCountsTheReferencesOfItsLongMessages) {
+    const auto first = store->NextConcatenationReference("A");
+    ASSERT_TRUE(first) << store->Error();
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 1) % 256);
+    const auto other = store->NextConcatenationReference("B");
+    ASSERT_TRUE(other) << store->Error();
+    store = Open();
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->NextConcatenationReference("A"), (*first + 2) % 256);
+    for (int n = 3; n < 256; ++n) store->NextConcatenationReference("A");
+    EXPECT_EQ(store->NextConcatenationReference("A"), *first) << "round the 256";
+    EXPECT_EQ(store->NextConcatenationReference("B"), (*other + 1) % 256);
+}
+
+// The next version (an older telvara after an upgrade) as much as a far one.
 TEST_P(Store, AStoreOfANewerSchemaIsRefused) {
     EXPECT_EQ(store->SchemaVersion(), kStoreSchemaVersion);
     store = Open();  // opened again: as it is
     ASSERT_TRUE(store) << error;
-    ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = 99"}));
     store.reset();
-    EXPECT_FALSE(Open());
-    EXPECT_NE(error.find("schema version 99, newer than this telvara's"), std::string::npos)
-        << error;
+    for (const int newer : {kStoreSchemaVersion + 1, 99}) {
+        ASSERT_TRUE(Execute({"UPDATE telvara_store SET version = " + std::to_string(newer)}));
+        EXPECT_FALSE(Open()) << newer;
+        EXPECT_NE(error.find("schema version " + std::to_string(newer) +
+                             ", newer than this telvara's"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SqliteAndPostgres, Store, ::testing::Values(false, true),

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "line_pacing.h"
 #include "test_folder.h"
 #include "at_command_line.h"
 #include "character_set.h"
@@ -474,6 +475,19 @@ TEST_F(NetworkNumbers, ANumberLeftByOneThatDiedIsTakenOver) {
     std::vector<std::string> texts;
     next.Collect([&](const StoredMessage& message) { return texts.push_back(message.body), true; });
     EXPECT_EQ(texts, std::vector<std::string>{"waiting"});
+}
+
+// --line-rate: a byte takes ten bit times (8N1), and what follows waits for what went before,
+// so that figures measured against the simulator hold for a real line of that rate.
+TEST(LinePacing, TenBitTimesAByteOneAfterAnother) {
+    LinePacing line(9600);
+    const LinePacing::Clock::time_point now{};
+    EXPECT_EQ(line.Carry(96, now) - now, std::chrono::milliseconds(100));
+    EXPECT_EQ(line.Carry(48, now) - now, std::chrono::milliseconds(150)) << "after the first";
+    const auto later = now + std::chrono::seconds(1);
+    EXPECT_EQ(line.Carry(1, later) - later, std::chrono::nanoseconds(1041666)) << "an idle line";
+    LinePacing pty;
+    EXPECT_EQ(pty.Carry(1000, now), now);
 }
 
 }  // namespace

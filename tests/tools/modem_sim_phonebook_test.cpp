@@ -92,3 +92,16 @@ TEST(PhonebookFile, EntriesAndErrorsByLine) {
 }
 
 }  // namespace
+
+// A write without an index takes the lowest free one, the last one too; then the book is full.
+TEST(PhonebookWrite, TakesTheLastFreeSlotThenIsFull) {
+    std::vector<PhonebookEntry> entries;
+    for (int index = 1; index < Phonebook::kModemSize; ++index)
+        entries.push_back({"ME", index, "555" + std::to_string(index), "n"});
+    Phonebook book(entries);
+    ASSERT_TRUE(book.Choose("ME"));
+    EXPECT_EQ(book.Write(0, {"ME", 0, "5559999", "last"}), Phonebook::kModemSize);
+    EXPECT_EQ(book.Entries().at(Phonebook::kModemSize).text, "last");
+    EXPECT_EQ(book.Write(0, {"ME", 0, "5558888", "too many"}), 0);
+    EXPECT_EQ(book.Used(), Phonebook::kModemSize);
+}

@@ -8,6 +8,8 @@
 
 namespace {
 
+using Added = PendingParts::Added;
+
 using Clock = PendingParts::Clock;
 using std::chrono::seconds;
 
@@ -37,12 +39,12 @@ std::vector<std::string> Texts(const std::vector<ShownMessage>& messages) {
 
 TEST(PendingParts, AWholeMessageAtOnceALongOneWhenItsLastPartIsIn) {
     PendingParts pending(kWait);
-    EXPECT_TRUE(pending.Add(Message(1, "Hi"), true, kStart));
-    EXPECT_TRUE(pending.Add(Message(4, "C", 3, 3), true, kStart));
-    EXPECT_TRUE(pending.Add(Message(2, "A", 1, 3), false, kStart));
+    EXPECT_EQ(pending.Add(Message(1, "Hi"), true, kStart), Added::Held);
+    EXPECT_EQ(pending.Add(Message(4, "C", 3, 3), true, kStart), Added::Held);
+    EXPECT_EQ(pending.Add(Message(2, "A", 1, 3), false, kStart), Added::Held);
     EXPECT_EQ(Texts(pending.Take(kStart)), std::vector<std::string>{"Hi"});
     EXPECT_EQ(pending.NextDue(), kStart + kWait);
-    EXPECT_TRUE(pending.Add(Message(3, "B", 2, 3), false, kStart + seconds(5)));
+    EXPECT_EQ(pending.Add(Message(3, "B", 2, 3), false, kStart + seconds(5)), Added::Held);
     const auto taken = pending.Take(kStart + seconds(5));
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, "ABC");
@@ -76,10 +78,36 @@ TEST(PendingParts, ARepeatIsPassedOverAndARereadIndexReplaced) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, "AB");
     EXPECT_EQ(taken[0].copies, std::vector<int>{9});
-    EXPECT_FALSE(pending.Add(Message(2, "B", 2, 2), true, kStart + seconds(1)));
-    EXPECT_FALSE(pending.Add(Message(1, "A", 1, 2), true, kStart + seconds(1)));
+    EXPECT_EQ(pending.Add(Message(2, "B", 2, 2), true, kStart + seconds(1)), Added::Seen);
+    EXPECT_EQ(pending.Add(Message(1, "A", 1, 2), true, kStart + seconds(1)), Added::Seen);
+    // once more from the network, at an index of its own, after the message was handed on
+    EXPECT_EQ(pending.Add(Message(11, "A", 1, 2), true, kStart + seconds(2)), Added::Repeat);
     EXPECT_TRUE(pending.Empty());
     EXPECT_TRUE(pending.Take(kStart + seconds(500)).empty());
+}
+
+// An alarm panel that sends one text several times within a second: each is a message.
+TEST(PendingParts, MessagesAlikeAtTwoIndexesAreTwoMessages) {
+    PendingParts pending(kWait);
+    for (int index = 1; index <= 3; ++index)
+        EXPECT_EQ(pending.Add(Message(index, "door open"), true, kStart), Added::Held);
+    EXPECT_EQ(Texts(pending.Take(kStart)),
+              (std::vector<std::string>{"door open", "door open", "door open"}));
+    EXPECT_EQ(pending.Add(Message(4, "door open"), true, kStart), Added::Held);
+    EXPECT_EQ(pending.Add(Message(2, "door open"), true, kStart), Added::Seen) << "read again";
+    EXPECT_EQ(Texts(pending.Take(kStart)), std::vector<std::string>{"door open"});
+}
+
+// A message handed on whose keeping failed is taken again when it is read again.
+TEST(PendingParts, AReleasedMessageIsTakenAgain) {
+    PendingParts pending(kWait);
+    pending.Add(Message(1, "A", 1, 2), true, kStart);
+    pending.Add(Message(2, "B", 2, 2), true, kStart);
+    ASSERT_EQ(pending.Take(kStart).size(), 1u);
+    pending.Release({1, 2});
+    EXPECT_EQ(pending.Add(Message(1, "A", 1, 2), true, kStart), Added::Held);
+    EXPECT_EQ(pending.Add(Message(2, "B", 2, 2), true, kStart), Added::Held);
+    EXPECT_EQ(Texts(pending.Take(kStart)), std::vector<std::string>{"AB"});
 }
 
 // What was stored while watch was not running comes out oldest first, zones counted.

@@ -46,7 +46,8 @@ mode_t ModeOf(const QString& path) {
     return status.st_mode & 0777;
 }
 
-// Recipients and times are the owner's alone; a folder made wider before is narrowed.
+// Recipients and times are the owner's alone: the folder made for them is 0700, one that was
+// there keeps its mode.
 TEST(SentJournal, FoldersAndFileArePrivate) {
     QTemporaryDir dir;
     QDir().mkpath(dir.filePath("state/telvara"));
@@ -55,7 +56,7 @@ TEST(SentJournal, FoldersAndFileArePrivate) {
     ASSERT_TRUE(SentJournal(dir.filePath("state/telvara/sent/dev.jsonl").toStdString())
                     .Save({{17, "+4712345678", 1709985600, 1, 1}}, error))
         << error;
-    EXPECT_EQ(ModeOf(dir.filePath("state/telvara")), 0700u);
+    EXPECT_EQ(ModeOf(dir.filePath("state/telvara")), 0755u);
     EXPECT_EQ(ModeOf(dir.filePath("state/telvara/sent")), 0700u);
     EXPECT_EQ(ModeOf(dir.filePath("state/telvara/sent/dev.jsonl")), 0600u);
 }

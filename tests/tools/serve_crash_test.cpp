@@ -94,8 +94,8 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
         }
         if (state == "unknown") {
             ++unknown;
-            EXPECT_NE(said.find("outgoing message " + std::to_string(m["id"].toInt()) +
-                                " was being sent when serve stopped"),
+            EXPECT_NE(said.find("outgoing " + std::to_string(m["id"].toInt()) +
+                                ": it was being sent when serve stopped"),
                       std::string::npos);
         }
     }

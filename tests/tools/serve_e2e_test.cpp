@@ -2,13 +2,17 @@
 // to the serve that holds the port, the commands a message costs, a full storage.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <algorithm>
+#include <sstream>
 
+#include "arrived_references.h"
 #include "modem_sim_process.h"
 #include "serve_runs.h"
 
@@ -108,6 +112,99 @@ TEST_F(ServeTest, ReceivesAndSendsAtOnceAndKeepsEverything) {
     EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "");
 }
 
+// Long messages to one phone back to back, and one more after serve started again: each with
+// the next reference of the modem's count in the store, so the phone joins each alone.
+TEST_F(ServeTest, LongMessagesToOnePhoneEachArriveWholeWithTheNextReference) {
+    StartNetwork();
+    const auto queue = [&](const std::string& text) {
+        EXPECT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                           QString::fromStdString(text)})
+                      .status,
+                  0);
+    };
+    const auto allSent = [&](std::size_t count) {
+        return WaitFor([&] {
+            const auto out = Listed("outbox");
+            return out.size() == count && std::all_of(out.begin(), out.end(), [](const auto& m) {
+                       return m["state"] == "sent";
+                   });
+        });
+    };
+    std::vector<std::string> texts;
+    for (const char* piece : {"one ", "two ", "short", "three "})
+        texts.push_back(std::string(piece) == "short" ? piece : kLong + piece);
+    for (std::size_t k = 0; k < 3; ++k) queue(texts[k]);
+    auto serve = StartServe();
+    queue(texts[3]);
+    ASSERT_TRUE(allSent(4));
+    ASSERT_EQ(serve->Stop().status, 0);
+    texts.push_back(kLong + " four");
+    queue(texts.back());
+    serve = StartServe();
+    ASSERT_TRUE(allSent(5));
+    ASSERT_EQ(serve->Stop().status, 0);
+
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(PhoneTexts(), texts);
+    const auto references = ArrivedReferences(net->Second().LinkPath());
+    ASSERT_EQ(references.size(), 4u);
+    for (std::size_t k = 1; k < references.size(); ++k)
+        EXPECT_EQ(references[k], (references[0] + static_cast<int>(k)) % 256) << k;
+}
+
+// serve died between the deletes of a long message's parts: the parts left are known as the
+// message kept before, deleted, and neither kept again nor handed to the program again.
+TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
+    StartNetwork();
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    ASSERT_EQ(OnPhone({"send", "5551230001", QString::fromStdString(kLong)}).status, 0);
+    {
+        // kept, its program failed: it stays stored
+        auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "exit:1"});
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(hooks + "/runs"); }));
+        EXPECT_EQ(serve->Stop().status, 0);
+    }
+    ASSERT_EQ(Listed("inbox").size(), 1u);
+    const auto stored = JsonLines(Telvara(OnGateway({"list", "--pdu", "--json"})).out);
+    ASSERT_EQ(stored.size(), 1u);
+    const QJsonArray indexes = stored[0]["indexes"].toArray();
+    ASSERT_EQ(indexes.size(), 3);
+    // as serve's deletes would leave it, cut short after the first part
+    ASSERT_EQ(Telvara(OnGateway({"delete", "--part", QString::number(indexes[0].toInt())})).status, 0);
+
+    auto serve = StartServe({"--parts-wait", "1", "--exec", "--", HOOK_RECORDER, hooks, "ok"});
+    // the delete above, and one for each part left
+    EXPECT_TRUE(WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CMGD=") == 3; }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "");
+    EXPECT_NE(ended.err.find("were left on the modem of message 1, kept before"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(Listed("inbox").size(), 1u);
+    QFile runs(hooks + "/runs");
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly));
+    EXPECT_EQ(runs.readAll().count('\n'), 1) << "the program ran for the first try alone";
+}
+
+// While its modem is away, serve runs on but holds none, so that the faces on the store can
+// tell; it holds it again once the modem is back.
+TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
+    StartNetwork();
+    auto serve = StartServe();
+    const auto holding = [] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        query.exec("SELECT holding FROM gateways");
+        return query.next() ? query.value(0).toInt() : -1;
+    };
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    net->First().EndProcess();
+    EXPECT_TRUE(WaitFor([&] { return holding() == 0; }));
+    ASSERT_TRUE(net->First().StartAgain());
+    EXPECT_TRUE(WaitFor([&] { return holding() == 1; }));
+    EXPECT_TRUE(serve->Running());
+}
+
 // PDU mode the whole time; a message costs its read and its delete, and the storage is asked
 // for once.
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
@@ -148,6 +245,28 @@ TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
 
 // A status report asked for comes back through serve: shown, matched to the message it is about
 // and kept with it in the store.
+// A gateway killed without leaving, its row still saying it holds the modem: once its last
+// beat is old it is gone, and a send to the port that another program holds now is refused at
+// once, not queued for a gateway that will never take it.
+TEST_F(ServeTest, AKilledGatewayIsGoneOnceItsBeatIsOld) {
+    StartNetwork();
+    StartServe()->Kill();
+    QSqlQuery age(QSqlDatabase::database("reports"));
+    ASSERT_TRUE(age.exec("UPDATE gateways SET seen_at = '" +
+                         QDateTime::currentDateTimeUtc().addSecs(-60).toString(Qt::ISODateWithMs) +
+                         "' WHERE holding = 1"));
+    ASSERT_EQ(age.numRowsAffected(), 1);
+    const int before = Count(net->First().ReceivedCommands(), "AT+CNMI=");
+    Serve watch({"--port", Port(net->First()), "--timeout", "2", "watch"});
+    // watching once it asked for new messages, as serve did before it
+    ASSERT_TRUE(
+        WaitFor([&] { return Count(net->First().ReceivedCommands(), "AT+CNMI=") > before; }));
+    const Ran sent = Telvara(OnGateway({"send", "5551230002", "not for a dead gateway"}));
+    EXPECT_EQ(sent.status, 1) << sent.out << sent.err << watch.Stop().err;
+    EXPECT_NE(sent.err.find("in use by another program"), std::string::npos) << sent.err;
+    EXPECT_TRUE(Listed("outbox").empty()) << "nothing queued for a gateway";
+}
+
 TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
     StartNetwork();
     auto serve = StartServe();
@@ -217,5 +336,105 @@ TEST_P(ServeComesBack, AndGoesOnWithItsStoreAndQueue) {
 
 INSTANTIATE_TEST_SUITE_P(HungUpOrSilent, ServeComesBack, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "HungUp" : "Silent"; });
+
+}  // namespace
+
+namespace {
+
+// serve's log on stderr: "<ISO time with zone> <level> <text>", a line each.
+bool IsLogLine(const std::string& line) {
+    static const QRegularExpression form(
+        R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}([+-]\d\d:\d\d|Z) (error|warning|info|debug) .+$)");
+    return form.match(QString::fromStdString(line)).hasMatch();
+}
+
+TEST_F(ServeTest, AMessageRefusedForNowWaitsInTheQueueWhileOthersGoAndComeIn) {
+    ModemSimOptions gateway;
+    gateway.profileText = "send-refusal 332\n";
+    StartNetwork(gateway);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "refused for now"}).status, 0);
+    auto serve = StartServe({"--retry-pause", "120"});
+    ASSERT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 1 && out[0]["next_try_at"].isString();
+    }));
+    // the gateway is not held by the pause: a message comes in and another goes out meanwhile
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "goes meanwhile"}).status, 0);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "arrives meanwhile"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 2 && out[1]["state"] == "sent" && Listed("inbox").size() == 1;
+    }, std::chrono::seconds(10)));
+    const auto waiting = Listed("outbox")[0];
+    EXPECT_EQ(waiting["state"], "queued");
+    EXPECT_EQ(waiting["tries"], 1);
+    const std::string line = Telvara({"--store", store, "outbox"}).out;
+    EXPECT_NE(line.find("1\tqueued (try 2 at "), std::string::npos) << line;
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+
+    std::vector<std::string> lines;
+    std::istringstream err(ended.err);
+    for (std::string each; std::getline(err, each);) {
+        EXPECT_TRUE(IsLogLine(each)) << each;
+        lines.push_back(each.substr(each.find(' ') + 1));
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.front().starts_with("info serving " + Port(net->First()).toStdString() +
+                                          " (Telvara "))
+        << lines.front();
+    EXPECT_NE(lines.front().find(", 1 queued"), std::string::npos) << lines.front();
+    EXPECT_EQ(lines.back(), "info stopped");
+    const auto said = [&](const std::string& start) {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.starts_with(start); });
+    };
+    EXPECT_TRUE(said("warning outgoing 1: try 1 of 3: refused: +CMS ERROR: 332 (network timeout); "
+                     "try 2 at "))
+        << ended.err;
+    EXPECT_TRUE(said("info outgoing 2: sent to 5551230002")) << ended.err;
+    EXPECT_TRUE(said("info inbox 1: from 5551230002, 1 part at ")) << ended.err;
+    // a restart keeps the time of the next try
+    auto again = std::make_unique<Serve>(OnGateway({"serve", "--retry-pause", "120"}));
+    EXPECT_TRUE(WaitFor([&] {
+        const auto status = Listed("status");
+        return status.size() == 1 && status[0]["state"] == "serving";
+    }));
+    EXPECT_EQ(Listed("outbox")[0]["next_try_at"], waiting["next_try_at"]);
+    EXPECT_EQ(again->Stop().status, 0);
+}
+
+TEST_F(ServeTest, StatusShowsWhatTheGatewayHeardAndSignalIsAnsweredFromIt) {
+    StartNetwork();
+    auto serve = StartServe({"--log-level", "warning"});
+    std::vector<QJsonObject> status;
+    ASSERT_TRUE(WaitFor([&] {
+        status = Listed("status");
+        return status.size() == 1 && status[0]["signal"].isDouble();
+    }));
+    const QJsonObject& gateway = status[0];
+    EXPECT_TRUE(gateway["modem"].toString().endsWith(Port(net->First())));
+    EXPECT_EQ(gateway["state"], "serving");
+    EXPECT_EQ(gateway["signal"], 21);
+    EXPECT_EQ(gateway["registration"], "registered");
+    EXPECT_EQ(gateway["manufacturer"], "Telvara Wireless");
+    EXPECT_GT(gateway["storage_total"].toInt(), 0);
+    EXPECT_EQ(gateway["queued"], 0);
+    EXPECT_TRUE(gateway["last_error"].isNull());
+    // the port is serve's: its signal comes from the store, said so
+    const Ran signal = Telvara(OnGateway({"signal"}));
+    EXPECT_EQ(signal.status, 0) << signal.err;
+    EXPECT_EQ(signal.out, "signal\t21\n");
+    EXPECT_NE(signal.err.find("is held by telvara serve (pid "), std::string::npos) << signal.err;
+    const Ran info = Telvara(OnGateway({"info"}));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("manufacturer\tTelvara"), std::string::npos) << info.out;
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.err, "") << "--log-level warning leaves the info lines out";
+    const Ran plain = Telvara({"--store", store, "status"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("\tstopped\t"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("\t21\tregistered\t"), std::string::npos) << plain.out;
+}
 
 }  // namespace

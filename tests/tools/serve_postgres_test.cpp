@@ -76,3 +76,58 @@ TEST(ServePostgres, TwoGatewaysShareOneQueueAndSendEachMessageOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The database restarted under a running serve: a message that came while it was down stays on
+// the modem and is kept once it is back, the queue goes on, the loss and the return said once.
+TEST(ServePostgres, AServeGoesOnOnceTheDatabaseIsBack) {
+    PostgresCluster cluster;
+    ASSERT_TRUE(cluster.Started()) << cluster.Error();
+    const QString store = QString::fromStdString(cluster.Uri());
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const QString gateway = QString::fromStdString(net.First().LinkPath());
+    const QString phone = QString::fromStdString(net.Second().LinkPath());
+    const auto state = [&](const QString& text) {
+        for (const auto& m : JsonLines(Telvara({"--store", store, "outbox", "--json"}).out))
+            if (m["text"] == text)
+                return m["state"].toString();
+        return QString();
+    };
+    const auto received = [&] {
+        std::vector<std::string> texts;
+        for (const auto& m : JsonLines(Telvara({"--store", store, "inbox", "--json"}).out))
+            texts.push_back(m["text"].toString().toStdString());
+        return texts;
+    };
+
+    Serve serve({"--store", store, "--port", gateway, "--timeout", "2", "serve"});
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "before"}).status, 0);
+    ASSERT_TRUE(WaitFor([&] { return state("before") == "sent"; }));
+
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error();
+    ASSERT_EQ(Telvara({"--port", phone, "send", "5551230001", "while down"}).status, 0);
+    // serve read it, and could not keep it
+    ASSERT_TRUE(net.First().WaitForCommand("AT+CMGR=", std::chrono::seconds(10)));
+    ASSERT_TRUE(cluster.Start()) << cluster.Error();
+
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "after"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return state("after") == "sent"; }, std::chrono::seconds(40)));
+    EXPECT_TRUE(WaitFor([&] { return received() == std::vector<std::string>{"while down"}; }));
+    ASSERT_TRUE(serve.Running()) << "serve lives on without its database";
+    const Ran ended = serve.Stop();
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(Count(ended.err, "lost the store"), 1) << ended.err;
+    EXPECT_EQ(Count(ended.err, "is back"), 1) << ended.err;
+    EXPECT_EQ(Count(ended.err, "database not open"), 0) << ended.err;
+    EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "") << "deleted once kept";
+}
+
+}  // namespace

@@ -29,8 +29,11 @@ inline QString TelvaraPath() {
     return QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara";
 }
 
-inline Ran Telvara(const QStringList& args) {
+// `inChild` runs in the child before telvara starts (a limit set, a signal ignored).
+inline Ran Telvara(const QStringList& args, const std::function<void()>& inChild = {}) {
     QProcess process;
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(TelvaraPath(), args);
     process.waitForFinished(kRunDeadlineMs);
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
@@ -62,7 +65,9 @@ inline bool WaitFor(const std::function<bool()>& done,
 // telvara ... serve in the background.
 class Serve {
 public:
-    explicit Serve(const QStringList& args) {
+    explicit Serve(const QStringList& args, const std::function<void()>& inChild = {}) {
+        if (inChild)
+            process_.setChildProcessModifier(inChild);
         process_.start(TelvaraPath(), args);
         process_.waitForStarted(kRunDeadlineMs);
     }
@@ -72,6 +77,8 @@ public:
         process_.waitForFinished(kRunDeadlineMs);
     }
     bool Running() const { return process_.state() == QProcess::Running; }
+    // The child's pid while it runs, else 0.
+    pid_t Pid() const { return Running() ? static_cast<pid_t>(process_.processId()) : 0; }
     // A signal to the child, only while it runs: a QProcess that ended gives pid 0, and kill(0)
     // would reach the whole process group.
     bool Signal(int signal) {

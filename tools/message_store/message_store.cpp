@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSqlDatabase>
@@ -17,10 +18,14 @@ using namespace store_sql;
 
 namespace {
 
-// The SQLite file is its user's alone: 0600 in a 0700 folder, never through a link at its name.
+// The SQLite file is its user's alone: 0600 (in a 0700 folder when one is made for it), never
+// through a link at its name, never in a folder that others may write unless it is there and
+// private already.
 bool PrepareSqliteFile(const std::string& path, std::string& error) {
     const auto slash = path.find_last_of('/');
     if (slash != std::string::npos && slash > 0 && !MakePrivateFolder(path.substr(0, slash), error))
+        return false;
+    if (!IsPrivatePlace(path, error))
         return false;
     const int fd = OpenPrivateFile(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
     if (fd < 0)
@@ -56,7 +61,7 @@ bool MessageStore::Fail(const std::string& what, const QSqlError& error) {
 }
 
 std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
-                                                 std::string& error) {
+                                                 std::string& error, StoreOpening opening) {
     static std::atomic<int> count{0};
     const std::string connection = "telvara-store-" + std::to_string(++count);
     const QString driver = location.postgres ? "QPSQL" : "QSQLITE";
@@ -65,11 +70,19 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
                 (location.postgres ? "libqt6sql6-psql" : "libqt6sql6-sqlite") + ")";
         return nullptr;
     }
+    struct stat file {};
+    const bool fileThere = !location.postgres && ::lstat(location.sqlitePath.c_str(), &file) == 0;
+    if (!location.postgres && !fileThere && opening == StoreOpening::ExistingOnly) {
+        error = "there is no store at " + location.sqlitePath +
+                " (telvara serve or telvara send --queue makes one; --store names another)";
+        return nullptr;
+    }
     if (!location.postgres && !PrepareSqliteFile(location.sqlitePath, error)) {
         error = "cannot open the store: " + error;
         return nullptr;
     }
     std::unique_ptr<MessageStore> store(new MessageStore(location, connection));
+    store->created_ = !location.postgres && !fileThere;
     QSqlDatabase database = QSqlDatabase::addDatabase(driver, Q(connection));
     if (location.postgres) {
         database.setHostName(Q(location.host));
@@ -84,23 +97,83 @@ std::unique_ptr<MessageStore> MessageStore::Open(const StoreLocation& location,
         // another process (send --queue, outbox) may hold the write lock a moment
         database.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
     }
-    if (!database.open()) {
-        error = "cannot open the store " + location.Shown() + ": " +
-                database.lastError().text().toStdString();
+    if (!store->OpenConnection()) {
+        error = store->Error();
         return nullptr;
     }
-    if (location.postgres)
-        QSqlQuery(database).exec("SET client_min_messages TO warning");
-    if (!location.postgres) {
-        QSqlQuery pragma(database);
-        pragma.exec("PRAGMA journal_mode=WAL");
-        pragma.exec("PRAGMA foreign_keys=ON");
+    if (location.postgres) {
+        const bool schemaThere = QSqlQuery(database).exec("SELECT version FROM telvara_store");
+        if (!schemaThere && opening == StoreOpening::ExistingOnly) {
+            error = "there is no store in " + location.Shown() +
+                    " (telvara serve or telvara send --queue makes one)";
+            return nullptr;
+        }
+        store->created_ = !schemaThere;
     }
     if (!PrepareSchema(database, location.postgres, error)) {
         error = location.Shown() + ": " + error;
         return nullptr;
     }
+    store->file_ = store->FileAtPath();
     return store;
+}
+
+std::optional<std::pair<unsigned long long, unsigned long long>> MessageStore::FileAtPath() const {
+    struct stat now {};
+    if (location_.postgres || stat(location_.sqlitePath.c_str(), &now) != 0)
+        return std::nullopt;
+    return std::pair<unsigned long long, unsigned long long>(now.st_dev, now.st_ino);
+}
+
+bool MessageStore::StillAtItsPath() {
+    if (location_.postgres || FileAtPath() == file_)
+        return true;
+    error_ = "the store's file " + location_.sqlitePath +
+             " is no longer the one opened (removed or replaced)";
+    return false;
+}
+
+bool MessageStore::OpenConnection() {
+    QSqlDatabase database = Database();
+    if (!database.open())
+        return Fail("cannot open the store " + location_.Shown(), database.lastError());
+    QSqlQuery setting(database);
+    if (location_.postgres) {
+        setting.exec("SET client_min_messages TO warning");
+    } else {
+        setting.exec("PRAGMA journal_mode=WAL");
+        setting.exec("PRAGMA foreign_keys=ON");
+    }
+    return true;
+}
+
+bool MessageStore::Connected() {
+    if (!StillAtItsPath())
+        return false;
+    QSqlDatabase database = Database();
+    // Qt closes a PostgreSQL connection that the server cut
+    if (!database.isOpen()) {
+        error_ = "the connection to the store is closed";
+        return false;
+    }
+    QSqlQuery query(database);
+    return query.exec("SELECT 1") || Fail("the store does not answer", query);
+}
+
+bool MessageStore::Reopen() {
+    // A store file removed is not made again here: a new one is the work of whoever makes it.
+    if (!location_.postgres && !FileAtPath()) {
+        error_ = "no store file at " + location_.sqlitePath;
+        return false;
+    }
+    Database().close();
+    if (!OpenConnection())
+        return false;
+    QSqlDatabase database = Database();
+    if (!PrepareSchema(database, location_.postgres, error_))
+        return false;
+    file_ = FileAtPath();
+    return true;
 }
 
 int MessageStore::SchemaVersion() const {

@@ -5,8 +5,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "face_records.h"
 #include "store_location.h"
 
 // The gateway's store, through Qt SQL: the messages received (one row for each whole message),
@@ -23,6 +25,7 @@ struct ReceivedRecord {
     int parts = 1;
     std::string indexes;  // "4,7,5"
     std::string missing;  // "2", empty when whole
+    std::optional<int> reference = std::nullopt;  // of a long message's parts
 };
 
 struct StoredReceived {
@@ -143,10 +146,16 @@ struct MqttChannelClaim {
     long long publishedThrough = 0;
 };
 
+// Whether opening a store may make one: the gateway and send --queue make it; the commands that
+// only read it say that there is none.
+enum class StoreOpening { CreateIfMissing, ExistingOnly };
+
 class MessageStore {
 public:
     // Opens (and creates or upgrades) the store; none, with the reason, when it cannot.
-    static std::unique_ptr<MessageStore> Open(const StoreLocation& location, std::string& error);
+    static std::unique_ptr<MessageStore> Open(
+        const StoreLocation& location, std::string& error,
+        StoreOpening opening = StoreOpening::CreateIfMissing);
     ~MessageStore();
     MessageStore(const MessageStore&) = delete;
     MessageStore& operator=(const MessageStore&) = delete;
@@ -154,13 +163,27 @@ public:
     // Why the last call failed.
     const std::string& Error() const { return error_; }
     const StoreLocation& Location() const { return location_; }
+    // This opening made the store (its file, or its tables in the database).
+    bool Created() const { return created_; }
     int SchemaVersion() const;
+    // Whether the connection still answers: a PostgreSQL server restarted cuts it.
+    bool Connected();
+    // The connection closed and opened again; false, with the reason, while that fails.
+    bool Reopen();
+    // The SQLite file at the store's path is still the one open: not removed or replaced (a
+    // clean-up job), which would leave what is kept in a file that no one sees.
+    bool StillAtItsPath();
 
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
     // `handed` say which row and whether its program ran.
     Keeping KeepReceived(const ReceivedRecord& message, long long& id, bool& handed);
     bool MarkHanded(long long id);
+    // The whole messages kept from `modem` by `from` in `parts` parts under `reference`, the
+    // latest first: what a part left on the modem (a crash between the deletes) belonged to.
+    std::optional<std::vector<StoredReceived>> KeptWithReference(const std::string& modem,
+                                                                 const std::string& from,
+                                                                 int parts, int reference);
     std::optional<std::vector<StoredReceived>> Received();
 
     // To send: queued for `forModem` (empty: any); its id.
@@ -186,6 +209,9 @@ public:
                                         std::chrono::milliseconds delay);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
+    // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
+    // machine went away) becomes `unknown`; their ids and gateways.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkAbandoned(int seconds);
     // A message still `queued` taken back: `failed` with `why`. False when a gateway took it
     // already (or on an error).
     bool Withdraw(long long id, const std::string& why);
@@ -204,6 +230,52 @@ public:
 
     // The events after `after`, oldest first, at most `limit`.
     std::optional<std::vector<StoredEvent>> EventsAfter(long long after, int limit);
+
+    // Pages by id, oldest first: at most `limit` after the id `after`; `state` empty: any.
+    std::optional<std::vector<OutgoingRecord>> OutboxPage(const std::string& state,
+                                                          long long after, int limit);
+    std::optional<std::vector<StoredReceived>> ReceivedAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsAfter(long long after, int limit);
+    std::optional<std::vector<StoredReport>> ReportsOf(long long outgoing);
+    // The reports of the messages to send from `first` to `last` by id, in one read: ordered
+    // by the message they are about, then as they came.
+    std::optional<std::vector<StoredReport>> ReportsOfRange(long long first, long long last);
+    // A message still `queued` taken back: `cancelled`. False when a gateway took it already,
+    // or there is none (Error() then says which).
+    bool Cancel(long long id);
+    std::optional<StoreCounts> Counts();
+
+    // The keys of the HTTP API, by their hashes. AddKey fails for a name that is taken.
+    bool AddKey(const std::string& name, const std::string& hash);
+    bool RemoveKey(const std::string& name);
+    std::optional<std::vector<KeyRecord>> Keys();
+
+    // Webhooks: made with the events from now on; removed with their deliveries.
+    // With `message`, a report URL of that message for the codes of `reportMask`.
+    std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
+                                        const std::string& secret, long long message = 0,
+                                        int reportMask = 0);
+    bool RemoveWebhook(long long id);
+    std::optional<std::vector<WebhookRecord>> Webhooks();
+    // A delivery for each webhook of each event it takes that came since it last looked;
+    // how many were made.
+    std::optional<int> FanOut(int limit);
+    // Up to `limit` deliveries due now, claimed by `claimer` for `leaseSeconds`: another
+    // process passes over them, and takes them again only once the lease ran out.
+    std::optional<std::vector<DeliveryJob>> ClaimDeliveries(const std::string& claimer,
+                                                            int leaseSeconds, int limit);
+    // Delivered or failed, or pending again at `nextTryAt`.
+    bool FinishDelivery(long long id, const std::string& state, const std::string& nextTryAt,
+                        std::optional<int> status, const std::string& error);
+    // What `claimer` held is due at once (a process that died holding it).
+    bool ReleaseClaims(const std::string& claimer);
+    // The claimers of deliveries, pending and claimed, whose name begins with `prefix`.
+    std::optional<std::vector<std::string>> Claimers(const std::string& prefix);
+    std::optional<std::vector<DeliveryRecord>> Deliveries(long long webhook, int limit);
+
+    // The concatenation reference of the next long message through `modem`: one more than its
+    // last (0 after 255), kept from run to run; a modem's first at random.
+    std::optional<int> NextConcatenationReference(const std::string& modem);
 
     // The MQTT bridges of one channel (a broker and prefix) publish its events one at a time,
     // in order: `bridge` holds the claim for `seconds` more when nobody else holds it (a claim
@@ -235,17 +307,28 @@ public:
 
 private:
     MessageStore(StoreLocation location, std::string connection);
+    bool OpenConnection();
+    // The device and inode of the file at the SQLite path; none when there is none.
+    std::optional<std::pair<unsigned long long, unsigned long long>> FileAtPath() const;
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
     // Within the caller's transaction.
     bool AddEvent(const char* type, const class QJsonObject& data);
     bool AddOutgoingEvent(long long id);
+    std::optional<long long> InsertQueued(const std::string& to, const std::string& text,
+                                          const std::string& forModem, bool report, int parts);
     class QSqlDatabase Database() const;
+    // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
+    // `unknown` with `why`.
+    std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
+        const std::string& which, const std::vector<std::string>& values, const std::string& why);
     std::optional<std::vector<OutgoingRecord>> SelectOutgoing(const std::string& where,
                                                               long long id);
 
     StoreLocation location_;
     std::string connection_;
     std::string error_;
+    bool created_ = false;
+    std::optional<std::pair<unsigned long long, unsigned long long>> file_;
 };

@@ -28,6 +28,7 @@ QJsonObject OutgoingJson(const OutgoingRecord& message) {
             {"error", TextOrNull(message.error)},
             {"parts", message.parts > 0 ? QJsonValue(message.parts) : QJsonValue()},
             {"tries", message.tries},
+            {"next_try_at", TextOrNull(message.nextTryAt)},
             {"report", message.report},
             {"queued_at", TextOrNull(message.queuedAt)},
             {"finished_at", TextOrNull(message.finishedAt)}};

@@ -52,8 +52,8 @@ Once MessageStore::QueueOnce(const RepeatableRequest& request, const OutgoingRec
         answer = S(first.value(1));
         return Once::Repeat;
     }
-    const auto id = Queue(message.to, message.text, message.forModem, message.report,
-                          message.parts);
+    const auto id = InsertQueued(message.to, message.text, message.forModem, message.report,
+                                 message.parts);
     if (!id)
         return Once::Failed;
     answer = answerOf(*id);

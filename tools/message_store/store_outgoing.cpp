@@ -1,5 +1,6 @@
 #include "message_store.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
@@ -62,6 +63,20 @@ OutgoingRecord OutgoingOf(const QSqlQuery& query) {
 std::optional<long long> MessageStore::Queue(const std::string& to, const std::string& text,
                                              const std::string& forModem, bool report,
                                              int parts) {
+    // In a transaction of its own: SQLite hands the id back before the statement's implicit
+    // commit, whose failure (a full disk) would go unseen.
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return std::nullopt;
+    const auto id = InsertQueued(to, text, forModem, report, parts);
+    if (!id || !transaction.Commit())
+        return std::nullopt;
+    return id;
+}
+
+std::optional<long long> MessageStore::InsertQueued(const std::string& to, const std::string& text,
+                                                    const std::string& forModem, bool report,
+                                                    int parts) {
     QSqlQuery query(Database());
     query.prepare(
         "INSERT INTO outgoing (recipient, text, state, for_modem, report, queued_at, parts) "
@@ -75,7 +90,10 @@ std::optional<long long> MessageStore::Queue(const std::string& to, const std::s
     query.addBindValue(parts > 0 ? QVariant(parts) : QVariant(QMetaType(QMetaType::Int)));
     if (!query.exec() || !query.next())
         return Fail("cannot queue the message", query), std::nullopt;
-    return query.value(0).toLongLong();
+    const long long id = query.value(0).toLongLong();
+    // done with, before the transaction's commit
+    query.finish();
+    return id;
 }
 
 std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
@@ -166,36 +184,58 @@ std::optional<std::string> MessageStore::Postpone(long long id, const std::strin
 }
 
 std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::string& modem) {
+    const auto marked = MarkUnknown(
+        "sent_by = ?", {modem},
+        "the gateway stopped while sending it: it may have gone out (telvara outbox --retry ID "
+        "sends it again)");
+    if (!marked)
+        return std::nullopt;
+    std::vector<long long> ids;
+    for (const auto& [id, by] : *marked) ids.push_back(id);
+    return ids;
+}
+
+std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkAbandoned(
+    int seconds) {
+    const QString cutoff = QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(
+        Qt::ISODateWithMs);
+    return MarkUnknown(
+        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways WHERE seen_at >= ?))",
+        {cutoff.toStdString()},
+        "its gateway was not seen for " + std::to_string(seconds) +
+            " s while it sent it: it may have gone out (telvara outbox --retry ID sends it "
+            "again)");
+}
+
+std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkUnknown(
+    const std::string& which, const std::vector<std::string>& values, const std::string& why) {
     Transaction transaction(*this);
     if (!transaction.Began())
         return std::nullopt;
     QSqlQuery select(Database());
-    select.prepare("SELECT id FROM outgoing WHERE state = ? AND sent_by = ? ORDER BY id");
+    select.prepare("SELECT id, sent_by FROM outgoing WHERE state = ? AND " + Q(which) +
+                   " ORDER BY id");
     select.addBindValue(kSending);
-    select.addBindValue(Q(modem));
+    for (const auto& value : values) select.addBindValue(Q(value));
     if (!select.exec())
         return Fail("cannot look for interrupted sends", select), std::nullopt;
-    std::vector<long long> ids;
-    while (select.next()) ids.push_back(select.value(0).toLongLong());
-    QSqlQuery mark(Database());
-    mark.prepare(
-        "UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE state = ? AND "
-        "sent_by = ?");
-    mark.addBindValue(kUnknown);
-    mark.addBindValue(
-        "the gateway stopped while sending it: it may have gone out (telvara outbox --retry ID "
-        "sends it again)");
-    mark.addBindValue(Now());
-    mark.addBindValue(kSending);
-    mark.addBindValue(Q(modem));
-    if (!mark.exec())
-        return Fail("cannot mark interrupted sends", mark), std::nullopt;
-    for (const long long id : ids)
+    std::vector<std::pair<long long, std::string>> marked;
+    while (select.next()) marked.emplace_back(select.value(0).toLongLong(), S(select.value(1)));
+    for (const auto& [id, by] : marked) {
+        QSqlQuery mark(Database());
+        mark.prepare("UPDATE outgoing SET state = ?, error = ?, finished_at = ? WHERE id = ?");
+        mark.addBindValue(kUnknown);
+        mark.addBindValue(Q(why));
+        mark.addBindValue(Now());
+        mark.addBindValue(id);
+        if (!mark.exec())
+            return Fail("cannot mark interrupted sends", mark), std::nullopt;
         if (!AddOutgoingEvent(id))
             return std::nullopt;
+    }
     if (!transaction.Commit())
         return std::nullopt;
-    return ids;
+    return marked;
 }
 
 bool MessageStore::Withdraw(long long id, const std::string& why) {

@@ -34,12 +34,13 @@ Keeping MessageStore::KeepReceived(const ReceivedRecord& message, long long& id,
     QSqlQuery insert(Database());
     insert.prepare(
         "INSERT INTO received (modem, sender, sent_time, text, parts, indexes, missing, "
-        "received_at, message_key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+        "received_at, message_key, part_reference) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (message_key) DO NOTHING");
     for (const QVariant& value :
          {QVariant(Q(message.modem)), QVariant(Q(message.from)), QVariant(Q(message.time)),
           QVariant(Q(message.text)), QVariant(message.parts), QVariant(Q(message.indexes)),
-          QVariant(Q(message.missing)), QVariant(now), QVariant(key)})
+          QVariant(Q(message.missing)), QVariant(now), QVariant(key),
+          message.reference ? QVariant(*message.reference) : QVariant(QMetaType(QMetaType::Int))})
         insert.addBindValue(value);
     if (!insert.exec())
         return Fail("cannot keep the message", insert), Keeping::Failed;
@@ -65,21 +66,49 @@ bool MessageStore::MarkHanded(long long id) {
     return query.exec() || Fail("cannot mark the message handed on", query);
 }
 
+namespace store_sql {
+
+const char* const kReceivedColumns =
+    "id, modem, sender, sent_time, text, parts, indexes, missing, received_at, handed, "
+    "part_reference";
+
+StoredReceived ReceivedOf(const QSqlQuery& query) {
+    StoredReceived row;
+    row.id = query.value(0).toLongLong();
+    row.message = {S(query.value(1)), S(query.value(2)),      S(query.value(3)),
+                   S(query.value(4)), query.value(5).toInt(), S(query.value(6)),
+                   S(query.value(7))};
+    if (!query.value(10).isNull())
+        row.message.reference = query.value(10).toInt();
+    row.receivedAt = S(query.value(8));
+    row.handed = query.value(9).toInt() != 0;
+    return row;
+}
+
+}  // namespace store_sql
+
+std::optional<std::vector<StoredReceived>> MessageStore::KeptWithReference(
+    const std::string& modem, const std::string& from, int parts, int reference) {
+    QSqlQuery query(Database());
+    query.prepare(QString("SELECT ") + kReceivedColumns +
+                  " FROM received WHERE modem = ? AND sender = ? AND parts = ? AND "
+                  "part_reference = ? AND missing = '' ORDER BY id DESC LIMIT 20");
+    query.addBindValue(Q(modem));
+    query.addBindValue(Q(from));
+    query.addBindValue(parts);
+    query.addBindValue(reference);
+    if (!query.exec())
+        return Fail("cannot look for the message of a part", query), std::nullopt;
+    std::vector<StoredReceived> rows;
+    while (query.next()) rows.push_back(ReceivedOf(query));
+    return rows;
+}
+
 std::optional<std::vector<StoredReceived>> MessageStore::Received() {
     QSqlQuery query(Database());
-    if (!query.exec("SELECT id, modem, sender, sent_time, text, parts, indexes, missing, "
-                    "received_at, handed FROM received ORDER BY id"))
+    if (!query.exec(QString("SELECT ") + kReceivedColumns + " FROM received ORDER BY id"))
         return Fail("cannot read the messages received", query), std::nullopt;
     std::vector<StoredReceived> rows;
-    while (query.next()) {
-        StoredReceived row;
-        row.id = query.value(0).toLongLong();
-        row.message = {S(query.value(1)),        S(query.value(2)), S(query.value(3)),
-                       S(query.value(4)),        query.value(5).toInt(), S(query.value(6)),
-                       S(query.value(7))};
-        row.receivedAt = S(query.value(8));
-        row.handed = query.value(9).toInt() != 0;
-        rows.push_back(std::move(row));
-    }
+    while (query.next()) rows.push_back(ReceivedOf(query));
     return rows;
 }

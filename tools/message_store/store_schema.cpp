@@ -118,14 +118,17 @@ const std::vector<const char*> kVersion3{
     "CREATE INDEX deliveries_due ON deliveries (state, next_try_at)",
 };
 
-// The MQTT bridges: for each broker and prefix, the last event the broker acknowledged (they go
-// in order) and the bridge that publishes them now, until its claim runs out.
+// Version 4: each modem's count of the concatenation references of its long messages.
 const std::vector<const char*> kVersion4{
-    "CREATE TABLE mqtt_channels ("
-    " channel TEXT PRIMARY KEY,"
-    " published_through BIGINT NOT NULL,"
-    " claimed_by TEXT,"
-    " claimed_until TEXT)",
+    "CREATE TABLE concatenation_references ("
+    " modem TEXT PRIMARY KEY,"
+    " last_reference INTEGER NOT NULL)",
+};
+
+// Version 5: the reference of a long message received, so that a part left on the modem by a
+// crash between the deletes of its parts is known as the message's.
+const std::vector<const char*> kVersion5{
+    "ALTER TABLE received ADD COLUMN part_reference INTEGER",
 };
 
 bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
@@ -138,8 +141,24 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
 
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
-const std::vector<const std::vector<const char*>*> kVersions{&kVersion1, &kVersion2, &kVersion3,
-                                                             &kVersion4};
+// Report URLs: a webhook of one message, told its report's status by a GET.
+const std::vector<const char*> kVersion6{
+    "ALTER TABLE webhooks ADD COLUMN message_id BIGINT",
+    "ALTER TABLE webhooks ADD COLUMN report_mask INTEGER NOT NULL DEFAULT 0",
+};
+
+// The MQTT bridges: for each broker and prefix, the last event the broker acknowledged (they go
+// in order) and the bridge that publishes them now, until its claim runs out.
+const std::vector<const char*> kVersion7{
+    "CREATE TABLE mqtt_channels ("
+    " channel TEXT PRIMARY KEY,"
+    " published_through BIGINT NOT NULL,"
+    " claimed_by TEXT,"
+    " claimed_until TEXT)",
+};
+
+const std::vector<const std::vector<const char*>*> kVersions{
+    &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -33,6 +33,10 @@ inline QVariant NullWhenEmpty(const std::string& text) {
 // The columns of an outgoing row in the order OutgoingOf reads them.
 extern const char* const kOutgoingColumns;
 OutgoingRecord OutgoingOf(const QSqlQuery& query);
+extern const char* const kReceivedColumns;
+StoredReceived ReceivedOf(const QSqlQuery& query);
+extern const char* const kReportColumns;
+StoredReport ReportOf(const QSqlQuery& query);
 
 }  // namespace store_sql
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "message_file.h"
+#include "program_version.h"
 #include "simulator.h"
 
 namespace {
@@ -50,6 +51,8 @@ bool LoadPhonebook(const std::string& path, Profile& profile, std::string& error
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (PrintedVersion(argc, argv, "modem-sim"))
+        return 0;
     const auto parsed = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed.options) {
         std::fputs(SimUsage(), parsed.error.empty() ? stdout : stderr);

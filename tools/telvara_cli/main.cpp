@@ -6,13 +6,17 @@
 #include "cli_arguments.h"
 #include "cli_checks.h"
 #include "cli_commands.h"
+#include "cli_http.h"
 #include "cli_mqtt.h"
 #include "cli_ports.h"
 #include "cli_send.h"
 #include "cli_serve.h"
 #include "gateway_name.h"
+#include "held_modem.h"
+#include "log_lines.h"
 #include "message_store.h"
 #include "modem_hearing.h"
+#include "opening_outcome.h"
 #include "port_open_failure.h"
 #include "store_commands.h"
 #include "telvara.h"
@@ -40,9 +44,12 @@ void NumericErrors(Telvara& mm) {
     mm.SendATCommand("AT+CMEE=1", none, 0);
 }
 
+std::string PortName(const CliRequest& request) {
+    return PortNameForUser(request.port, request.device, ComPortDevice(request.port));
+}
+
 std::string OpenFailure(const ModemHearing& hearing, const CliRequest& request) {
-    const std::string name = PortNameForUser(request.port, request.device,
-                                             ComPortDevice(request.port));
+    const std::string name = PortName(request);
     const auto& error = hearing.OpenError();
     if (!error)
         return "cannot open " + name;
@@ -58,6 +65,8 @@ void PointComPort(const CliRequest& request) {
 // The commands of the store alone: send --queue, outbox, inbox.
 bool StoreOnly(const CliRequest& request) {
     return request.command == "outbox" || request.command == "inbox" ||
+           request.command == "reports" || request.command == "http-key" ||
+           request.command == "status" ||
            (request.command == "send" && request.queue);
 }
 
@@ -69,12 +78,21 @@ int RunOnStore(const CliRequest& request, CliOutput& output) {
         return ShowOutbox(request, output, *store);
     if (request.command == "inbox")
         return ShowInbox(request, output, *store);
+    if (request.command == "reports")
+        return ShowReports(request, output, *store);
+    if (request.command == "http-key")
+        return RunHttpKey(request, output, *store);
+    if (request.command == "status")
+        return ShowStatus(request, output, *store);
     return QueueSend(request, output, *store);
 }
 
 // A send to a port that a telvara serve holds goes through it.
 int PortNotOpened(const CliRequest& request, const ModemHearing& hearing, CliOutput& output) {
     const auto& error = hearing.OpenError();
+    int answered = kExitDone;
+    if (error && error->InUse() && AnswerFromGateway(request, output, answered))
+        return answered;
     if (error && error->InUse() && request.command == "send") {
         // A store that does not open means no serve: the port's own error is said.
         std::ostringstream unsaid;
@@ -94,6 +112,12 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     auto hearing = std::make_shared<ModemHearing>();
     CliOutput output{std::cout, std::cerr, hearing.get()};
     output.json = request.json;
+    std::unique_ptr<LogLines> log;
+    if (request.command == "serve") {
+        log = std::make_unique<LogLines>(std::cerr, *LogLevelNamed(request.logLevel),
+                                         LogLines::ToJournal());
+        output.log = log.get();
+    }
     // serve's store first: a gateway without its store takes nothing from the modem.
     std::unique_ptr<MessageStore> store;
     if (request.command == "serve" && !(store = OpenStore(request, output)))
@@ -105,6 +129,8 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
     mm.SetDeadlines(DeadlinesOf(request));
     if (!mm.Connect(static_cast<std::int16_t>(request.port)))
         return PortNotOpened(request, *hearing, output);
+    if (!ModemAnswered(mm, PortName(request), output))
+        return kExitModem;
     if (store)
         CancelUnfinishedSend(mm);
     mm.SetEcho(false);
@@ -146,6 +172,8 @@ int main(int argc, char** argv) {
     if (start.request->dryRun)
         return DrySend(*start.request, portless);
     PointComPort(*start.request);
+    if (start.request->command == "http")
+        return RunHttp(*start.request, portless);
     if (StoreOnly(*start.request))
         return RunOnStore(*start.request, portless);
     if (start.request->command == "mqtt")

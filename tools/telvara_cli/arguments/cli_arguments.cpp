@@ -6,7 +6,9 @@
 #include <cmath>
 #include <map>
 
+#include "log_lines.h"
 #include "message_storage.h"
+#include "program_version.h"
 
 namespace {
 
@@ -78,18 +80,21 @@ const std::map<std::string, CommandSpec>& Commands() {
         {"read",
          {1,
           1,
-          {"--text", "--hex", "--pdu", "--storage", "--json"},
-          "telvara read INDEX [--text | --hex] [--storage SM|ME|MT|SR] [--json]\n  One stored "
-          "message: index, read or unread, number, time stamp, text,\n  read in PDU mode as "
-          "list reads. --text: the text-mode dialogue; --hex: text mode,\n  the text as hex "
+          {"--text", "--hex", "--pdu", "--storage", "--json", "--part"},
+          "telvara read INDEX [--text | --hex] [--part] [--storage SM|ME|MT|SR] [--json]\n"
+          "  One stored message: index, read or unread, number, time stamp, text,\n  read in "
+          "PDU mode as list reads: for a part of a long message the whole message,\n  its other "
+          "parts read from the storage (one not there is marked). --part: the\n  entry at INDEX "
+          "alone. --text: the text-mode dialogue; --hex: text mode,\n  the text as hex "
           "digits.\n  --storage: the "
           "storage to read from, as for list. --json: as for list."}},
         {"delete",
          {1,
           1,
-          {"--storage"},
-          "telvara delete INDEX [--storage SM|ME|MT|SR]\n  Deletes the stored message; "
-          "--storage: in that storage, as for list."}},
+          {"--storage", "--part"},
+          "telvara delete INDEX [--part] [--storage SM|ME|MT|SR]\n  Deletes the stored message, "
+          "every part of a long one, and prints the indexes\n  that went. --part: the entry at "
+          "INDEX alone. --storage: in that storage, as\n  for list."}},
         {"storage",
          {0,
           0,
@@ -105,7 +110,8 @@ const std::map<std::string, CommandSpec>& Commands() {
           {"--retries", "--retry-pause", "--dry-run", "--report", "--json", "--queue"},
           "telvara send NUMBER TEXT [--report] [--retries N] [--retry-pause SECONDS]\n"
           "             [--dry-run] [--json] [--queue]\n  Sends "
-          "TEXT to NUMBER (digits, optionally \"+\" first): as one text-mode\n  message when "
+          "TEXT to NUMBER (digits, optionally \"+\" first, with blanks, dashes,\n  dots and "
+          "brackets as people write it): as one text-mode\n  message when "
           "it fits one in the GSM alphabet and code page 437, else in\n  PDU mode, in GSM "
           "7-bit or UCS2 and cut into parts when long; prints each\n  part's reference.\n"
           "  --dry-run: prints the mode, the alphabet, the number of parts and each\n  part's "
@@ -127,17 +133,23 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
-           "--retry-pause", "--keep-alive", "--exec"},
+           "--retry-pause", "--keep-alive", "--log-level", "--exec"},
           "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
           "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
-          "              [--keep-alive SECONDS] [--exec -- PROGRAM [ARGS]]\n"
+          "              [--keep-alive SECONDS] [--log-level LEVEL]\n"
+          "              [--exec -- PROGRAM [ARGS]]\n"
           "  The gateway: holds the modem until SIGTERM or SIGINT, receives and sends at\n"
           "  once, and keeps every message in the store (--store). Each message received\n"
           "  (a long one joined) is committed to the store, handed to PROGRAM as watch\n"
           "  --exec hands it, and then deleted from the modem; what was stored before comes\n"
           "  first. Each message queued (telvara send --queue) is marked sending before it\n"
           "  goes, and sent, failed or, after a crash while sending, unknown (telvara\n"
-          "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5).\n"
+          "  outbox --retry ID). --retries, --retry-pause: as for send (default 2 and 5),\n"
+          "  but a message refused for now goes back to the queue with the time of its\n"
+          "  next try, and others go meanwhile.\n"
+          "  Its log on stderr: a line per event with the time, the level and the outbox\n"
+          "  or inbox id; under systemd the journal's priority instead of the time.\n"
+          "  --log-level: error, warning, info (default) or debug.\n"
           "  --json, --parts-wait, --exec-timeout, --exec-reports, --keep-alive: as for\n"
           "  watch."}},
         {"mqtt",
@@ -161,17 +173,61 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  homeassistant), with a notify entity for each --notify NUMBER."}},
         {"outbox",
          {0,
-          0,
-          {"--json", "--retry"},
-          "telvara outbox [--json]\n  The messages to send of the store, one per line: id, "
-          "state, recipient,\n  references, modem, text, error. --json: an object for each."
-          "\ntelvara outbox --retry ID\n  Queues a message that is unknown or failed again."}},
+          1,
+          {"--json", "--retry", "--cancel", "--state", "--limit"},
+          "telvara outbox [ID] [--state STATE] [--limit N] [--json]\n  The messages to send of "
+          "the store, one per line: id, state (with its delivery\n  once a report came: sent, "
+          "delivered; sent, failed: not obtainable; sent,\n  pending), recipient, references, "
+          "modem, text, error, queued at, finished at\n  (-- for none). A message queued for a "
+          "modem that no serve has held for a\n  minute says \"waiting for a gateway on MODEM\"."
+          " ID: that message alone. --state:\n  those in STATE (queued, sending, sent, failed, "
+          "unknown, cancelled). --limit:\n  the last N. --json: an object for each."
+          "\ntelvara outbox --retry ID\n  Queues a message that is unknown or failed again."
+          "\ntelvara outbox --cancel ID\n  Takes back a message that no gateway has taken yet "
+          "(cancelled)."}},
         {"inbox",
          {0,
           0,
+          {"--json", "--limit"},
+          "telvara inbox [--limit N] [--json]\n  The messages received in the store, one per "
+          "line: id, sender, time,\n  parts, modem, text, received at. --limit: the last N. "
+          "--json: an object for each."}},
+        {"reports",
+         {0,
+          0,
+          {"--json", "--limit"},
+          "telvara reports [--limit N] [--json]\n  The status reports in the store, one per line: "
+          "id, message id (-- when\n  not matched), modem, reference, recipient, status, TP-Status, "
+          "discharge time,\n  received at. --limit: the last N. --json: an object for each."}},
+        {"http",
+         {0,
+          0,
+          {"--listen", "--tls-cert", "--tls-key"},
+          "telvara http [--listen ADDR:PORT] [--tls-cert FILE --tls-key FILE]\n  The HTTP API on "
+          "the store (--store), for applications, until SIGTERM or\n  SIGINT: send, ask and "
+          "receive, and webhooks signed and tried again until\n  taken (tools/README.md names every "
+          "route). Listens on 127.0.0.1:8725 unless\n  --listen says; an address other than "
+          "loopback without TLS is warned of.\n  --tls-cert, --tls-key: HTTPS with a PEM "
+          "certificate and key. Every route but\n  /v1/health needs Authorization: Bearer KEY: "
+          "it does not start without a key."}},
+        {"http-key",
+         {1,
+          2,
+          {},
+          "telvara http-key add NAME\n  Makes a key for the HTTP API and prints it, this once: the "
+          "store keeps only\n  its hash.\ntelvara http-key list\n  The keys' names and when each "
+          "was made.\ntelvara http-key remove NAME\n  Removes a key: requests with it are refused "
+          "from then on."}},
+        {"status",
+         {0,
+          0,
           {"--json"},
-          "telvara inbox [--json]\n  The messages received in the store, one per line: id, "
-          "sender, time,\n  parts, modem, text. --json: an object for each."}},
+          "telvara status [--json]\n  Every gateway on the store (--store), one per line: modem, "
+          "state (serving,\n  silent: it said so long ago, stopped), last heartbeat, signal "
+          "(0 to 31, 99),\n  network registration, storage used/total, queued, sent and "
+          "received today,\n  manufacturer and model, last error; -- for what is not known. "
+          "serve asks the\n  signal and the registration once a minute. --json: an object "
+          "for each."}},
         {"send-hex7",
          {2, 2, kSendOptions,
           "telvara send-hex7 NUMBER HEX [--retries N] [--retry-pause SECONDS]\n  Sends a text "
@@ -241,8 +297,8 @@ const std::map<std::string, CommandSpec>& Commands() {
           2,
           {},
           "telvara at COMMAND [LINES]\n  Runs one command transaction: "
-          "COMMAND (e.g. AT+CGMI) and LINES expected\n  information lines "
-          "(default 0); prints the lines taken."}},
+          "COMMAND (e.g. AT+CSQ) and prints its information\n  lines, up to the final result; "
+          "with LINES, only that many are taken."}},
     };
     return table;
 }
@@ -321,6 +377,49 @@ bool SetRetryId(CliRequest& request, const std::string& value) {
     return true;
 }
 
+bool SetCancelId(CliRequest& request, const std::string& value) {
+    CliRequest parsed;
+    if (!SetRetryId(parsed, value))
+        return false;
+    request.cancelId = parsed.retryId;
+    return true;
+}
+
+bool SetState(CliRequest& request, const std::string& value) {
+    static const std::vector<std::string> kStates{"queued", "sending", "sent",
+                                                  "failed", "unknown", "cancelled"};
+    if (std::find(kStates.begin(), kStates.end(), value) == kStates.end())
+        return false;
+    request.state = value;
+    return true;
+}
+
+bool SetLimit(CliRequest& request, const std::string& value) {
+    int limit = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), limit);
+    if (ec != std::errc() || end != value.data() + value.size() || limit < 1)
+        return false;
+    request.limit = limit;
+    return true;
+}
+
+bool SetText(std::string& field, const std::string& value) {
+    field = value;
+    return !value.empty();
+}
+
+bool SetListen(CliRequest& request, const std::string& value) {
+    return SetText(request.listen, value);
+}
+
+bool SetTlsCert(CliRequest& request, const std::string& value) {
+    return SetText(request.tlsCert, value);
+}
+
+bool SetTlsKey(CliRequest& request, const std::string& value) {
+    return SetText(request.tlsKey, value);
+}
+
 bool SetRetryPause(CliRequest& request, const std::string& value) {
     return SetSeconds(request.retryPause, value);
 }
@@ -335,6 +434,13 @@ bool SetExecTimeout(CliRequest& request, const std::string& value) {
 
 bool SetKeepAlive(CliRequest& request, const std::string& value) {
     return SetSeconds(request.keepAlive, value);
+}
+
+bool SetLogLevel(CliRequest& request, const std::string& value) {
+    if (!LogLevelNamed(value))
+        return false;
+    request.logLevel = value;
+    return true;
 }
 
 bool SetBroker(CliRequest& request, const std::string& value) {
@@ -379,6 +485,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--text", nullptr},
     {"--dry-run", nullptr},
     {"--enter", nullptr},
+    {"--part", nullptr},
     {"--storage", SetStorage},
     {"--retries", SetRetries},
     {"--retry-pause", SetRetryPause},
@@ -391,9 +498,16 @@ constexpr OptionRule kOptionRules[] = {
     {"--parts-wait", SetPartsWait},
     {"--exec-timeout", SetExecTimeout},
     {"--keep-alive", SetKeepAlive},
+    {"--log-level", SetLogLevel},
     {"--exec", nullptr},
     {"--queue", nullptr},
     {"--retry", SetRetryId},
+    {"--cancel", SetCancelId},
+    {"--state", SetState},
+    {"--limit", SetLimit},
+    {"--listen", SetListen},
+    {"--tls-cert", SetTlsCert},
+    {"--tls-key", SetTlsKey},
     {"--broker", SetBroker},
     {"--prefix", SetPrefix},
     {"--ca", SetCa},
@@ -421,6 +535,7 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--text", &CliRequest::text},
         {"--dry-run", &CliRequest::dryRun},
         {"--enter", &CliRequest::enter},
+        {"--part", &CliRequest::part},
         {"--json", &CliRequest::json},
         {"--report", &CliRequest::report},
         {"--catch-up", &CliRequest::catchUp},
@@ -503,6 +618,8 @@ CliParse ParseCliArguments(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h")
             return {std::nullopt, GeneralUsage(), {}};
+        if (arg == "--version")
+            return {std::nullopt, std::string("telvara ") + TelvaraVersion(), {}};
         if (arg == "--port" || arg == "--timeout" || arg == "--trace" || arg == "--store") {
             if (i + 1 >= args.size())
                 return UsageError(arg + " needs a value");
@@ -531,7 +648,8 @@ std::string CommandUsage(const std::string& command) {
 std::string GeneralUsage() {
     std::string usage =
         "Usage: telvara [--port COMn|n|DEVICE] [--timeout SECONDS] [--trace FILE] [--store URL]\n"
-        "               COMMAND [ARGS]\n\n"
+        "               COMMAND [ARGS]\n"
+        "       telvara --version\n\n"
         "Works a GSM modem on a serial port through the Telvara driver.\n"
         "  --port      COMn or n (COMn opens $TELVARA_COMn, else /dev/ttyS<n-1>), or a device\n"
         "              path such as /dev/ttyUSB0 (default: COM1); telvara ports lists them\n"
@@ -542,7 +660,8 @@ std::string GeneralUsage() {
         "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
         "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
         "              that $TELVARA_TRACE names, which every program of the suite traces to)\n"
-        "  --store     the store of serve, send --queue, outbox and inbox: an SQLite file,\n"
+        "  --store     the store of serve, http, send --queue, outbox, inbox and reports: an\n"
+        "              SQLite file,\n"
         "              or a PostgreSQL database as a connection URI, postgresql://... (default:\n"
         "              $TELVARA_STORE, else $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
@@ -553,7 +672,7 @@ std::string GeneralUsage() {
     return usage +
            "\nOutput: one line per item, fields apart by tabs; tabs, line ends and \\ in texts\n"
            "are written \\t, \\n, \\r and \\\\. With --json (info, signal, list, read, send,\n"
-           "watch, serve, outbox, inbox, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
+           "watch, serve, outbox, inbox, reports, pin, ports, storage): a JSON object per item, one a line, texts in UTF-8.\n"
            "Errors name the device and the reason. An error result of the modem is named\n"
            "with its code and meaning (+CMS ERROR: 330 (SMSC address unknown)), for the\n"
            "common ones with what to do on a line of its own; a modem that said nothing is\n"

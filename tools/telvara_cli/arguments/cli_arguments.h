@@ -26,10 +26,18 @@ struct CliRequest {
     bool text = false;
     bool dryRun = false;            // send --dry-run
     bool enter = false;             // pin --enter
+    bool part = false;              // read --part, delete --part: the one entry, not its message
     bool json = false;              // --json: JSON objects, one a line
     bool report = false;            // send --report: a status report asked for
     bool queue = false;             // send --queue: into the store, for a gateway to send
     long long retryId = 0;          // outbox --retry ID: an unknown or failed message again
+    long long cancelId = 0;         // outbox --cancel ID: a queued message taken back
+    std::string state;              // outbox --state: only the messages in this state
+    int limit = 0;                  // outbox, inbox, reports --limit: at most this many; 0: all
+    // http
+    std::string listen;             // --listen ADDR:PORT
+    std::string tlsCert;            // --tls-cert FILE
+    std::string tlsKey;             // --tls-key FILE
     // watch
     std::vector<std::string> exec;  // --exec -- PROGRAM [ARGS]: run for each message
     double partsWait = 60;          // --parts-wait: seconds a long message waits for its parts
@@ -39,6 +47,8 @@ struct CliRequest {
     bool catchUp = false;           // --catch-up: messages stored before watch began, first
     bool execReports = false;       // --exec-reports: the program runs for status reports too
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
+    // serve
+    std::string logLevel = "info";  // --log-level: error, warning, info or debug
     // mqtt
     std::string broker;                             // --broker mqtt://HOST[:PORT] or mqtts://
     std::string prefix = "telvara";                 // --prefix: the bridge's topics

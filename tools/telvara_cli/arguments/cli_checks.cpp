@@ -6,6 +6,7 @@
 #include "command_text_checks.h"
 #include "sms/hex_text.h"
 #include "sms/address.h"
+#include "sms/dial_string.h"
 #include "submission_checks.h"
 #include "ussd.h"
 
@@ -17,6 +18,8 @@ constexpr std::size_t kMostSeptets = sms::kSingleSeptets;
 std::string CheckSend(const CliRequest& request) {
     const std::string& number = request.args[0];
     const std::string& body = request.args[1];
+    if (body.empty())
+        return "nothing to send: the text is empty";
     if (request.command == "send-pdu") {
         if (!IsPduDestination(number))
             return "NUMBER must be exactly ten digits for send-pdu";
@@ -72,9 +75,13 @@ std::string CheckCliArguments(const CliRequest& request) {
 }
 
 CliStart StartCli(const std::vector<std::string>& args) {
-    const CliParse parse = ParseCliArguments(args);
+    CliParse parse = ParseCliArguments(args);
     if (!parse.help.empty())
         return {std::nullopt, kExitDone, parse.help, {}};
+    const std::string& c = parse.error.empty() ? parse.request->command : std::string();
+    if ((c == "send" || c == "send-hex7" || c == "send-pdu") &&
+        !parse.request->args.empty())
+        parse.request->args[0] = DialStringOfWritten(parse.request->args[0]);
     const std::string error = parse.error.empty() ? CheckCliArguments(*parse.request) : parse.error;
     if (!error.empty())
         return {std::nullopt,

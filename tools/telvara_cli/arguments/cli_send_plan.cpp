@@ -1,9 +1,5 @@
 #include "cli_send_plan.h"
 
-int NewMessageReference() {
-    return sms::NewConcatenationReference();
-}
-
 const char* AlphabetName(sms::Alphabet alphabet) {
     switch (alphabet) {
         case sms::Alphabet::Gsm7:

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <sstream>
 
 #include "escaped_field.h"
 #include "answer_cutting.h"
@@ -16,6 +17,7 @@
 #include "cli_ussd.h"
 #include "cli_watch.h"
 #include "listing.h"
+#include "message_at_index.h"
 #include "clock.h"
 #include "cp437.h"
 #include "telvara.h"
@@ -107,12 +109,31 @@ int Read(Telvara& mm, const CliRequest& request, CliOutput& output) {
     return kExitDone;
 }
 
+// The indexes of the message at `index`: every part of a long one, else the entry alone (also
+// when it does not read: an empty place is the modem's to refuse).
+std::vector<int> IndexesToDelete(Telvara& mm, const CliRequest& request, std::int16_t index) {
+    std::ostringstream unsaid;
+    CliOutput quiet{unsaid, unsaid};
+    const auto entries = EntriesOfMessageAt(mm, request, quiet, index);
+    std::vector<int> indexes;
+    for (const auto& entry : entries.value_or(std::vector<StoredPduEntry>{}))
+        indexes.push_back(entry.index);
+    return indexes.empty() ? std::vector<int>{index} : indexes;
+}
+
 int Delete(Telvara& mm, const CliRequest& request, CliOutput& output) {
     const std::int16_t index = *IndexArgument(request.args.front());
-    if (!mm.DeleteMessage(index))
-        return output.Failed("deleting message " + std::to_string(index) + " failed");
-    output.Item("deleted", std::to_string(index));
-    return kExitDone;
+    std::string deleted;
+    int status = kExitDone;
+    for (const int each : IndexesToDelete(mm, request, index)) {
+        if (mm.DeleteMessage(static_cast<std::int16_t>(each)))
+            deleted += (deleted.empty() ? "" : ",") + std::to_string(each);
+        else
+            status = output.Failed("deleting message " + std::to_string(each) + " failed");
+    }
+    if (!deleted.empty())
+        output.Item("deleted", deleted);
+    return status;
 }
 
 int SendHex7(Telvara& mm, const CliRequest& request, CliOutput& output) {
@@ -142,9 +163,11 @@ int Clock(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int At(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const std::int16_t lines = request.args.size() > 1 ? *ParseInt16(request.args[1]) : 0;
     std::string response;
-    const bool ok = mm.SendATCommand(request.args[0], response, lines);
+    // Without LINES: every line up to the final result.
+    const bool ok = request.args.size() > 1
+                        ? mm.SendATCommand(request.args[0], response, *ParseInt16(request.args[1]))
+                        : mm.SendATCommandToEnd(request.args[0], response);
     for (std::size_t start = 0; start < response.size();) {
         const std::size_t end = std::min(response.find("\r\n", start), response.size());
         output.out << EscapedField(response.substr(start, end - start)) << std::endl;

@@ -11,6 +11,7 @@
 #include "pdu_answer_cutting.h"
 #include "report_indication.h"
 #include "report_setting.h"
+#include "reference_count.h"
 #include "sent_journal.h"
 #include "sent_parts.h"
 #include "telvara.h"
@@ -181,8 +182,17 @@ int Sent(Telvara& mm, const CliRequest& request, CliOutput& output,
 }
 
 int SendText(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const auto plan =
-        PlanSend(request.args[0], request.args[1], NewMessageReference(), request.report);
+    const ReferenceCount count(ReferenceCount::PathFor(ComPortDevice(request.port)));
+    const auto plan = PlanSend(
+        request.args[0], request.args[1],
+        [&] {
+            std::string error;
+            const int reference = count.Take(error);
+            if (!error.empty())
+                output.Warning(error);
+            return reference;
+        },
+        request.report);
     if (!plan)
         return output.Error(plan.error);
     if (request.report)
@@ -195,8 +205,9 @@ int SendText(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int DrySend(const CliRequest& request, CliOutput& output) {
-    const auto plan =
-        PlanSend(request.args[0], request.args[1], NewMessageReference(), request.report);
+    const ReferenceCount count(ReferenceCount::PathFor(ComPortDevice(request.port)));
+    const auto plan = PlanSend(
+        request.args[0], request.args[1], [&] { return count.Peek(); }, request.report);
     if (!plan)
         return output.Error(plan.error);
     output.Item("mode", plan->textMode ? "text" : "pdu");

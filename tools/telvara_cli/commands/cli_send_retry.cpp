@@ -16,7 +16,8 @@ std::string TryName(int number, const RetryPlan& plan) {
     return "try " + std::to_string(number) + " of " + std::to_string(plan.retries + 1);
 }
 
-// Why a try failed, for the line that says it.
+}  // namespace
+
 std::string WhyNotSent(const SendTry& attempt) {
     const FailureCause cause = CauseOfFailure(attempt.end);
     if (!attempt.end.sendReport.empty())
@@ -26,8 +27,6 @@ std::string WhyNotSent(const SendTry& attempt) {
            : cause.words.empty() ? "not sent"
                                  : cause.words;
 }
-
-}  // namespace
 
 AfterTry JudgeTry(const SendTry& attempt) {
     if (attempt.sent)
@@ -40,10 +39,15 @@ AfterTry JudgeTry(const SendTry& attempt) {
     return error && error->temporary ? AfterTry::TryAgain : AfterTry::GiveUp;
 }
 
+std::chrono::milliseconds PauseAfterTry(const RetryPlan& plan, int number) {
+    auto wait = plan.firstPause;
+    for (int i = 1; i < number && wait < kLongestPause; ++i) wait *= 2;
+    return std::min(wait, kLongestPause);
+}
+
 SendTry SendWithRetries(const RetryPlan& plan, CliOutput& output,
                         const std::function<SendTry()>& attempt,
                         const std::function<void(std::chrono::milliseconds)>& pause) {
-    auto wait = plan.firstPause;
     for (int number = 1;; ++number) {
         const SendTry result = attempt();
         const AfterTry next = JudgeTry(result);
@@ -61,8 +65,8 @@ SendTry SendWithRetries(const RetryPlan& plan, CliOutput& output,
                                    : "not tried again: the message may have gone out");
             return result;
         }
+        const auto wait = PauseAfterTry(plan, number);
         output.Warning("trying again in " + Seconds(wait));
         pause(wait);
-        wait = std::min(wait * 2, kLongestPause);
     }
 }

@@ -17,11 +17,15 @@ struct SendTry {
 
 enum class AfterTry { Sent, TryAgain, GiveUp };
 AfterTry JudgeTry(const SendTry& attempt);
+// Why a try failed, as its line says it: "refused: +CMS ERROR: 332 (network timeout)".
+std::string WhyNotSent(const SendTry& attempt);
 
 struct RetryPlan {
     int retries = 0;
     std::chrono::milliseconds firstPause{5000};  // doubles after each try
 };
+// The pause after try `number` (from 1): the first pause, doubled after each try, at most 5 min.
+std::chrono::milliseconds PauseAfterTry(const RetryPlan& plan, int number);
 
 // Tries until the message is sent, a try may not be repeated, or the plan's tries are used up;
 // each try and each pause is told on stderr. The last try's outcome.

@@ -5,6 +5,7 @@
 #include "cli_checks.h"
 #include "cli_storage.h"
 #include "listing.h"
+#include "message_at_index.h"
 #include "message_storage.h"
 #include "pdu_mode_exchanges.h"
 #include "telvara.h"
@@ -41,7 +42,8 @@ ListingBound BoundOfListing(Telvara& mm) {
 }  // namespace
 
 std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
-                                                       CliOutput& output, bool* whole) {
+                                                       CliOutput& output, bool* whole,
+                                                       std::size_t* seen) {
     std::optional<std::vector<StoredPduEntry>> listed;
     const ListingBound bound = BoundOfListing(mm);
     InPduMode(mm, output, [&] {
@@ -55,6 +57,8 @@ std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliReq
         const bool all = TellWhatWasDropped(listing, end, bound, output);
         if (whole)
             *whole = all;
+        if (seen)
+            *seen = listing.entries.size() + listing.dropped.size();
         listed = std::move(listing.entries);
         return kExitDone;
     });
@@ -72,13 +76,11 @@ int ListPdus(Telvara& mm, const CliRequest& request, CliOutput& output) {
 }
 
 int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
-    const std::int16_t index = *IndexArgument(request.args.front());
-    return InPduMode(mm, output, [&] {
-        const auto entry = ReadEntry(mm, index);
-        if (!entry)
-            return output.Failed("no message read at index " + std::to_string(index));
-        return PrintStoredPdus(std::span(&*entry, 1), output) ? kExitDone : kExitModem;
-    });
+    const auto entries =
+        EntriesOfMessageAt(mm, request, output, *IndexArgument(request.args.front()));
+    if (!entries)
+        return kExitModem;
+    return PrintStoredPdus(*entries, output) ? kExitDone : kExitModem;
 }
 
 std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output) {

@@ -22,6 +22,8 @@ int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output);
 // (told on err).
 std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output);
 // watch --catch-up: every stored entry, read in PDU mode; none when the listing failed (told).
-// An entry dropped, or a listing cut at its bound, is told too, and makes `whole` false.
+// An entry dropped, or a listing cut at its bound, is told too, and makes `whole` false;
+// `seen` counts the entries that came, dropped ones too.
 std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
-                                                       CliOutput& output, bool* whole = nullptr);
+                                                       CliOutput& output, bool* whole = nullptr,
+                                                       std::size_t* seen = nullptr);

@@ -125,11 +125,15 @@ int OnChosenStorage(Telvara& mm, const CliRequest& request, CliOutput& output, b
 }
 
 std::optional<StorageUse> ReceivingStorage(Telvara& mm) {
-    // Older modems tell the first role alone, which is where new messages go on them too.
     const auto uses = QueryStorageUse(mm);
-    if (!uses || uses->empty())
+    return uses ? ReceivingOf(*uses) : std::nullopt;
+}
+
+std::optional<StorageUse> ReceivingOf(const std::vector<StorageUse>& uses) {
+    // Older modems tell the first role alone, which is where new messages go on them too.
+    if (uses.empty())
         return std::nullopt;
-    return uses->size() > 2 ? (*uses)[2] : uses->front();
+    return uses.size() > 2 ? uses[2] : uses.front();
 }
 
 void WarnStorageFull(const StorageUse& full, CliOutput& output) {

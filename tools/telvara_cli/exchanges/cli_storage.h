@@ -24,4 +24,6 @@ int OnChosenStorage(Telvara& mm, const CliRequest& request, CliOutput& output, b
 void WarnWhenReceivingStorageFull(Telvara& mm, CliOutput& output);
 // The storage that new messages go to, with its counts (AT+CPMS?); none when the modem refused.
 std::optional<StorageUse> ReceivingStorage(Telvara& mm);
+// The same from the counts of each role that AT+CPMS? gave.
+std::optional<StorageUse> ReceivingOf(const std::vector<StorageUse>& uses);
 void WarnStorageFull(const StorageUse& full, CliOutput& output);

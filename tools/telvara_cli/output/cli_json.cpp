@@ -1,5 +1,7 @@
 #include "cli_json.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,7 +42,54 @@ QJsonValue UsbId(std::optional<std::uint16_t> id) {
     return QString(hex);
 }
 
+// The code point of the UTF-8 sequence at `at` that a terminal obeys or that turns the text
+// around (DEL and the C1 controls, the bidirectional marks, embeddings, overrides and
+// isolates, the line and paragraph separators), and its length; none for any other.
+std::optional<std::pair<unsigned, std::size_t>> ActiveAt(const std::string& json, std::size_t at) {
+    const auto byte = [&](std::size_t i) {
+        return at + i < json.size() ? static_cast<unsigned char>(json[at + i]) : 0u;
+    };
+    if (byte(0) == 0x7F)
+        return std::pair{0x7Fu, std::size_t{1}};
+    if (byte(0) == 0xC2 && byte(1) >= 0x80 && byte(1) <= 0x9F)
+        return std::pair{static_cast<unsigned>(byte(1)), std::size_t{2}};
+    if (byte(0) == 0xD8 && byte(1) == 0x9C)
+        return std::pair{0x061Cu, std::size_t{2}};
+    if (byte(0) != 0xE2 || (byte(1) != 0x80 && byte(1) != 0x81))
+        return std::nullopt;
+    const unsigned point = 0x2000u + ((byte(1) & 0x3Fu) << 6) + (byte(2) & 0x3Fu);
+    const bool active = point == 0x200E || point == 0x200F || (point >= 0x2028 && point <= 0x202E) ||
+                        (point >= 0x2066 && point <= 0x2069);
+    return active ? std::optional(std::pair{point, std::size_t{3}}) : std::nullopt;
+}
+
 }  // namespace
+
+std::string InertOnATerminal(std::string json) {
+    // What ActiveAt finds begins with DEL or a byte past it; most lines are ASCII alone.
+    const auto past = [](char c) { return static_cast<unsigned char>(c) >= 0x7F; };
+    auto first = std::find_if(json.begin(), json.end(), past);
+    if (first == json.end())
+        return json;
+    std::size_t at = static_cast<std::size_t>(first - json.begin());
+    std::string inert(json, 0, at);
+    inert.reserve(json.size() + 16);
+    while (at < json.size()) {
+        if (const auto active = ActiveAt(json, at)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", active->first);
+            inert += escape;
+            at += active->second;
+            continue;
+        }
+        const auto next = std::find_if(json.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                                       json.end(), past);
+        const std::size_t end = static_cast<std::size_t>(next - json.begin());
+        inert.append(json, at, end - at);
+        at = end;
+    }
+    return inert;
+}
 
 QJsonObject MessageJson(const ShownMessage& m) {
     QJsonObject object{{"type", "message"},
@@ -123,5 +172,6 @@ QJsonObject StorageJson(const StorageUse& use, const std::vector<std::string_vie
 }
 
 std::string JsonLine(const QJsonObject& object) {
-    return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + '\n';
+    return InertOnATerminal(QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString()) +
+           '\n';
 }

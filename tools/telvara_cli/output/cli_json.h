@@ -39,3 +39,6 @@ QJsonObject StorageJson(const StorageUse& use, const std::vector<std::string_vie
 
 // The object on one line, ended by a line feed.
 std::string JsonLine(const QJsonObject& object);
+// JSON with DEL, the C1 controls and the characters that turn text around (U+202E and its
+// kin) written as \u escapes: the same text to a JSON reader, inert on a terminal.
+std::string InertOnATerminal(std::string json);

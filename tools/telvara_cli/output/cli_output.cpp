@@ -3,6 +3,7 @@
 #include "cli_errors.h"
 #include "cli_json.h"
 #include "escaped_field.h"
+#include "log_lines.h"
 #include "modem_hearing.h"
 #include "port_line.h"
 #include "sms/visible_text.h"
@@ -110,11 +111,22 @@ int CliOutput::Failed(std::string_view why, const FailureCause& cause) {
 }
 
 int CliOutput::Error(std::string_view why) {
-    Warning(why);
+    if (log)
+        log->Line(LogLevel::Error, why);
+    else
+        Warning(why);
     return kExitModem;
 }
 
 void CliOutput::Warning(std::string_view note) {
+    if (log)
+        return log->Line(LogLevel::Warning, note);
     // A note may quote the modem or a message: shown, never run.
     err << "telvara: " << sms::VisibleText(note) << std::endl;
+}
+
+void CliOutput::Info(std::string_view note) {
+    if (!log)
+        return Warning(note);
+    log->Line(LogLevel::Info, note);
 }

@@ -19,6 +19,7 @@ inline constexpr int kExitModem = 1;  // the modem refused, did not answer in ti
 inline constexpr int kExitUsage = 2;
 
 class EarlierTelvara;
+class LogLines;
 class ModemHearing;
 struct FailureCause;
 
@@ -33,6 +34,7 @@ struct CliOutput {
     const ModemHearing* hearing = nullptr;  // how the modem took the last command
     const EarlierTelvara* modem = nullptr;  // how its last exchange ended
     bool json = false;                      // --json
+    LogLines* log = nullptr;  // serve: what goes on err goes as log lines, with time and level
 
     void Item(std::string_view name, std::string_view value);
     // Several values of one thing (info): a line each, "--" for none; one object in JSON.
@@ -66,4 +68,7 @@ struct CliOutput {
     int Error(std::string_view why);
     // Writes "telvara: <note>" on err: something the user should know, no failure.
     void Warning(std::string_view note);
+    // An event (a message kept, sent, a store made): with a log, a line of level info; else
+    // as a warning.
+    void Info(std::string_view note);
 };

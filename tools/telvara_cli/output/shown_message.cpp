@@ -23,7 +23,7 @@ ShownMessage ShownOfJoined(const sms::JoinedMessage& message, bool unread) {
             message.time.Iso8601(),   message.text,
             message.partCount,        message.missingParts,
             message.time.ShownText(), false,
-            message.time.RawText()};
+            message.time.RawText(),   message.reference};
 }
 
 ShownMessage ShownOfTextMode(int index, bool unread, std::string_view number,

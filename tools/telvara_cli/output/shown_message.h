@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct ShownMessage {
     std::string stamp;         // the time stamp as a line shows it: as text mode writes it
     bool outgoing = false;     // stored to be sent, not received
     std::string rawTime;       // the stamp as read when it names no valid time; else empty
+    std::optional<int> reference = std::nullopt;  // of a long message's parts
 
     // The index a script reads or deletes the message by: its first part present.
     int Index() const { return indexes.empty() ? 0 : indexes.front(); }

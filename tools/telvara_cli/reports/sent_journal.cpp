@@ -1,24 +1,13 @@
 #include "sent_journal.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "private_file.h"
+#include "state_file.h"
 
 namespace {
-
-QString StateHome() {
-    const QString xdg = qEnvironmentVariable("XDG_STATE_HOME");
-    return QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + "/.local/state";
-}
 
 QByteArray LineOf(const SentPart& part) {
     const QJsonObject object{{"reference", part.reference},
@@ -55,22 +44,18 @@ bool ReadLine(const QByteArray& line, SentPart& part) {
 }  // namespace
 
 std::string SentJournal::PathFor(const std::string& device) {
-    QString name = QString::fromStdString(device);
-    name.replace('/', '_');
-    return (StateHome() + "/telvara/sent/" + name + ".jsonl").toStdString();
+    return StateFileFor(device, ".jsonl");
 }
 
 std::vector<QByteArray> SentJournal::Lines() const {
+    const QByteArray all = QByteArray::fromStdString(ReadStateFile(path_));
     std::vector<QByteArray> lines;
-    std::string error;  // a file that cannot be read is told when it is written
-    const int fd = OpenPrivateFile(path_, O_RDONLY, error);
-    QFile file;
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        if (fd >= 0)
-            ::close(fd);
-        return lines;
+    for (qsizetype start = 0; start < all.size();) {
+        const qsizetype end = all.indexOf('\n', start);
+        const qsizetype next = end < 0 ? all.size() : end + 1;
+        lines.push_back(all.mid(start, next - start));
+        start = next;
     }
-    while (!file.atEnd()) lines.push_back(file.readLine());
     return lines;
 }
 
@@ -105,17 +90,11 @@ bool SentJournal::SaveReports(const std::vector<std::string>& reports, std::stri
 bool SentJournal::Write(const std::vector<SentPart>& parts, const std::vector<std::string>& reports,
                         std::string& error) const {
     // Recipients and times are the owner's business: the folders 0700, the journal 0600.
-    const QString folder = QFileInfo(QString::fromStdString(path_)).absolutePath();
-    const QString above = QFileInfo(folder).absolutePath();
-    const bool inStateFolder =
-        QFileInfo(folder).fileName() == "sent" && QFileInfo(above).fileName() == "telvara";
     std::string why;
     QByteArray contents;
     for (const auto& part : parts) contents += LineOf(part);
     for (const auto& report : reports) contents += LineOf(report);
-    if ((inStateFolder && !MakePrivateFolder(above.toStdString(), why)) ||
-        !MakePrivateFolder(folder.toStdString(), why) ||
-        !ReplacePrivateFile(path_, contents.toStdString(), why)) {
+    if (!WriteStateFile(path_, contents.toStdString(), why)) {
         // The reason names the file, or the folder that failed.
         error = "cannot write the journal of sent messages " +
                 (why.starts_with(path_) ? why : path_ + ": " + why);

@@ -1,13 +1,21 @@
 #include "cli_serve.h"
 
+#include "abandoned_sends.h"
 #include "cli_storage.h"
+#include "counted_listing.h"
 #include "com_port_name.h"
+#include "gateway_beat.h"
 #include "gateway_name.h"
+#include "gateway_status.h"
+#include "log_lines.h"
+#include "leftover_parts.h"
 #include "listing.h"
 #include "message_storage.h"
 #include "message_store.h"
 #include "outbox_sending.h"
+#include "relisting.h"
 #include "report_setting.h"
+#include "store_link.h"
 #include "telvara.h"
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
@@ -25,9 +33,7 @@ using std::chrono::milliseconds;
 
 // How often serve looks into the store for messages to send while nothing else happens.
 constexpr milliseconds kOutboxPoll{250};
-// How often it says in the store that it holds its modem; send takes a gateway that has not
-// said so for kGatewaySilence as gone.
-constexpr auto kBeat = std::chrono::seconds(5);
+constexpr auto kBeat = kGatewayBeat;
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
@@ -54,18 +60,33 @@ public:
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
               mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }) {
+              [this] { return interrupt_.Interrupted(); }),
+          status_(
+              mm, store, modem_, [this] { return storage_; },
+              [this] {
+                  if (!link_.Failed())
+                      output_.Warning(store_.Error());
+              }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
                         [this](const ShownReport& report) { KeepReport(report); }});
     }
 
     int Run() {
+        // The last problem is kept for telvara status, while the store can take it.
+        if (output_.log)
+            output_.log->OnProblem([this](const std::string& problem) {
+                if (!link_.Lost())
+                    store_.KeepGatewayError(modem_, problem);
+            });
         TellInterruptedSends();
         Beat();
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
+                status_.Prepared();
+                if (!started_)
+                    SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
             }
@@ -92,9 +113,16 @@ private:
             handOver_.HandDue(Clock::now());
             if (Clock::now() - lastBeat_ >= kBeat)
                 Beat();
+            if (link_.Usable() && link_.CameBack())
+                relisting_.Now();
+            if (!interrupt_.Interrupted() && !Lost() && link_.Usable() &&
+                relisting_.Due(Clock::now()))
+                TakeStored();
             // One message at a time, so that what comes in meanwhile is taken between sends.
-            sent = !interrupt_.Interrupted() && !Lost() && sending_.SendNext();
-            if (sent)
+            sent = !interrupt_.Interrupted() && !Lost() && link_.Usable() && sending_.SendNext();
+            if (!sent && !store_.Error().empty())
+                link_.Failed();
+            if (sent || (!Lost() && link_.Usable() && status_.AskWhenDue()))
                 keepAlive.Exchanged();
             else
                 keepAlive.AskWhenQuiet();
@@ -122,15 +150,17 @@ private:
             return true;
         });
         again.Start();
+        Away();
         while (again.Trying() && !interrupt_.Interrupted()) {
             ProgramEventPump().PumpUntil(
                 [&] { return !again.Trying() || interrupt_.Interrupted(); }, Clock::now() + kBeat);
-            Beat();
+            Away();
         }
         again.Stop();
         if (interrupt_.Interrupted())
             return false;
         lost_ = false;
+        Beat();
         output_.Warning("the modem is back on " + ComPortDevice(request_.port));
         return true;
     }
@@ -141,32 +171,58 @@ private:
         if (!ids)
             return output_.Warning(store_.Error());
         for (const long long id : *ids)
-            output_.Warning("outgoing message " + std::to_string(id) +
-                            " was being sent when serve stopped: it may have gone out, so its "
+            output_.Warning("outgoing " + std::to_string(id) +
+                            ": it was being sent when serve stopped: it may have gone out, so its "
                             "state is unknown (telvara outbox --retry " +
                             std::to_string(id) + " sends it again)");
     }
 
-    void Beat() {
+    // Still running, but without its modem: the store says it holds none until it is back.
+    void Away() {
         lastBeat_ = Clock::now();
-        if (!store_.Beat(modem_))
+        if (!store_.Leave(modem_))
             output_.Warning(store_.Error());
     }
 
-    // PDU mode for as long as serve holds the modem, new messages and reports announced, and
-    // the state of the storage they go to.
+    void Beat() {
+        lastBeat_ = Clock::now();
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
+            return;
+        if (store_.Beat(modem_)) {
+            lastBeatError_.clear();
+            return TellAbandonedSends(store_, output_);
+        }
+        // Once, not every beat.
+        if (store_.Error() != lastBeatError_ && !link_.Failed())
+            output_.Warning(store_.Error());
+        lastBeatError_ = store_.Error();
+    }
+
+    // PDU mode for as long as serve holds the modem, new messages and reports announced.
     bool Prepare() {
         if (!SetPduMode(mm_, true))
             return output_.Failed("PDU mode (AT+CMGF=0) failed"), false;
         if (!AskForMessagesAndReports(mm_, output_))
             return output_.Failed("AT+CNMI failed"), false;
-        storage_ = ReceivingStorage(mm_);
-        if (storage_ && storage_->Full())
-            WarnStorageFull(*storage_, output_);
         return true;
     }
 
+    // "serving /dev/ttyUSB0 (Telvara Simulated GSM Modem), store ..., 3 queued"
+    void SayStarted() {
+        started_ = true;
+        const auto& heard = status_.Heard();
+        std::string modem = heard.manufacturer + (heard.model.empty() ? "" : " " + heard.model);
+        const auto counts = store_.CountsOf(modem_, "");
+        output_.Info("serving " + ComPortDevice(request_.port) +
+                     (modem.empty() ? "" : " (" + modem + ")") + ", store " +
+                     store_.Location().Shown() + ", " +
+                     (counts ? std::to_string(counts->queued) : std::string("?")) + " queued");
+    }
+
     int End(int status) {
+        if (output_.log)
+            output_.log->OnProblem({});
+        output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
@@ -234,6 +290,8 @@ private:
                 WarnStorageFull(*storage_, output_);
         }
         full_ = storage_ && storage_->Full();
+        if (full_)
+            relisting_.Soon(Clock::now());
     }
 
     void TakeReport(const std::string& entry) {
@@ -252,11 +310,7 @@ private:
 
     // Everything received that is still stored, then the reports waiting in SR.
     void CatchUp() {
-        if (const auto entries = List())
-            for (const auto& entry : *entries)
-                if (entry.status == 0 || entry.status == 1)
-                    handOver_.Add(entry, Clock::now());
-        handOver_.HandDue(Clock::now());
+        TakeStored();
         const auto choices = QueryStorageChoices(mm_);
         if (choices && choices->Offers(StorageRole::Read, kReportStorage))
             InStorage(kReportStorage, [&] {
@@ -267,7 +321,28 @@ private:
             });
     }
 
-    std::optional<std::vector<StoredPduEntry>> List() {
+    // Every message received that is still stored, handed on. A listing that ends short of
+    // what the storage holds, or a storage that stays full, is listed again a while later.
+    void TakeStored() {
+        bool endedShort = false;
+        std::optional<std::vector<StorageUse>> uses;
+        const auto entries = ListCounted(
+            mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
+        if (uses && !uses->empty())
+            storage_ = ReceivingOf(*uses);
+        if (storage_ && storage_->Full() && !full_)
+            WarnStorageFull(*storage_, output_);
+        full_ = storage_ && storage_->Full();
+        if (entries)
+            for (const auto& entry : *entries)
+                if (entry.status == 0 || entry.status == 1)
+                    handOver_.Add(entry, Clock::now());
+        handOver_.HandDue(Clock::now());
+        if (!entries || endedShort || full_)
+            relisting_.Soon(Clock::now());
+    }
+
+    std::optional<std::vector<StoredPduEntry>> List(std::size_t* seen = nullptr) {
         // The storage's size as counted here: no AT+CPMS? for each listing.
         const ListingBound bound = BoundOfStorage(storage_ ? storage_->total : 0);
         PduListing listing;
@@ -278,6 +353,8 @@ private:
             return std::nullopt;
         }
         TellWhatWasDropped(listing, end, bound, output_);
+        if (seen)
+            *seen = listing.entries.size() + listing.dropped.size();
         return std::move(listing.entries);
     }
 
@@ -301,12 +378,27 @@ private:
     }
 
     WatchHandOver::Kept Keep(const ShownMessage& message) {
-        const ReceivedRecord record{modem_,        message.from,  message.time,
-                                    message.text,  message.parts, IndexList(message.indexes),
-                                    IndexList(message.missing)};
+        // What is not kept stays on the modem, and is listed again once the store takes it.
+        if (!link_.Usable() || (!store_.StillAtItsPath() && link_.Failed()))
+            return relisting_.Soon(Clock::now()), WatchHandOver::Kept::Failed;
+        if (const auto whole = WholeKeptBefore(message)) {
+            output_.Warning("the parts at " + IndexList(message.indexes) +
+                            " were left on the modem of message " + std::to_string(whole->id) +
+                            ", kept before: deleted, not kept again");
+            keptId_ = whole->id;
+            return WatchHandOver::Kept::RepeatHanded;
+        }
+        const ReceivedRecord record{modem_,         message.from,
+                                    message.time,   message.text,
+                                    message.parts,  IndexList(message.indexes),
+                                    IndexList(message.missing), message.reference};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
+                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
+                             std::to_string(message.parts) +
+                             (message.parts == 1 ? " part" : " parts") + " at " +
+                             IndexList(message.indexes));
                 return WatchHandOver::Kept::New;
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
@@ -314,8 +406,19 @@ private:
             case Keeping::Failed:
                 break;
         }
-        output_.Warning(store_.Error());
+        if (!link_.Failed())
+            output_.Warning(store_.Error());
+        relisting_.Soon(Clock::now());
         return WatchHandOver::Kept::Failed;
+    }
+
+    // The message kept whole whose parts `message` is the rest of, when it is.
+    std::optional<StoredReceived> WholeKeptBefore(const ShownMessage& message) {
+        if (message.missing.empty() || !message.reference)
+            return std::nullopt;
+        const auto kept =
+            store_.KeptWithReference(modem_, message.from, message.parts, *message.reference);
+        return kept ? LeftOf(message, *kept) : std::nullopt;
     }
 
     void MarkHanded() {
@@ -348,12 +451,17 @@ private:
     InterruptWatch interrupt_;
     WatchHandOver handOver_;
     OutboxSending sending_;
+    GatewayStatus status_;
+    bool started_ = false;               // the start line was said
     std::optional<StorageUse> storage_;  // where new messages go, counted here
     bool full_ = false;
     long long keptId_ = 0;                // the message kept last
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
+    StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
+    Relisting relisting_;
+    std::string lastBeatError_;
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "cli_errors.h"
 #include "cli_send_plan.h"
 #include "cli_send_retry.h"
+#include "sms/text_parts.h"
 #include "store_lines.h"
 #include "telvara.h"
 
@@ -44,6 +45,14 @@ OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem
       stop_(std::move(stop)) {}
 
 bool OutboxSending::SendNext() {
+    if (unfinished_) {
+        if (!store_.Finish(unfinished_->id, unfinished_->state, unfinished_->error,
+                           &unfinished_->references))
+            return false;
+        output_.Warning("the end of outgoing message " + std::to_string(unfinished_->id) +
+                        " is kept in the store now: " + unfinished_->state);
+        unfinished_.reset();
+    }
     auto message = store_.Claim(modem_);
     if (!message) {
         // An error once, not every poll.
@@ -58,7 +67,16 @@ bool OutboxSending::SendNext() {
 }
 
 void OutboxSending::Send(OutgoingRecord message) {
-    const auto plan = PlanSend(message.to, message.text, NewMessageReference(), message.report);
+    const auto plan = PlanSend(
+        message.to, message.text,
+        [&] {
+            // A store that cannot count: a reference at random, as a fresh count starts.
+            const auto reference = store_.NextConcatenationReference(modem_);
+            if (!reference)
+                output_.Warning(store_.Error());
+            return reference.value_or(sms::NextConcatenationReference(std::nullopt));
+        },
+        message.report);
     if (!plan)
         return Finish(message, kFailed, plan.error);
     const RetryPlan retries{request_.retries,
@@ -68,21 +86,29 @@ void OutboxSending::Send(OutgoingRecord message) {
     for (std::size_t i = 0; i < count; ++i) {
         const sms::EncodedPdu& pdu = plan->parts.pdus[i];
         int reference = 0;
-        std::ostringstream tries;
-        CliOutput told{output_.out, tries, output_.hearing, output_.modem, output_.json};
-        const SendTry last = SendWithRetries(
-            retries, told,
-            [&] {
-                // Told to stop during a pause before a try again: that try does not go.
-                if ((stopped = stop_()))
-                    return SendTry{};
-                return SendTry{mm_.SendSubmitPdu(pdu.hex, pdu.length, reference),
-                               mm_.LastExchangeEnd()};
-            },
-            pause_);
-        // The tries are told when there was more than one, or none went.
-        if (!last.sent || tries.str().find("try 2 of") != std::string::npos)
-            output_.err << tries.str() << std::flush;
+        const auto attempt = [&] {
+            // Told to stop during a pause before a try again: that try does not go.
+            if ((stopped = stop_()))
+                return SendTry{};
+            return SendTry{mm_.SendSubmitPdu(pdu.hex, pdu.length, reference),
+                           mm_.LastExchangeEnd()};
+        };
+        SendTry last;
+        if (i == 0) {
+            // Before any part went, a refusal for now sends the message back to the queue
+            // with the time of its next try: the gateway goes on with the others meanwhile.
+            last = attempt();
+            if (!last.sent && !stopped && JudgeTry(last) == AfterTry::TryAgain &&
+                message.tries <= request_.retries)
+                return Postpone(message, last, retries);
+        } else {
+            // Later parts are tried again here: the parts before them went already.
+            std::ostringstream tries;
+            CliOutput told{output_.out, tries, output_.hearing, output_.modem, output_.json};
+            last = SendWithRetries(retries, told, attempt, pause_);
+            if (!last.sent || tries.str().find("try 2 of") != std::string::npos)
+                TellTries(message, PartName(i + 1, count), tries.str());
+        }
         if (stopped && i == 0)
             return Finish(message, kQueued, {});
         if (stopped)
@@ -104,16 +130,42 @@ void OutboxSending::Send(OutgoingRecord message) {
     Finish(message, kSent, {});
 }
 
+void OutboxSending::Postpone(OutgoingRecord& message, const SendTry& last,
+                             const RetryPlan& retries) {
+    const std::string why = WhyNotSent(last);
+    const auto next = store_.Postpone(message.id, why, PauseAfterTry(retries, message.tries));
+    if (!next) {
+        output_.Warning(store_.Error());
+        return Finish(message, kFailed, why);
+    }
+    output_.Warning(OutgoingName(message) + ": try " + std::to_string(message.tries) + " of " +
+                    std::to_string(request_.retries + 1) + ": " + why + "; try " +
+                    std::to_string(message.tries + 1) + " at " + ShownTryTime(*next));
+}
+
+void OutboxSending::TellTries(const OutgoingRecord& message, const std::string& part,
+                              const std::string& tries) {
+    std::istringstream lines(tries);
+    for (std::string line; std::getline(lines, line);)
+        output_.Warning(OutgoingName(message) + " " + part + ": " +
+                        (line.starts_with("telvara: ") ? line.substr(9) : line));
+}
+
 void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
                            const std::string& error) {
     message.state = state;
     message.error = error;
-    if (!store_.Finish(message.id, state, error, &message.references))
+    if (!store_.Finish(message.id, state, error, &message.references)) {
         output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
-                        " stays sending in the store, and becomes unknown when serve starts again");
+                        " stays sending in the store until it takes its end (unknown should "
+                        "serve stop before)");
+        unfinished_ = message;
+    }
     if (state == kQueued)
         return;
     if (state != kSent)
-        output_.Warning("outgoing message " + std::to_string(message.id) + " " + state + ": " + error);
+        output_.Warning(OutgoingName(message) + " " + state + ": " + error);
+    else
+        output_.Info(OutgoingName(message) + ": sent to " + message.to);
     ShowOutgoing(message, output_, true);
 }

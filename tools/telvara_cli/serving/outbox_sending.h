@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "cli_arguments.h"
@@ -14,8 +15,10 @@ class Telvara;
 // and sent in PDU mode (the modem is in it while serve holds it), sent at most once. It is
 // marked `sending` in a committed transaction before its first AT+CMGS, each part's reference
 // is committed as its +CMGS: comes, and it ends `sent`, `failed` (refused, with the error) or
-// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal before
-// a reference is tried again as send --retries does.
+// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal of its
+// first part goes back to the queue with the time of its next try (as send --retries counts
+// the pauses), so that nothing waits for it; one of a later part is tried again at once, since
+// the parts before it went.
 class OutboxSending {
 public:
     using Pause = std::function<void(std::chrono::milliseconds)>;
@@ -23,11 +26,17 @@ public:
     OutboxSending(Telvara& mm, MessageStore& store, std::string modem, const CliRequest& request,
                   CliOutput& output, Pause pause, std::function<bool()> stop);
 
-    // Sends the next message waiting; false when none waits.
+    // Sends the next message waiting; false when none waits (or the store failed: its Error()
+    // says). The end of a send that the store did not take is kept first.
     bool SendNext();
 
 private:
     void Send(OutgoingRecord message);
+    void Postpone(OutgoingRecord& message, const struct SendTry& last,
+                  const struct RetryPlan& retries);
+    // The tries of a later part, each a line that names the message and the part.
+    void TellTries(const OutgoingRecord& message, const std::string& part,
+                   const std::string& tries);
     void Finish(OutgoingRecord& message, const std::string& state, const std::string& error);
 
     Telvara& mm_;
@@ -38,4 +47,5 @@ private:
     Pause pause_;
     std::function<bool()> stop_;  // serve is ending: no new try
     std::string lastStoreError_;
+    std::optional<OutgoingRecord> unfinished_;  // its end not yet in the store
 };

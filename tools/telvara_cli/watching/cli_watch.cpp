@@ -2,6 +2,7 @@
 
 #include "cli_pdu_mode.h"
 #include "cli_storage.h"
+#include "counted_listing.h"
 #include "com_port_name.h"
 #include "message_storage.h"
 #include "report_matching.h"
@@ -176,7 +177,9 @@ private:
     }
 
     void CatchUpIn(const std::string& storage) {
-        const auto entries = ListAllPdus(mm_, request_, output_);
+        const auto entries = ListCounted(mm_, output_, [&](std::size_t& seen) {
+            return ListAllPdus(mm_, request_, output_, nullptr, &seen);
+        });
         if (!entries)
             return;
         for (const auto& entry : *entries)

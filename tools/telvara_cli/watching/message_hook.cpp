@@ -27,9 +27,13 @@ QString Local(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// The store's secrets stay with telvara: a program for each message needs no password.
+const char* const kSecretVariables[] = {"TELVARA_STORE", "PGPASSWORD"};
+
 QProcessEnvironment EnvironmentOf(const HookInput& input) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : kHookVariables) environment.remove(name);
+    for (const char* name : kSecretVariables) environment.remove(name);
     // One line each: a sender's LF, CR or "=" cannot make a variable of its own in `env`.
     for (const auto& [name, value] : input.environment)
         environment.insert(Local(name), Local(EscapedField(value)));
@@ -102,6 +106,8 @@ HookInput HookInputOf(const ShownReport& r) {
 
 HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPump& pump,
                     const std::function<bool()>& stop) {
+    if (stop && stop())
+        return {HookEnd::NotRun, 0, {}};
     QProcess process;
     Prepare(process, command, input);
     process.start();
@@ -130,6 +136,8 @@ std::string HookOutcomeText(const HookOutcome& outcome, const HookCommand& comma
             return "was ended after " + Seconds(command.timeout) + " s (--exec-timeout)";
         case HookEnd::Stopped:
             return "was ended as watch stopped";
+        case HookEnd::NotRun:
+            return "was not started: watch was stopping";
         case HookEnd::NotStarted:
             break;
     }

@@ -44,6 +44,7 @@ enum class HookEnd {
     Crashed,     // ended by a signal
     TimedOut,    // ran longer than its timeout and was ended
     Stopped,     // ended because watch is ending
+    NotRun,      // not started: watch was ending already
     NotStarted,  // could not be started
 };
 
@@ -54,7 +55,8 @@ struct HookOutcome {
 };
 
 // Runs the program and waits for it, the pump handling other events meanwhile (the modem's
-// lines keep coming in), until it ends, its time is up, or `stop` holds.
+// lines keep coming in), until it ends, its time is up, or `stop` holds. Once `stop` holds,
+// no program is started.
 HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPump& pump,
                     const std::function<bool()>& stop = {});
 

@@ -15,9 +15,11 @@ public:
 
     explicit PendingParts(Clock::duration wait) : parts_(wait) {}
 
-    bool Add(const sms::StoredDeliver& stored, bool unread, Clock::time_point now) {
+    using Added = sms::PendingParts::Added;
+    Added Add(const sms::StoredDeliver& stored, bool unread, Clock::time_point now) {
         return parts_.Add(stored, unread, now);
     }
+    void Release(const std::vector<int>& indexes) { parts_.Release(indexes); }
     std::vector<ShownMessage> Take(Clock::time_point now) { return Shown(parts_.Take(now)); }
     std::vector<ShownMessage> TakeAll() { return Shown(parts_.TakeAll()); }
     std::optional<Clock::time_point> NextDue() const { return parts_.NextDue(); }

@@ -37,7 +37,9 @@ bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now,
     if (!pdu)
         return false;
     if (const auto* message = std::get_if<sms::DeliverMessage>(&*pdu)) {
-        pending_.Add({entry.index, *message}, entry.status == 0, now);
+        if (pending_.Add({entry.index, *message}, entry.status == 0, now) ==
+            PendingParts::Added::Repeat)
+            DropRepeat(entry.index, *message);
         return true;
     }
     if (const auto* report = std::get_if<sms::StatusReport>(&*pdu))
@@ -45,6 +47,16 @@ bool WatchHandOver::Add(const StoredPduEntry& entry, Clock::time_point now,
     else
         output_.Shown(std::get<ShownMessage>(ShownOfOther(entry, *pdu)));
     return true;
+}
+
+void WatchHandOver::DropRepeat(int index, const sms::DeliverMessage& message) {
+    const auto& part = *message.userData.concatenation;
+    output_.Warning("the part " + std::to_string(part.sequence) + "/" + std::to_string(part.count) +
+                    " at index " + std::to_string(index) +
+                    " came twice from the network and was handed on already: " +
+                    (options_.deleteAfter ? "deleted" : "left stored"));
+    if (options_.deleteAfter)
+        Delete({}, {index}, "a part that came twice");
 }
 
 void WatchHandOver::AddIndication(const std::string& indication, Clock::time_point now,
@@ -95,9 +107,12 @@ void WatchHandOver::End() {
 
 void WatchHandOver::HandOn(const ShownMessage& message) {
     const Kept kept = keeping_.message ? keeping_.message(message) : Kept::New;
-    if (kept == Kept::Failed)
+    if (kept == Kept::Failed) {
+        // read again later, it is taken again
+        pending_.Release(StoredIndexes(message));
         return output_.Warning("the " + MessageName(message) +
                                " could not be kept in the store; it stays on the modem");
+    }
     if (kept == Kept::New)
         output_.Shown(message);
     if (!run_ && !keeping_.message)

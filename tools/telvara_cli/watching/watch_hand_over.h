@@ -73,6 +73,8 @@ public:
 
 private:
     void HandOn(const ShownMessage& message);
+    // A part that the network delivered twice: said, and deleted with --delete-after.
+    void DropRepeat(int index, const sms::DeliverMessage& message);
     // Runs the program and tells how it ended; true when it exited 0.
     bool RunFor(const HookInput& input, const std::string& what, bool stays);
     void Delete(const std::string& storage, const std::vector<int>& indexes,

@@ -74,12 +74,9 @@ export async function call(method, path, { body, idempotencyKey, signal, accept 
   throw new ApiError(response.status, error.code ?? "", error.message ?? response.statusText);
 }
 
-// The rows of a list answer: an array itself, or the array the answer holds.
+// The rows of a list answer: {"messages": [...], "next_after": ID}.
 export function rowsOf(data, name) {
-  if (Array.isArray(data)) return data;
-  if (data && Array.isArray(data[name])) return data[name];
-  const arrays = Object.values(data ?? {}).filter(Array.isArray);
-  return arrays.length === 1 ? arrays[0] : [];
+  return Array.isArray(data?.[name]) ? data[name] : [];
 }
 
 export function pause(ms, signal) {

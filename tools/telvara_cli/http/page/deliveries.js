@@ -12,20 +12,19 @@ function failing(delivery) {
 }
 
 function lastAnswer(delivery) {
-  return delivery.last_error ?? delivery.error ??
-    (delivery.last_status ? `HTTP ${delivery.last_status}` : "");
+  const status = delivery.last_status ? `HTTP ${delivery.last_status}` : "";
+  return [status, delivery.last_error].filter(Boolean).join(": ");
 }
 
 function rowOf(webhook, delivery) {
   return el("tr", { className: delivery.state ?? "" },
     el("td", { label: "Webhook", className: "url" }, visible(webhook.url ?? webhook.id)),
     el("td", { label: "Event", className: "event" },
-      [delivery.type ?? delivery.event_type, delivery.event_id ?? delivery.id]
-        .filter((v) => v !== undefined && v !== null).join(" ")),
+      `${delivery.event_type} #${delivery.event_id}`),
     el("td", { label: "State", className: "state" }, delivery.state ?? ""),
     el("td", { label: "Tries", className: "tries" }, delivery.tries ?? ""),
     el("td", { label: "Last answer", className: "answer" }, visible(lastAnswer(delivery))),
-    el("td", { label: "Next try", className: "time" }, localTime(delivery.next_try ?? delivery.next_try_at)));
+    el("td", { label: "Next try", className: "time" }, localTime(delivery.next_try_at)));
 }
 
 async function failingRows(signal) {

@@ -8,20 +8,14 @@ import { localTime } from "./times.js";
 const TICK_MS = 1000;
 
 function holds(gateway) {
-  return Boolean(gateway.holding ?? gateway.holds ?? gateway.holds_modem ?? gateway.up);
+  return gateway.holding === true;
 }
 
 // AT+CSQ's <rssi>: 0 to 31, 99 when the modem does not know.
 function signalOf(gateway) {
   const signal = gateway.signal;
-  if (signal === null || signal === undefined) return "—";
-  if (typeof signal === "object") {
-    const rssi = signal.rssi ?? signal.csq;
-    if (signal.dbm !== undefined && signal.dbm !== null) return `${signal.dbm} dBm`;
-    return rssi === undefined ? "—" : signalOf({ signal: rssi });
-  }
-  if (signal === 99) return "not known";
-  return typeof signal === "number" ? `${signal} / 31` : String(signal);
+  if (typeof signal !== "number") return "—";
+  return signal === 99 ? "not known" : `${signal} / 31`;
 }
 
 function rowOf(gateway) {
@@ -30,8 +24,8 @@ function rowOf(gateway) {
     el("td", { label: "Modem", className: "modem" }, visible(gateway.modem)),
     el("td", { label: "Holds it", className: "holds" }, held ? "yes" : "no"),
     el("td", { label: "Signal", className: "signal" }, signalOf(gateway)),
-    el("td", { label: "Last heartbeat", className: "time", title: gateway.seen_at ?? "" },
-      localTime(gateway.seen_at ?? gateway.last_heartbeat)),
+    el("td", { label: "Last heartbeat", className: "time", title: gateway.last_heartbeat ?? "" },
+      localTime(gateway.last_heartbeat)),
     el("td", { label: "Host", className: "host" }, visible(gateway.host)));
 }
 
@@ -64,8 +58,8 @@ export function showHealth(health) {
   byId("gateways").tBodies[0].replaceChildren(...gateways.map(rowOf));
   show(byId("gateways-empty"), gateways.length === 0);
   say(byId("no-gateway"), bannerOf(gateways));
-  const queued = health.queue ?? health.queued ?? health.queue_length;
-  say(byId("queue-length"), queued === undefined ? "" : `${queued} waiting in the queue`);
+  const queued = health.queued;
+  say(byId("queue-length"), typeof queued === "number" ? `${queued} waiting in the queue` : "");
   offerModems(gateways);
 }
 

@@ -36,6 +36,7 @@ function stateCell(message) {
   const cell = el("td", { label: "State", className: "state" },
     el("span", { className: `state-name ${message.state}` }, message.state));
   if (message.error) cell.append(visible(message.error, "reason"));
+  if (message.waiting) cell.append(visible(message.waiting, "waiting"));
   return cell;
 }
 

@@ -1,0 +1,8 @@
+#pragma once
+
+class HttpRouter;
+class MessageStore;
+
+// /v1/inbox and /v1/reports: what came after an id, a page at a time; with wait=S the request
+// is held until something comes or S seconds (at most 60) pass.
+void AddInboxRoutes(HttpRouter& router, MessageStore& store);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractHttpServer>
+
+#include "http_router.h"
+
+class MessageStore;
+
+// The HTTP face's server: each request checked (its size, its key), then given to its route.
+class HttpFace : public QAbstractHttpServer {
+public:
+    HttpFace(MessageStore& store, const HttpRouter& router);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    // The key's name; none, answered, when the request has no key of the store.
+    std::optional<std::string> Authorized(const QHttpServerRequest& request,
+                                          QHttpServerResponder& responder);
+
+    MessageStore& store_;
+    const HttpRouter& router_;
+};
+
+// The most a request's body may hold.
+inline constexpr qsizetype kMostBody = 64 * 1024;
