@@ -187,6 +187,40 @@ TEST_F(ServeTest, PartsLeftOfAMessageKeptBeforeAreDeletedNotKeptAgain) {
     EXPECT_EQ(runs.readAll().count('\n'), 1) << "the program ran for the first try alone";
 }
 
+// The one modem reached by another path (a by-id link, a USB reset that renames it): a message
+// kept before but not deleted is known and not kept again; a queue for the old path goes
+// through it.
+TEST_F(ServeTest, TheModemIsKnownByWhatItIsNotByItsPath) {
+    StartNetwork();
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    ASSERT_EQ(OnPhone({"send", "5551230001", "kept once"}).status, 0);
+    {
+        // kept, its program failed: it stays stored
+        auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "exit:1"});
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(hooks + "/runs"); }));
+        EXPECT_EQ(serve->Stop().status, 0);
+    }
+    ASSERT_EQ(Listed("inbox").size(), 1u);
+    ASSERT_EQ(Telvara(OnGateway({"send", "--queue", "5551230002", "for the old path"})).status, 0);
+    const QString byId = dir.path() + "/usb-modem-if00";
+    ASSERT_TRUE(QFile::link(Port(net->First()), byId));
+    Serve serve({"--store", store, "--port", byId, "--timeout", "2", "serve", "--exec", "--",
+                 HOOK_RECORDER, hooks, "ok"});
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return Count(net->First().ReceivedCommands(), "AT+CMGD=") == 1 && out.size() == 1 &&
+               out[0]["state"] == "sent";
+    }));
+    EXPECT_EQ(serve.Stop().status, 0);
+    EXPECT_EQ(Listed("inbox").size(), 1u);
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"for the old path"});
+    QSqlQuery query(QSqlDatabase::database("reports"));
+    ASSERT_TRUE(query.exec("SELECT identity FROM modem_paths ORDER BY path"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), "356938035643809/001010123456789");
+}
+
 // While its modem is away, serve runs on but holds none, so that the faces on the store can
 // tell; it holds it again once the modem is back.
 TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
