@@ -96,7 +96,15 @@ std::optional<long long> MessageStore::InsertQueued(const std::string& to, const
     return id;
 }
 
-std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
+namespace {
+
+// A gateway seen this recently holds its path.
+constexpr int kPathHeldSeconds = 15;
+
+}  // namespace
+
+std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem,
+                                                  const std::string& identity) {
     error_.clear();
     Transaction transaction(*this);
     if (!transaction.Began())
@@ -105,11 +113,18 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
     // Two gateways on one PostgreSQL never take one message: the row stays locked until the
     // commit, and the other passes over it to the next.
     next.prepare(QString("SELECT ") + kOutgoingColumns +
-                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ?) "
+                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ? OR "
+                 "for_modem IN (SELECT path FROM modem_paths WHERE identity = ? AND path NOT IN "
+                 "(SELECT modem FROM gateways WHERE holding = 1 AND seen_at >= ?))) "
                  "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
     next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
+    // an identity that no path names: none
+    next.addBindValue(identity.empty() ? QString("\x1f") : Q(identity));
+    // a path that another serve holds now is that serve's
+    next.addBindValue(
+        QDateTime::currentDateTimeUtc().addSecs(-kPathHeldSeconds).toString(Qt::ISODateWithMs));
     next.addBindValue(Now());
     if (!next.exec())
         return Fail("cannot look for a message to send", next), std::nullopt;

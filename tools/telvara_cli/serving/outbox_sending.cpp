@@ -53,7 +53,7 @@ bool OutboxSending::SendNext() {
                         " is kept in the store now: " + unfinished_->state);
         unfinished_.reset();
     }
-    auto message = store_.Claim(modem_);
+    auto message = store_.Claim(modem_, identity_);
     if (!message) {
         // An error once, not every poll.
         if (!store_.Error().empty() && store_.Error() != lastStoreError_)

@@ -29,6 +29,8 @@ public:
     // Sends the next message waiting; false when none waits (or the store failed: its Error()
     // says). The end of a send that the store did not take is kept first.
     bool SendNext();
+    // What the modem is (ModemIdentity::Name): queues for the other paths it was reached by.
+    void Identify(std::string identity) { identity_ = std::move(identity); }
 
 private:
     void Send(OutgoingRecord message);
@@ -48,4 +50,5 @@ private:
     std::function<bool()> stop_;  // serve is ending: no new try
     std::string lastStoreError_;
     std::optional<OutgoingRecord> unfinished_;  // its end not yet in the store
+    std::string identity_;
 };
