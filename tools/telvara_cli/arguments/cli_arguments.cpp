@@ -660,10 +660,10 @@ std::string GeneralUsage() {
         "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
         "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
         "              that $TELVARA_TRACE names, which every program of the suite traces to)\n"
-        "  --store     the store of serve, http, send --queue, outbox, inbox and reports: an\n"
-        "              SQLite file,\n"
-        "              or a PostgreSQL database as a connection URI, postgresql://... (default:\n"
-        "              $TELVARA_STORE, else $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
+        "  --store     the store of serve, http, http-key, send --queue, outbox, inbox and\n"
+        "              reports: an SQLite file, or a PostgreSQL database as a connection URI,\n"
+        "              postgresql://... (default: $TELVARA_STORE, else\n"
+        "              $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
     for (const auto& [name, entry] : Commands()) {
         const std::string first = entry.usage;
