@@ -86,8 +86,11 @@ TEST_F(ServeConfig, ALineThatDoesNotReadIsNamed) {
 
 TEST_F(ServeConfig, OtherCommandsAreAsGiven) {
     std::string error;
-    const std::vector<std::string> args{"list", "--config", "x"};
-    EXPECT_EQ(WithServeConfig(args, error), args);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "--config", "x"},
+          std::vector<std::string>{"send", "555", "serve", "--config", "x"},
+          std::vector<std::string>{"--store", "serve", "outbox", "--config", "x"}})
+        EXPECT_EQ(WithServeConfig(args, error), args);
 }
 
 }  // namespace

@@ -54,6 +54,15 @@ struct CliRequest {
     std::vector<std::string> allow;  // --allow: the numbers sent to begin so (none: any)
     std::vector<std::string> deny;   // --deny: numbers that begin so are not sent to
     std::vector<std::string> commandLine;  // the arguments as given, for SIGHUP
+    // mqtt
+    std::string broker;                             // --broker mqtt://HOST[:PORT] or mqtts://
+    std::string prefix = "telvara";                 // --prefix: the bridge's topics
+    std::string ca;                                 // --ca FILE: the authority of mqtts
+    std::string passwordFile;                       // --password-file FILE: user, password
+    std::string clientId;                           // --client-id (else telvara-HOST-PREFIX)
+    bool discovery = false;                         // --discovery: Home Assistant's
+    std::string discoveryPrefix = "homeassistant";  // --discovery-prefix
+    std::vector<std::string> notify;                // --notify NUMBER, each a notify entity
 };
 
 struct CliParse {

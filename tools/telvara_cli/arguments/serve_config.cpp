@@ -70,10 +70,15 @@ std::vector<std::string> Words(const std::string& text) {
 
 std::optional<std::vector<std::string>> WithServeConfig(const std::vector<std::string>& args,
                                                         std::string& error) {
-    const auto serve = std::find(args.begin(), args.end(), "serve");
+    // The command: the first word that is neither a global option nor its value.
+    auto serve = args.begin();
+    while (serve != args.end() && serve->starts_with("-"))
+        serve += serve + 1 != args.end() && *serve != "--help" && *serve != "--version" ? 2 : 1;
+    if (serve == args.end() || *serve != "serve")
+        return args;
     const auto exec = std::find(serve, args.end(), "--exec");
     const auto config = std::find(serve, exec, "--config");
-    if (serve == args.end() || config == exec || config + 1 == exec)
+    if (config == exec || config + 1 == exec)
         return args;
     const auto settings = ReadSettings(*(config + 1), error);
     if (!settings)
