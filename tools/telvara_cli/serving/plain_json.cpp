@@ -91,6 +91,7 @@ std::optional<std::string> PlainOutgoingLine(const OutgoingRecord& message,
     object.TextOrNull("finished_at", message.finishedAt);
     object.Number("id", message.id);
     object.TextOrNull("modem", message.sentBy.empty() ? message.forModem : message.sentBy);
+    object.TextOrNull("next_try_at", message.nextTryAt);
     if (message.parts > 0)
         object.Number("parts", message.parts);
     else
