@@ -79,7 +79,8 @@ public:
         // The last problem is kept for telvara status, while the store can take it.
         if (output_.log)
             output_.log->OnProblem([this](const std::string& problem) {
-                if (!link_.Lost())
+                // Not to a connection that the server cut: Qt has closed it already.
+                if (!link_.Lost() && store_.Connected())
                     store_.KeepGatewayError(modem_, problem);
             });
         TellInterruptedSends();
