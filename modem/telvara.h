@@ -68,6 +68,8 @@ public:
     bool GetRevisionID(std::string& revision);
     bool GetSerialNumber(std::string& serial);
     bool GetSubscriberNumber(std::string& subscriber);
+    // The SIM's IMSI (AT+CIMI).
+    bool GetSubscriberIdentity(std::string& imsi);
     bool SetCharacterSet(const std::string& characterset);
     bool SetClock(const std::string& clock);
 

@@ -68,6 +68,10 @@ bool EarlierTelvara::GetSerialNumber(std::string& serial) {
     return QueryValue("AT+CGSN", TrimmedLine, serial);
 }
 
+bool EarlierTelvara::GetSubscriberIdentity(std::string& imsi) {
+    return QueryValue("AT+CIMI", TrimmedLine, imsi);
+}
+
 bool EarlierTelvara::GetSubscriberNumber(std::string& subscriber) {
     std::string line;
     if (!QueryPrefixedLine("AT+CNUM", "+CNUM:", line))

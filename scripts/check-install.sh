@@ -2,8 +2,10 @@
 # Installs the suite from build/ into a temporary prefix and checks what lands there: the
 # programs and nothing else in bin/, menu entries that validate and name an installed program
 # and icon, icons of the right sizes, man pages without formatting warnings, the licence in
-# Debian's copyright format and the changelog. Then builds the Debian package and checks its
-# fields, its Depends and that it carries the same.
+# Debian's copyright format and the changelog, a unit whose ExecStart is the prefix's telvara,
+# a command line and simulator that link no Qt Widgets or Gui. Then builds the two Debian
+# packages, telvara (command line and gateway, for a headless box) and telvara-desktop (the
+# window programs), and checks their fields, their Depends and that they carry the same.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -106,33 +108,65 @@ check_doc_files() {
     fi
 }
 
-check_package() {
-    local deb depends
-    cpack --config build/CPackConfig.cmake -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-        { cat "$work/cpack.log" >&2; fail "cpack failed"; return; }
-    deb=$(echo "$work"/deb/telvara_*.deb)
-    [ -f "$deb" ] || { fail "cpack made no telvara_*.deb"; return; }
-    [ "$(dpkg-deb -f "$deb" Package)" = telvara ] || fail "the package is not named telvara"
-    [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "the package has no maintainer"
-    [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "the package has no description"
-    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is not $version"
+# The command line and the simulator need nothing of a desktop.
+check_headless() {
+    local program
+    for program in telvara modem-sim; do
+        if ldd "$1/$program" | grep -E 'libQt6(Widgets|Gui)'; then
+            fail "$1/$program links a desktop library"
+        fi
+    done
+}
+
+# The unit under $1 starts the telvara of the prefix $2.
+check_unit() {
+    local exec_start
+    exec_start=$(sed -n 's/^ExecStart=//p' "$1/lib/systemd/system/telvara-serve@.service")
+    [[ "$exec_start" == "$2/bin/telvara --port /dev/%I "* ]] ||
+        fail "the unit under $1 starts \"$exec_start\", not $2/bin/telvara"
+}
+
+# check_deb NAME PROGRAMS DEPENDENCIES NOT_DEPENDENCIES: the package NAME_<version>_*.deb
+# holds those programs in /usr/bin, no other, depends on each of DEPENDENCIES and none of
+# NOT_DEPENDENCIES, and carries its copyright and changelog.
+check_deb() {
+    local name=$1 deb depends names listed
+    local -a want=($2) needs=($3) avoids=($4)
+    deb=$(echo "$work"/deb/"${name}"_*.deb)
+    [ -f "$deb" ] || { fail "cpack made no ${name}_*.deb"; return; }
+    [ "$(dpkg-deb -f "$deb" Package)" = "$name" ] || fail "the package is not named $name"
+    [ -n "$(dpkg-deb -f "$deb" Maintainer)" ] || fail "$name has no maintainer"
+    [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "$name has no description"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "$name's version is not $version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    local names
     names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
-    for dependency in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6; do
-        grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency: $depends"
+    for dependency in "${needs[@]}"; do
+        grep -qxF "$dependency" <<<"$names" || fail "$name's Depends lacks $dependency: $depends"
     done
-    local listed
+    for dependency in "${avoids[@]}"; do
+        ! grep -qxF "$dependency" <<<"$names" || fail "$name depends on $dependency: $depends"
+    done
     listed=$(dpkg-deb -c "$deb" | awk '{print $6}')
-    for p in "${programs[@]}"; do
-        grep -qx "./usr/bin/$p" <<<"$listed" || fail "the package lacks /usr/bin/$p"
+    for p in "${want[@]}"; do
+        grep -qx "./usr/bin/$p" <<<"$listed" || fail "$name lacks /usr/bin/$p"
     done
-    [ "$(grep -c '^\./usr/bin/.' <<<"$listed")" -eq ${#programs[@]} ] ||
-        fail "the package's /usr/bin holds more than the programs"
-    dpkg-deb -x "$deb" "$work/unpacked"
-    check_doc_files "$work/unpacked/usr/share/doc/telvara"
+    [ "$(grep -c '^\./usr/bin/.' <<<"$listed")" -eq ${#want[@]} ] ||
+        fail "$name's /usr/bin holds more than ${want[*]}"
+    dpkg-deb -x "$deb" "$work/unpacked-$name"
+    check_doc_files "$work/unpacked-$name/usr/share/doc/$name"
     echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes"
     echo "Depends: $depends"
+}
+
+check_package() {
+    cpack --config build/CPackConfig.cmake -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
+        { cat "$work/cpack.log" >&2; fail "cpack failed"; return; }
+    check_deb telvara "modem-sim telvara" "libc6 libstdc++6 libqt6core6 libqt6serialport6 libqt6sql6-sqlite" \
+        "libqt6gui6 libqt6widgets6"
+    check_deb telvara-desktop "brisca-receive brisca-send sertalk telvara-demo" \
+        "libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6" ""
+    check_headless "$work/unpacked-telvara/usr/bin"
+    check_unit "$work/unpacked-telvara/usr" /usr
 }
 
 cmake --install build --prefix "$prefix" >/dev/null
@@ -140,9 +174,12 @@ check_programs
 check_desktop_entries
 check_man_pages
 check_doc_files "$prefix/share/doc/telvara"
+check_doc_files "$prefix/share/doc/telvara-desktop"
+check_headless "$prefix/bin"
+check_unit "$prefix" "$prefix"
 check_package
 if [ "$failures" -gt 0 ]; then
     echo "check-install: $failures failed" >&2
     exit 1
 fi
-echo "check-install: the install and the package are complete"
+echo "check-install: the install and the packages are complete"

@@ -108,10 +108,10 @@ public:
 
 private:
     void Read(QTcpSocket* socket);
-    QTcpServer server_;
     std::deque<int> script_;
     std::vector<Request> requests_;
     std::map<QTcpSocket*, QByteArray> buffers_;
+    QTcpServer server_;  // last: its connections go before what they use
 };
 
 // The signature a receiver checks: "sha256=" + hex HMAC-SHA256 of "TIMESTAMP.BODY".

@@ -3,6 +3,7 @@ first, telvara http on the store, and a key of it. Everything lives in the test'
 
 import json
 import os
+import signal
 import socket
 import subprocess
 import time
@@ -33,7 +34,7 @@ def wait_for(done, what, deadline=browser.WAIT_SECONDS):
 
 
 class Gateway:
-    def __init__(self, folder, modem_messages=None, serve=True, serve_args=()):
+    def __init__(self, folder, modem_messages=None, serve=True, serve_args=(), modem_args=()):
         self.folder = folder
         self.store = folder("store.sqlite")
         os.makedirs(folder("network"))
@@ -41,16 +42,27 @@ class Gateway:
                         TELVARA_STORE=self.store)
         self.children = []
         self.modem_messages = modem_messages
+        self.modem_args = list(modem_args)
+        self.serve_args = list(serve_args)
         self.key = self.make_key("page")
         if serve:
-            self.own_modem = self.start_modem("com1", OWN, modem_messages)
+            self.own_modem = self.start_modem("com1", OWN, modem_messages, self.modem_args)
             self.other_modem = self.start_modem("com2", OTHER)
-            self.serve = self.start(["--port", "COM1", "serve", *serve_args], "serve")
+            self.start_serve()
         self.port = free_port()
         self.origin = f"http://127.0.0.1:{self.port}"
         self.start_http()
         if serve:
             wait_for(self.holding, "serve holding its modem")
+
+    def start_serve(self):
+        self.serve = self.start(["--port", "COM1", "serve", *self.serve_args], "serve")
+
+    def kill_serve(self):
+        """serve ends as a crash ends it, in the middle of whatever it does."""
+        self.serve.signal(signal.SIGKILL)
+        self.serve.process.wait(RUN_SECONDS)
+        self.children.remove(self.serve)
 
     def start_http(self):
         self.http = self.start(["http", "--listen", f"127.0.0.1:{self.port}"], "http")
@@ -60,10 +72,10 @@ class Gateway:
         self.http.stop()
         self.children.remove(self.http)
 
-    def start_modem(self, link, number, messages=None):
+    def start_modem(self, link, number, messages=None, extra=()):
         path = self.folder(link)
         args = [browser.bin_path("modem-sim"), path, "--number", number,
-                "--network", self.folder("network"), "--exit-with-parent"]
+                "--network", self.folder("network"), "--exit-with-parent", *extra]
         if messages:
             with open(self.folder(link + ".messages"), "w", encoding="utf-8") as f:
                 f.write(messages)
@@ -137,7 +149,7 @@ class Gateway:
         self.children.remove(self.own_modem)
 
     def modem_comes_back(self):
-        self.own_modem = self.start_modem("com1", OWN, self.modem_messages)
+        self.own_modem = self.start_modem("com1", OWN, self.modem_messages, self.modem_args)
 
     def stop(self):
         for child in reversed(self.children):

@@ -147,6 +147,21 @@ class GatewayPage(unittest.TestCase):
                          "the whole text at the other phone")
         self.assertNotReloaded()
 
+    def test_a_failing_webhook_delivery_is_shown(self):
+        # Nothing listens on the webhook's port: every try of its delivery fails.
+        url = f"http://127.0.0.1:{gateway.free_port()}/hook"
+        status, webhook = self.gateway.api("POST", "/v1/webhooks",
+                                           {"url": url, "events": ["message.received"]})
+        self.assertEqual(status, 201, webhook)
+        try:
+            self.gateway.other_sends("Told to a webhook that is down")
+            self.wait(lambda d: url in row_texts(d, "deliveries", "url"),
+                      "the failing delivery shown")
+            events = row_texts(self.driver, "deliveries", "event")
+            self.assertTrue(any(e.startswith("message.received #") for e in events), events)
+        finally:
+            self.gateway.api("DELETE", f"/v1/webhooks/{webhook['id']}")
+
     def test_a_double_click_on_send_queues_one_message(self):
         text = "Sent by a double click"
         fill_form(self.driver, gateway.OTHER, text)
@@ -164,6 +179,53 @@ class GatewayPage(unittest.TestCase):
         sent = [m for m in self.gateway.outgoing() if m["text"] == text]
         self.assertEqual(len(sent), 1, sent)
         self.assertEqual(row_texts(self.driver, "outgoing").count(text), 1)
+
+
+class CrashedSend(unittest.TestCase):
+    """A message that was being sent when serve died may have gone: unknown, and sent again
+    only when the user says so."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = browser.Folder()
+        try:
+            # A slow modem, so that serve dies with the message half sent.
+            cls.gateway = gateway.Gateway(cls.folder, modem_args=["--delay", "300"])
+            cls.driver = browser.start_chromium(cls.folder)
+        except BaseException:
+            GatewayPage.tear_down.__func__(cls)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        GatewayPage.tear_down.__func__(cls)
+
+    def test_an_unknown_message_is_sent_again_when_the_user_says_so(self):
+        open_page(self.driver, self.gateway.origin, self.gateway.key)
+        text = "Was it sent?"
+        status, queued = self.gateway.api("POST", "/v1/messages", {"to": gateway.OTHER, "text": text})
+        self.assertEqual(status, 202, queued)
+        message = f"/v1/messages/{queued['id']}"
+        gateway.wait_for(lambda: self.gateway.api("GET", message)[1]["state"] == "sending",
+                         "serve sending the message")
+        self.gateway.kill_serve()
+        self.gateway.start_serve()
+        browser.wait_until(self.driver, lambda d: outgoing_row(d, text) == "unknown",
+                           "the message shown unknown", deadline=30)
+        row = f"#outgoing tr[data-id='{queued['id']}']"
+        self.driver.find_element(By.CSS_SELECTOR, row + " button.resend").click()
+        self.driver.switch_to.alert.accept()
+        browser.wait_until(self.driver, lambda d: row_texts(d, "outgoing").count(text) == 2,
+                           "the message queued again")
+        browser.wait_until(
+            self.driver, lambda d: sorted(self.states_of(d, text)) == ["sent", "unknown"],
+            "the new one sent, the first still unknown", deadline=30)
+
+    def states_of(self, driver, text):
+        return driver.execute_script(
+            "return [...document.querySelectorAll('#outgoing tbody tr')]"
+            "  .filter((r) => r.querySelector('.text').textContent === arguments[0])"
+            "  .map((r) => r.querySelector('.state-name').textContent);", text)
 
 
 if __name__ == "__main__":

@@ -120,9 +120,27 @@ class ModemAway(unittest.TestCase):
         self.gateway.modem_goes_away()
         browser.wait_until(self.driver, displayed("no-gateway"), "the banner")
         self.assertEqual(holds(self.driver), ["no"])
+        self.take_back_a_waiting_message()
         self.gateway.modem_comes_back()
         browser.wait_until(self.driver, hidden("no-gateway"), "the banner gone", deadline=30)
         self.assertEqual(holds(self.driver), ["yes"])
+
+    def take_back_a_waiting_message(self):
+        """A message queued while no gateway can take it waits, and its button takes it back."""
+        text = "Waiting for the modem"
+        status, queued = self.gateway.api("POST", "/v1/messages",
+                                          {"to": gateway.OTHER, "text": text})
+        self.assertEqual(status, 202, queued)
+        state = f"#outgoing tr[data-id='{queued['id']}'] .state-name"
+        button = f"#outgoing tr[data-id='{queued['id']}'] button.cancel"
+        browser.wait_until(self.driver, lambda d: d.find_elements(By.CSS_SELECTOR, button),
+                           "the message's Take back button")
+        self.driver.find_element(By.CSS_SELECTOR, button).click()
+        browser.wait_until(
+            self.driver, lambda d: d.find_element(By.CSS_SELECTOR, state).text == "cancelled",
+            "the message taken back")
+        status, message = self.gateway.api("GET", f"/v1/messages/{queued['id']}")
+        self.assertEqual(message["state"], "cancelled")
 
 
 if __name__ == "__main__":

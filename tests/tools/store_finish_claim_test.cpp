@@ -11,7 +11,7 @@ TEST_P(FinishAndClaim, TheEndIsKeptAndTheNextTaken) {
     const auto first = store->Claim("A");
     ASSERT_TRUE(first) << store->Error();
     bool kept = false;
-    const auto second = store->FinishAndClaim({first->id, kSent, "", {17}}, "A", kept);
+    const auto second = store->FinishAndClaim({first->id, kSent, "", {17}}, "A", "", kept);
     EXPECT_TRUE(kept) << store->Error();
     ASSERT_TRUE(second) << store->Error();
     EXPECT_EQ(second->text, "two");
@@ -22,7 +22,7 @@ TEST_P(FinishAndClaim, TheEndIsKeptAndTheNextTaken) {
     EXPECT_FALSE(ended->finishedAt.empty());
     EXPECT_EQ(store->Outgoing(second->id)->state, kSending);
     // With nothing left, the end is kept all the same.
-    EXPECT_FALSE(store->FinishAndClaim({second->id, kFailed, "refused", {}}, "A", kept));
+    EXPECT_FALSE(store->FinishAndClaim({second->id, kFailed, "refused", {}}, "A", "", kept));
     EXPECT_TRUE(kept) << store->Error();
     EXPECT_EQ(store->Outgoing(second->id)->state, kFailed);
     EXPECT_EQ(store->Outgoing(second->id)->error, "refused");

@@ -72,6 +72,20 @@ TEST_P(StoreFolder, KeepsItsModeAndHoldsAStoreOnlyWhenNoOtherMayWriteIt) {
 INSTANTIATE_TEST_SUITE_P(Modes, StoreFolder, ::testing::Values(0755u, 01777u),
                          [](const auto& info) { return info.param == 0755u ? "Home" : "Shared"; });
 
+// telvara http starts only with a key, so on a fresh machine the first key makes the store.
+TEST(StoreOfANewKey, IsMadeWhenMissing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString store = dir.path() + "/new.sqlite";
+    const Ran added = Telvara({"--store", store, "http-key", "add", "page"});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_NE(added.err.find("made a new store: " + store.toStdString()), std::string::npos)
+        << added.err;
+    const Ran listed = Telvara({"--store", store, "http-key", "list"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_EQ(listed.out.substr(0, 5), "page\t");
+}
+
 TEST(StoreInASharedFolder, IsUsedWhenItIsOursAndPrivate) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/d";

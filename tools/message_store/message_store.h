@@ -26,6 +26,9 @@ struct ReceivedRecord {
     std::string indexes;  // "4,7,5"
     std::string missing;  // "2", empty when whole
     std::optional<int> reference = std::nullopt;  // of a long message's parts
+    // What the modem is (IMEI/IMSI), when known: the message's key names it by that, not by
+    // the path it was reached by.
+    std::string identity = {};
 };
 
 struct StoredReceived {
@@ -90,6 +93,8 @@ struct GatewayRecord {
     std::string startedAt;
     std::string seenAt;
     bool holding = false;  // it said it holds the modem, and has not said it ended
+    std::string imei;      // of the modem it holds, when it told
+    std::string imsi;
     GatewayModemStatus status;
     std::string statusAt;  // when `status` was heard
     std::string lastError;
@@ -197,7 +202,12 @@ public:
                    std::string& answer);
     // The oldest message queued for `modem` or for any, marked `sending` by it; none when none
     // waits (or on an error: Error() then says).
-    std::optional<OutgoingRecord> Claim(const std::string& modem);
+    // With `identity`, what was queued for any path that names that modem goes too.
+    std::optional<OutgoingRecord> Claim(const std::string& modem, const std::string& identity = {});
+    // The gateway of `modem` (its path) reached the modem `identity` (its IMEI and IMSI): said
+    // in its row, and the path named as that modem's, for the queues of that path.
+    bool Identify(const std::string& modem, const std::string& identity, const std::string& imei,
+                  const std::string& imsi);
     // The end of one send kept and the next message claimed in one transaction, one commit
     // for both: `kept` tells whether the end was kept (and the claim, if any, taken).
     struct FinishedSend {
@@ -207,7 +217,8 @@ public:
         std::vector<std::optional<int>> references;
     };
     std::optional<OutgoingRecord> FinishAndClaim(const FinishedSend& finished,
-                                                 const std::string& modem, bool& kept);
+                                                 const std::string& modem,
+                                                 const std::string& identity, bool& kept);
     bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
     // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
     // references of its parts in the same transaction, when given.
@@ -317,7 +328,8 @@ private:
     // Tells the gateways that listen that a message was queued.
     void WakeGateways();
     // Within the caller's transaction.
-    std::optional<OutgoingRecord> ClaimWithin(const std::string& modem);
+    std::optional<OutgoingRecord> ClaimWithin(const std::string& modem,
+                                              const std::string& identity);
     bool FinishWithin(long long id, const std::string& state, const std::string& error,
                       const std::vector<std::optional<int>>* references);
     // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become

@@ -34,6 +34,8 @@ GatewayRecord GatewayOf(const QSqlQuery& query) {
     gateway.statusAt = S(query.value(12));
     gateway.lastError = S(query.value(13));
     gateway.lastErrorAt = S(query.value(14));
+    gateway.imei = S(query.value(15));
+    gateway.imsi = S(query.value(16));
     return gateway;
 }
 
@@ -68,7 +70,7 @@ std::optional<std::vector<GatewayRecord>> MessageStore::Gateways() {
     QSqlQuery query(Database());
     if (!query.exec("SELECT modem, host, pid, started_at, seen_at, holding, signal, "
                     "registration, storage_used, storage_total, manufacturer, model, status_at, "
-                    "last_error, last_error_at FROM gateways ORDER BY modem"))
+                    "last_error, last_error_at, imei, imsi FROM gateways ORDER BY modem"))
         return Fail("cannot read the gateways", query), std::nullopt;
     std::vector<GatewayRecord> gateways;
     while (query.next()) gateways.push_back(GatewayOf(query));

@@ -93,3 +93,31 @@ bool MessageStore::Serving(const std::string& modem, int seconds) {
     const QDateTime seen = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
     return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
 }
+
+bool MessageStore::Identify(const std::string& modem, const std::string& identity,
+                            const std::string& imei, const std::string& imsi) {
+    Transaction transaction(*this);
+    if (!transaction.Began())
+        return false;
+    QSqlQuery row(Database());
+    row.prepare("UPDATE gateways SET imei = ?, imsi = ? WHERE modem = ?");
+    row.addBindValue(NullWhenEmpty(imei));
+    row.addBindValue(NullWhenEmpty(imsi));
+    row.addBindValue(Q(modem));
+    if (!row.exec())
+        return Fail("cannot keep the modem's identity", row);
+    if (!identity.empty()) {
+        // a path names the modem last reached by it
+        QSqlQuery path(Database());
+        path.prepare(
+            "INSERT INTO modem_paths (path, identity, seen_at) VALUES (?, ?, ?) "
+            "ON CONFLICT (path) DO UPDATE SET identity = excluded.identity, "
+            "seen_at = excluded.seen_at");
+        path.addBindValue(Q(modem));
+        path.addBindValue(Q(identity));
+        path.addBindValue(Now());
+        if (!path.exec())
+            return Fail("cannot keep the modem's path", path);
+    }
+    return transaction.Commit();
+}

@@ -97,12 +97,20 @@ std::optional<long long> MessageStore::InsertQueued(const std::string& to, const
     return id;
 }
 
-std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
+namespace {
+
+// A gateway seen this recently holds its path.
+constexpr int kPathHeldSeconds = 15;
+
+}  // namespace
+
+std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem,
+                                                  const std::string& identity) {
     error_.clear();
     Transaction transaction(*this);
     if (!transaction.Began())
         return std::nullopt;
-    auto record = ClaimWithin(modem);
+    auto record = ClaimWithin(modem, identity);
     if (!record || !transaction.Commit())
         return std::nullopt;
     return record;
@@ -110,6 +118,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem) {
 
 std::optional<OutgoingRecord> MessageStore::FinishAndClaim(const FinishedSend& finished,
                                                            const std::string& modem,
+                                                           const std::string& identity,
                                                            bool& kept) {
     error_.clear();
     kept = false;
@@ -117,23 +126,31 @@ std::optional<OutgoingRecord> MessageStore::FinishAndClaim(const FinishedSend& f
     if (!transaction.Began() ||
         !FinishWithin(finished.id, finished.state, finished.error, &finished.references))
         return std::nullopt;
-    auto record = ClaimWithin(modem);
+    auto record = ClaimWithin(modem, identity);
     if (!error_.empty() || !transaction.Commit())
         return std::nullopt;
     kept = true;
     return record;
 }
 
-std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem) {
+std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem,
+                                                        const std::string& identity) {
     QSqlQuery next(Database());
     // Two gateways on one PostgreSQL never take one message: the row stays locked until the
     // commit, and the other passes over it to the next.
     next.prepare(QString("SELECT ") + kOutgoingColumns +
-                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ?) "
+                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ? OR "
+                 "for_modem IN (SELECT path FROM modem_paths WHERE identity = ? AND path NOT IN "
+                 "(SELECT modem FROM gateways WHERE holding = 1 AND seen_at >= ?))) "
                  "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
     next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
+    // an identity that no path names: none
+    next.addBindValue(identity.empty() ? QString("\x1f") : Q(identity));
+    // a path that another serve holds now is that serve's
+    next.addBindValue(
+        QDateTime::currentDateTimeUtc().addSecs(-kPathHeldSeconds).toString(Qt::ISODateWithMs));
     next.addBindValue(Now());
     if (!next.exec())
         return Fail("cannot look for a message to send", next), std::nullopt;

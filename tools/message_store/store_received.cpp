@@ -14,7 +14,8 @@ namespace {
 
 QString MessageKey(const ReceivedRecord& message) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const std::string* field : {&message.modem, &message.from, &message.time,
+    const std::string& modem = message.identity.empty() ? message.modem : message.identity;
+    for (const std::string* field : {&modem, &message.from, &message.time,
                                      &message.indexes, &message.missing, &message.text}) {
         hash.addData(QByteArray::fromStdString(*field));
         hash.addData(QByteArrayView("\x1f", 1));

@@ -139,16 +139,27 @@ bool Run(QSqlDatabase& database, const QString& statement, std::string& error) {
     return false;
 }
 
-// Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
-// A new version is a new list at the end; a store is brought up one version at a time.
 // Report URLs: a webhook of one message, told its report's status by a GET.
 const std::vector<const char*> kVersion6{
     "ALTER TABLE webhooks ADD COLUMN message_id BIGINT",
     "ALTER TABLE webhooks ADD COLUMN report_mask INTEGER NOT NULL DEFAULT 0",
 };
 
+// Version 7: each modem by what it is (IMEI and IMSI), and the paths it was reached by, so that
+// a queue for one path finds it on another.
+const std::vector<const char*> kVersion7{
+    "ALTER TABLE gateways ADD COLUMN imei TEXT",
+    "ALTER TABLE gateways ADD COLUMN imsi TEXT",
+    "CREATE TABLE modem_paths ("
+    " path TEXT PRIMARY KEY,"
+    " identity TEXT NOT NULL,"
+    " seen_at TEXT NOT NULL)",
+};
+
+// Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
+// A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{
-    &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6};
+    &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

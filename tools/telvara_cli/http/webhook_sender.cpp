@@ -86,6 +86,8 @@ void WebhookSender::Look() {
     if (error != lastError_ && !error.empty())
         warn_("webhook deliveries wait: " + error);
     lastError_ = error;
+    // A full batch: more may be due, taken as soon as a try ends rather than at the next look.
+    moreDue_ = jobs && static_cast<int>(jobs->size()) == kMostInFlight - inFlight_;
     if (jobs)
         for (const DeliveryJob& job : *jobs) Post(job);
 }
@@ -118,6 +120,8 @@ void WebhookSender::Post(const DeliveryJob& job) {
             Finish(job, status.toInt(), {});
         else
             Finish(job, std::nullopt, reply->errorString().toStdString());
+        if (moreDue_ && timer_.isActive())
+            Look();
     });
 }
 

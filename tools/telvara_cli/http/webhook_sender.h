@@ -35,4 +35,5 @@ private:
     std::string claimer_;
     std::string lastError_;
     int inFlight_ = 0;
+    bool moreDue_ = false;
 };

@@ -12,6 +12,7 @@
 #include "listing.h"
 #include "message_storage.h"
 #include "message_store.h"
+#include "modem_identity.h"
 #include "outbox_sending.h"
 #include "relisting.h"
 #include "report_setting.h"
@@ -211,7 +212,18 @@ private:
             return output_.Failed("PDU mode (AT+CMGF=0) failed"), false;
         if (!AskForMessagesAndReports(mm_, output_))
             return output_.Failed("AT+CNMI failed"), false;
+        Identify();
         return true;
+    }
+
+    // What the modem is, asked each time it is prepared: the SIM may have changed meanwhile.
+    void Identify() {
+        identity_ = AskIdentity(mm_);
+        sending_.Identify(identity_.Name());
+        if (link_.Usable() &&
+            !store_.Identify(modem_, identity_.Name(), identity_.imei, identity_.imsi) &&
+            !link_.Failed())
+            output_.Warning(store_.Error());
     }
 
     // "serving /dev/ttyUSB0 (Telvara Simulated GSM Modem), store ..., 3 queued"
@@ -400,7 +412,8 @@ private:
         const ReceivedRecord record{modem_,         message.from,
                                     message.time,   message.text,
                                     message.parts,  IndexList(message.indexes),
-                                    IndexList(message.missing), message.reference};
+                                    IndexList(message.missing), message.reference,
+                                    identity_.Name()};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
             case Keeping::New:
@@ -474,6 +487,7 @@ private:
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
+    ModemIdentity identity_;
     std::string lastBeatError_;
 };
 

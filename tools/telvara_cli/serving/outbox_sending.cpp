@@ -49,12 +49,13 @@ bool OutboxSending::SendNext() {
     if (ended_) {
         bool kept = false;
         message = store_.FinishAndClaim(
-            {ended_->id, ended_->state, ended_->error, ended_->references}, modem_, kept);
+            {ended_->id, ended_->state, ended_->error, ended_->references}, modem_, identity_,
+            kept);
         if (!kept)
             return EndRefused(), false;
         EndKept();
     } else {
-        message = store_.Claim(modem_);
+        message = store_.Claim(modem_, identity_);
     }
     if (!message) {
         // An error once, not every poll.

@@ -32,6 +32,8 @@ public:
     bool SendNext();
     // Keeps the end of the last send now, with no claim (serve stops, or its modem went away).
     void KeepEnd();
+    // What the modem is (ModemIdentity::Name): queues for the other paths it was reached by.
+    void Identify(std::string identity) { identity_ = std::move(identity); }
 
 private:
     void Send(OutgoingRecord message);
@@ -54,4 +56,5 @@ private:
     std::string lastStoreError_;
     std::optional<OutgoingRecord> ended_;  // its end not yet in the store
     bool endRefused_ = false;              // ... and the store refused it once
+    std::string identity_;
 };

@@ -81,7 +81,8 @@ std::unique_ptr<MessageStore> OpenStore(const CliRequest& request, CliOutput& ou
     const auto location = ParseStoreUrl(ChosenStoreUrl(request.store), error);
     std::unique_ptr<MessageStore> store;
     // The gateway and a send into its queue make a store; the others read one that is there.
-    const bool makes = request.command == "serve" || request.command == "http" || request.queue;
+    const bool makes = request.command == "serve" || request.command == "http" ||
+                       request.command == "http-key" || request.queue;
     if (location)
         store = MessageStore::Open(
             *location, error, makes ? StoreOpening::CreateIfMissing : StoreOpening::ExistingOnly);

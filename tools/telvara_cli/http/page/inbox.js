@@ -6,7 +6,7 @@ import { byId, el, show, visible } from "./dom.js";
 import { localTime } from "./times.js";
 
 const SHOWN = 200;
-const PAGE = 100;
+const PAGE = 500;
 const WAIT_SECONDS = 25;
 const RETRY_MS = 1000;
 

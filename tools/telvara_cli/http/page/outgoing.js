@@ -7,7 +7,7 @@ import { newRequestKey } from "./key.js";
 import { localTime } from "./times.js";
 
 const SHOWN = 200;
-const PAGE = 100;
+const PAGE = 500;
 const TICK_MS = 500;
 const FOLLOWED_PER_TICK = 20;
 const SETTLED = new Set(["sent", "failed", "unknown", "cancelled"]);
@@ -45,6 +45,7 @@ export class Outgoing {
     this.after = 0;
     this.messages = new Map();
     this.rows = new Map();
+    this.againKeys = new Map();
     this.body = byId("outgoing").tBodies[0];
     this.body.replaceChildren();
     this.showEmpty();
@@ -111,7 +112,7 @@ export class Outgoing {
     button.addEventListener("click", async () => {
       button.disabled = true;
       try {
-        await act();
+        if ((await act()) === false) button.disabled = false;
       } catch (error) {
         button.disabled = false;
         button.title = error.message;
@@ -131,13 +132,16 @@ export class Outgoing {
     await this.refresh(message.id);
   }
 
-  // Queued anew as a message of its own; one key for the button's life, so a second click
-  // or a retried request queues it once.
+  // Queued anew as a message of its own, once the user has said so: the first may have gone.
+  // One key for the button's life, so a second click or a retried request queues it once.
   async sendAgain(message) {
-    message.againKey ??= newRequestKey();
+    if (!confirm(`Message ${message.id} may have gone out already. Send it again?`)) return false;
+    if (!this.againKeys.has(message.id)) this.againKeys.set(message.id, newRequestKey());
     const body = { to: message.to, text: message.text, report: Boolean(message.report) };
-    const answer = await call("POST", "/v1/messages", { body, idempotencyKey: message.againKey });
+    const answer = await call("POST", "/v1/messages", {
+      body, idempotencyKey: this.againKeys.get(message.id) });
     this.put({ ...body, id: answer.id, state: answer.state ?? "queued", parts: answer.parts });
+    return true;
   }
 
   async refresh(id) {
