@@ -162,6 +162,20 @@ class GatewayPage(unittest.TestCase):
         finally:
             self.gateway.api("DELETE", f"/v1/webhooks/{webhook['id']}")
 
+    def test_the_page_fits_a_phone(self):
+        self.gateway.other_sends(LONG_CYRILLIC)
+        self.wait(lambda d: LONG_CYRILLIC in row_texts(d, "inbox"), "the long message shown")
+        width = 390
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            scrolled = self.driver.execute_script(
+                "return document.documentElement.scrollWidth;")
+            self.assertLessEqual(scrolled, width, "the page scrolls sideways on a phone")
+            self.assertTrue(self.driver.find_element(By.ID, "send-button").is_displayed())
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_a_double_click_on_send_queues_one_message(self):
         text = "Sent by a double click"
         fill_form(self.driver, gateway.OTHER, text)
