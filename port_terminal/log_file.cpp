@@ -12,7 +12,9 @@ namespace {
 constexpr mode_t kPrivate = 0600;
 
 std::string Refusal(const std::string& path, int error) {
-    const std::string reason = error == ELOOP ? "it is a symbolic link" : std::strerror(error);
+    const std::string reason = error == ELOOP   ? "it is a symbolic link"
+                               : error == ENXIO ? "it is not a plain file"
+                                                : std::strerror(error);
     return "Cannot keep the log in " + path + ": " + reason;
 }
 
@@ -23,7 +25,9 @@ LogFile::~LogFile() {
 }
 
 void LogFile::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+    // Non-blocking: a FIFO at the path would hold the window in open() until a reader comes.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK,
                           kPrivate);
     if (fd < 0)
         throw LogFileError(Refusal(path, errno));
@@ -35,6 +39,8 @@ void LogFile::Open(const std::string& path) {
         error = EINVAL;
     else if ((status.st_mode & 0777) != kPrivate && ::fchmod(fd, kPrivate) != 0)
         error = errno;  // a file of another user's stays as it is: refused
+    else if (::fcntl(fd, F_SETFL, O_APPEND) != 0)
+        error = errno;  // a plain file's writes block as usual
     if (error != 0) {
         ::close(fd);
         throw LogFileError(error == EINVAL ? "Cannot keep the log in " + path +

@@ -8,8 +8,12 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
           libqt6sql6-sqlite libqt6sql6-psql postgresql
           # telvara http and its page, tested in a headless browser through WebDriver
           qt6-httpserver-dev chromium chromium-driver python3-selenium
+          # telvara mqtt: libmosquitto, and a broker, its clients and openssl for its tests
+          libmosquitto-dev mosquitto mosquitto-clients openssl
           # cpack -G DEB (dpkg-shlibdeps, file) and scripts/check-install.sh
-          dpkg-dev file desktop-file-utils groff-base)
+          dpkg-dev file desktop-file-utils groff-base
+          # the libFuzzer targets (cmake --preset fuzz), which CI builds
+          clang-14 libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

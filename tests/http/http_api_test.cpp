@@ -131,6 +131,25 @@ TEST_F(Api, ARequestThatDoesNotParseIsToldSoAndTheConnectionClosed) {
     EXPECT_EQ(Client(http->Base()).Get("/v1/health").status, 503) << "and it serves on";
 }
 
+TEST_F(Api, ConnectionsBeyondTheBoundAreToldBusy) {
+    constexpr int kBound = 256;
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < kBound; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        held.back()->connectToHost("127.0.0.1", http->Base().port());
+        ASSERT_TRUE(held.back()->waitForConnected(5000));
+    }
+    // one more, beyond the bound
+    const QByteArray busy = Raw("GET /v1/health HTTP/1.1\r\n\r\n");
+    EXPECT_TRUE(busy.startsWith("HTTP/1.1 503 Service Unavailable")) << busy.toStdString();
+    EXPECT_TRUE(busy.contains("\"busy\"")) << busy.toStdString();
+    held.pop_back();
+    held.front()->abort();
+    held.erase(held.begin());
+    EXPECT_TRUE(Until([&] { return Client(http->Base()).Get("/v1/health").body.contains("gateways"); }))
+        << "served again once connections closed";
+}
+
 TEST_F(Api, TheSameIdempotencyKeyTwiceQueuesOneMessage) {
     const std::map<QByteArray, QByteArray> once{{"Idempotency-Key", "order-1234"}};
     const Reply first = client->Post("/v1/messages", kMessage, once);

@@ -1,7 +1,14 @@
 // The terminal's port list and the choices of its log's context menu: the view of received
 // bytes, the log file and the bound of the window's log.
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <QAction>
 #include <QComboBox>
@@ -119,6 +126,35 @@ TEST_F(TerminalLog, ASymlinkIsRefusedAndItsTargetLeftAlone) {
     t.port->Raise(comEvReceive, "OK\r\n");
     EXPECT_EQ(t.Log(), "*** Cannot keep the log in " + Path() + ": it is a symbolic link ***\nOK\n");
     EXPECT_EQ(Contents(target), "kept\n");
+    EXPECT_FALSE(t.form.uxStopLogFileMenuItem->isEnabled());
+}
+
+// A FIFO with no reader at the path: refused at once, the window not held in open().
+TEST_F(TerminalLog, AFifoIsRefusedWithoutWaitingForAReader) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    std::mutex mutex;
+    std::condition_variable done;
+    bool returned = false;
+    bool rescued = false;
+    // should the open wait for a reader, one comes after a while, so that the test ends
+    std::thread rescue([&] {
+        std::unique_lock lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(5), [&] { return returned; }))
+            return;
+        rescued = true;
+        const int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+        if (reader >= 0)
+            close(reader);
+    });
+    t.form.StartLogFile(Path());
+    {
+        std::lock_guard lock(mutex);
+        returned = true;
+    }
+    done.notify_one();
+    rescue.join();
+    EXPECT_FALSE(rescued) << "the open waited for a reader";
+    EXPECT_EQ(t.Log(), "*** Cannot keep the log in " + Path() + ": it is not a plain file ***\n");
     EXPECT_FALSE(t.form.uxStopLogFileMenuItem->isEnabled());
 }
 

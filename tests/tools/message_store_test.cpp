@@ -296,8 +296,18 @@ TEST(StoreUrl, NamesAFileOrAPostgresDatabase) {
     ASSERT_TRUE(socket);
     EXPECT_EQ(socket->host, "/run/postgresql");
 
-    // a parameter may not add keywords of its own to the connection string
-    EXPECT_FALSE(ParseStoreUrl("postgresql:///sms?sslmode=disable%20host=evil", error));
+    // a parameter may not add keywords of its own to the connection string, nor name one that
+    // is not passed on; a port is a port
+    for (const char* hostile :
+         {"postgresql:///sms?sslmode=disable%20host=evil",
+          "postgresql:///sms?connect_timeout=3%09host=/socket",
+          "postgresql:///sms?connect_timeout=3%0Ahost=/socket",
+          "postgresql:///sms?connect_timeout%3D3%09host=/socket",
+          "postgresql:///sms?%63onnect_timeout=3%20host=/x", "postgresql:///sms?service=evil",
+          "postgresql:///sms?options=-c%20x=y", "postgresql:///sms?port=abc",
+          "postgresql:///sms?port=70000"})
+        EXPECT_FALSE(ParseStoreUrl(hostile, error)) << hostile;
+    EXPECT_EQ(ParseStoreUrl("postgresql:///sms?port=5433&application_name=gw", error)->port, 5433);
     EXPECT_FALSE(ParseStoreUrl("mysql://host/sms", error));
     EXPECT_EQ(ParseStoreUrl("/tmp/x.sqlite", error)->sqlitePath, "/tmp/x.sqlite");
     EXPECT_EQ(ParseStoreUrl("sqlite:///tmp/x.sqlite", error)->sqlitePath, "/tmp/x.sqlite");

@@ -301,6 +301,82 @@ TEST_F(ServeTest, AKilledGatewayIsGoneOnceItsBeatIsOld) {
     EXPECT_TRUE(Listed("outbox").empty()) << "nothing queued for a gateway";
 }
 
+// A message queued with --port goes through the gateway of that port alone: another gateway
+// on the store sends what was queued after it and leaves it queued.
+TEST_F(ServeTest, AMessageQueuedForAPortGoesOnlyThroughItsGateway) {
+    StartNetwork();
+    ASSERT_EQ(Telvara({"--store", store, "--port", Port(net->Second()), "send", "--queue",
+                       "5551230002", "for the other gateway"})
+                  .status,
+              0);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "for any"}).status, 0);
+    auto serve = StartServe();
+    const auto byText = [&](const char* text) {
+        for (const auto& message : Listed("outbox"))
+            if (message["text"] == text)
+                return message;
+        return QJsonObject{};
+    };
+    EXPECT_TRUE(WaitFor([&] { return byText("for any")["state"] == "sent"; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    const QJsonObject mine = byText("for the other gateway");
+    EXPECT_EQ(mine["state"], "queued");
+    EXPECT_TRUE(mine["modem"].toString().endsWith(":" + Port(net->Second()))) << mine["modem"].toString().toStdString();
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"for any"});
+}
+
+// serve stopped while a message refused for now waits for its next try, no part gone: the
+// message stays queued (not failed, not unknown), and the next serve sends it, once.
+TEST_F(ServeTest, StoppedBeforeATryAgainTheMessageStaysQueuedForTheNextServe) {
+    ModemSimOptions refusing;
+    refusing.profileText = "send-refusal 332\n";  // the first send only
+    StartNetwork(refusing);
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "after a pause"}).status,
+              0);
+    auto serve = StartServe({"--retries", "2", "--retry-pause", "1"});
+    ASSERT_TRUE(net->First().WaitForCommand("AT+CMGS=", std::chrono::seconds(10)));
+    const Ran stopped = serve->Stop();
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    ASSERT_EQ(Listed("outbox").size(), 1u);
+    EXPECT_EQ(Listed("outbox")[0]["state"], "queued") << stopped.err;
+    serve = StartServe();
+    EXPECT_TRUE(WaitFor([&] { return Listed("outbox")[0]["state"] == "sent"; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"after a pause"});
+}
+
+// serve killed while the program of a message kept ran: after the restart the program runs for
+// it (it never ended with success), and only then are its parts deleted from the modem.
+TEST_F(ServeTest, AProgramCutShortByACrashRunsAgainBeforeThePartsGo) {
+    StartNetwork();
+    ASSERT_EQ(OnPhone({"send", "5551230001", QString::fromStdString(kLong)}).status, 0);
+    const QString hooks = dir.path() + "/hooks";
+    QDir().mkpath(hooks);
+    const auto runs = [&] {
+        QFile file(hooks + "/runs");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+    };
+    const auto handed = [&] {
+        QSqlQuery query(QSqlDatabase::database("reports"));
+        return query.exec("SELECT handed FROM received") && query.next() ? query.value(0).toInt()
+                                                                        : -1;
+    };
+    auto serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "sleep:3000"});
+    ASSERT_TRUE(WaitFor([&] { return runs() == 1; }));
+    serve->Kill();
+    EXPECT_EQ(handed(), 0);
+    EXPECT_EQ(Listed("inbox").size(), 1u);
+    serve = StartServe({"--exec", "--", HOOK_RECORDER, hooks, "ok"});
+    EXPECT_TRUE(WaitFor([&] { return handed() == 1; }));
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(runs(), 2);
+    QFile input(hooks + "/stdin.2");
+    ASSERT_TRUE(input.open(QIODevice::ReadOnly));
+    EXPECT_EQ(input.readAll().toStdString(), kLong);
+    EXPECT_EQ(Listed("inbox").size(), 1u) << "kept once";
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "") << "its parts deleted";
+}
+
 TEST_F(ServeTest, AReportIsKeptWithTheMessageItIsAbout) {
     StartNetwork();
     auto serve = StartServe();

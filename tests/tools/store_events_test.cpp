@@ -133,6 +133,7 @@ TEST_P(Upgrade, AnOlderStoreKeepsItsRowsAndGainsTheNewTables) {
     const std::string id = GetParam() ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
     ASSERT_TRUE(Execute({
         "DROP TABLE IF EXISTS concatenation_references", "DROP TABLE IF EXISTS modem_paths",
+        "DROP TABLE IF EXISTS mqtt_channels",
         "DROP TABLE IF EXISTS deliveries", "DROP TABLE IF EXISTS webhooks",
         "DROP TABLE IF EXISTS idempotency", "DROP TABLE IF EXISTS http_keys",
         "DROP TABLE IF EXISTS events", "DROP TABLE IF EXISTS reports",

@@ -144,6 +144,13 @@ enum class Once { Done, Repeat, Conflict, Failed };
 
 enum class Keeping { New, Repeat, Failed };
 
+// A broker and prefix that MQTT bridges publish the events to: whether this bridge publishes
+// them now, and the last event the broker acknowledged.
+struct MqttChannelClaim {
+    bool held = false;
+    long long publishedThrough = 0;
+};
+
 // Whether opening a store may make one: the gateway and send --queue make it; the commands that
 // only read it say that there is none.
 enum class StoreOpening { CreateIfMissing, ExistingOnly };
@@ -279,6 +286,21 @@ public:
     // The concatenation reference of the next long message through `modem`: one more than its
     // last (0 after 255), kept from run to run; a modem's first at random.
     std::optional<int> NextConcatenationReference(const std::string& modem);
+
+    // The MQTT bridges of one channel (a broker and prefix) publish its events one at a time,
+    // in order: `bridge` holds the claim for `seconds` more when nobody else holds it (a claim
+    // whose holder `gone` says has ended counts as free). A new channel begins after the
+    // events already kept.
+    std::optional<MqttChannelClaim> ClaimMqttChannel(
+        const std::string& channel, const std::string& bridge, int seconds,
+        const std::function<bool(const std::string& holder)>& gone);
+    // The broker acknowledged every event through `through`; false when `bridge` no longer
+    // holds the claim.
+    bool MarkMqttPublished(const std::string& channel, const std::string& bridge,
+                           long long through);
+    bool ReleaseMqttChannel(const std::string& channel, const std::string& bridge);
+    // The key of the request in `scope` that queued the message `outgoing`; empty when none.
+    std::optional<std::string> RequestKeyOf(const std::string& scope, long long outgoing);
 
     // A gateway says it holds `modem`, every few seconds while it runs.
     bool Beat(const std::string& modem);

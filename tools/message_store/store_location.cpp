@@ -1,6 +1,8 @@
 #include "store_location.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
 
 #include <QUrl>
 #include <QUrlQuery>
@@ -13,6 +15,30 @@ std::string StateHome() {
         return state;
     const char* home = std::getenv("HOME");
     return std::string(home ? home : "") + "/.local/state";
+}
+
+// The libpq keywords a store URI may name besides host, port, user, password and dbname; any
+// other is refused, so that a URI cannot carry what connects elsewhere than it says.
+const std::set<QString> kOptionKeywords{
+    "connect_timeout", "sslmode",  "sslrootcert",    "sslcert",
+    "sslkey",          "sslcrl",   "application_name", "target_session_attrs",
+    "keepalives",      "keepalives_idle", "keepalives_interval", "keepalives_count"};
+
+// A value that stays one value in the connection string Qt makes of the options: printable
+// ASCII without blanks, quotes, ;, = or \ (a tab or line break is a blank too).
+bool PlainValue(const QString& value) {
+    return std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c.unicode() > 0x20 && c.unicode() < 0x7F && c != '\'' && c != '"' && c != ';' &&
+               c != '=' && c != '\\';
+    });
+}
+
+std::optional<int> PortOf(const QString& value) {
+    bool ok = false;
+    const int port = value.toInt(&ok);
+    if (!ok || port < 1 || port > 65535 || value.startsWith('+'))
+        return std::nullopt;
+    return port;
 }
 
 bool IsPostgresUrl(const std::string& url) {
@@ -34,17 +60,29 @@ std::optional<StoreLocation> ParsePostgres(const std::string& url, std::string& 
     location.database = parsed.path(QUrl::FullyDecoded).mid(1).toStdString();
     std::string options;
     for (const auto& [key, value] : QUrlQuery(parsed).queryItems(QUrl::FullyDecoded)) {
-        // libpq's keywords; a value with a blank or a quote would change the connection string
-        if (value.contains(' ') || value.contains('\'') || value.contains(';') ||
-            value.contains('\\')) {
+        const bool known = key == "host" || key == "port" || key == "user" || key == "password" ||
+                           key == "dbname" || kOptionKeywords.contains(key);
+        if (!known) {
+            error = "the store URI names a parameter that telvara does not pass on: " +
+                    QUrl::toPercentEncoding(key).toStdString();
+            return std::nullopt;
+        }
+        // a value with a blank or a quote would change the connection string
+        if (kOptionKeywords.contains(key) && !PlainValue(value)) {
             error = "the store URI's parameter " + key.toStdString() +
-                    " has a blank, quote, ; or \\ in its value";
+                    " has a blank, a control, a quote, ;, = or \\ in its value";
             return std::nullopt;
         }
         if (key == "host")
             location.host = value.toStdString();
-        else if (key == "port")
-            location.port = value.toInt();
+        else if (key == "port") {
+            const auto port = PortOf(value);
+            if (!port) {
+                error = "the store URI's port is not a number from 1 to 65535";
+                return std::nullopt;
+            }
+            location.port = *port;
+        }
         else if (key == "user")
             location.user = value.toStdString();
         else if (key == "password")

@@ -156,10 +156,21 @@ const std::vector<const char*> kVersion7{
     " seen_at TEXT NOT NULL)",
 };
 
+// The MQTT bridges: for each broker and prefix, the last event the broker acknowledged (they go
+// in order) and the bridge that publishes them now, until its claim runs out.
+const std::vector<const char*> kVersion8{
+    "CREATE TABLE mqtt_channels ("
+    " channel TEXT PRIMARY KEY,"
+    " published_through BIGINT NOT NULL,"
+    " claimed_by TEXT,"
+    " claimed_until TEXT)",
+};
+
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{
-    &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7};
+    &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7,
+    &kVersion8};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

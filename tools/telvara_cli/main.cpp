@@ -7,6 +7,7 @@
 #include "cli_checks.h"
 #include "cli_commands.h"
 #include "cli_http.h"
+#include "cli_mqtt.h"
 #include "cli_ports.h"
 #include "cli_send.h"
 #include "cli_serve.h"
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
         return RunHttp(*start.request, portless);
     if (StoreOnly(*start.request))
         return RunOnStore(*start.request, portless);
+    if (start.request->command == "mqtt")
+        return RunMqtt(*start.request, portless);
     std::shared_ptr<DialogueTrace> trace;
     if (!OpenTrace(*start.request, trace))
         return kExitUsage;

@@ -152,6 +152,25 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  --log-level: error, warning, info (default) or debug.\n"
           "  --json, --parts-wait, --exec-timeout, --exec-reports, --keep-alive: as for\n"
           "  watch."}},
+        {"mqtt",
+         {0,
+          0,
+          {"--broker", "--prefix", "--ca", "--password-file", "--client-id", "--discovery",
+           "--discovery-prefix", "--notify"},
+          "telvara mqtt --broker mqtt://HOST[:PORT]|mqtts://HOST[:PORT] [--prefix PREFIX]\n"
+          "             [--ca FILE] [--password-file FILE] [--client-id ID]\n"
+          "             [--discovery] [--discovery-prefix PREFIX] [--notify NUMBER]...\n"
+          "  The gateway on an MQTT broker, until SIGTERM or SIGINT: each event of the store\n"
+          "  (message.received, message.sent, ...) is published with QoS 1 to\n"
+          "  PREFIX/MODEM/EVENT (PREFIX: telvara) and counts as published once the broker\n"
+          "  took it; a JSON {\"to\",\"text\",\"id\"} on PREFIX/send or PREFIX/MODEM/send is\n"
+          "  queued once for its id, its outcome told on PREFIX/send/result. PREFIX/status\n"
+          "  is online, or offline as the last will; PREFIX/MODEM/state (retained) holds\n"
+          "  the gateway's state. --ca: the authority of an mqtts broker (default: the\n"
+          "  system's). --password-file: a private file (0600) of the user name and, on\n"
+          "  its second line, the password (default: the systemd credential mqtt).\n"
+          "  --discovery: Home Assistant's discovery under --discovery-prefix (default\n"
+          "  homeassistant), with a notify entity for each --notify NUMBER."}},
         {"outbox",
          {0,
           1,
@@ -424,6 +443,35 @@ bool SetLogLevel(CliRequest& request, const std::string& value) {
     return true;
 }
 
+bool SetBroker(CliRequest& request, const std::string& value) {
+    return !(request.broker = value).empty();
+}
+
+bool SetPrefix(CliRequest& request, const std::string& value) {
+    return !(request.prefix = value).empty();
+}
+
+bool SetCa(CliRequest& request, const std::string& value) {
+    return !(request.ca = value).empty();
+}
+
+bool SetPasswordFile(CliRequest& request, const std::string& value) {
+    return !(request.passwordFile = value).empty();
+}
+
+bool SetClientId(CliRequest& request, const std::string& value) {
+    return !(request.clientId = value).empty();
+}
+
+bool SetDiscoveryPrefix(CliRequest& request, const std::string& value) {
+    return !(request.discoveryPrefix = value).empty();
+}
+
+bool AddNotify(CliRequest& request, const std::string& value) {
+    request.notify.push_back(value);
+    return !value.empty();
+}
+
 struct OptionRule {
     std::string_view name;
     bool (*apply)(CliRequest&, const std::string& value);  // null: a flag without a value
@@ -460,6 +508,14 @@ constexpr OptionRule kOptionRules[] = {
     {"--listen", SetListen},
     {"--tls-cert", SetTlsCert},
     {"--tls-key", SetTlsKey},
+    {"--broker", SetBroker},
+    {"--prefix", SetPrefix},
+    {"--ca", SetCa},
+    {"--password-file", SetPasswordFile},
+    {"--client-id", SetClientId},
+    {"--discovery", nullptr},
+    {"--discovery-prefix", SetDiscoveryPrefix},
+    {"--notify", AddNotify},
 };
 
 const OptionRule* RuleOf(const CommandSpec& spec, std::string_view name) {
@@ -486,7 +542,8 @@ void SetFlag(CliRequest& request, std::string_view name) {
         {"--delete-after", &CliRequest::deleteAfter},
         {"--exec-reports", &CliRequest::execReports},
         {"--exit-on-loss", &CliRequest::exitOnLoss},
-        {"--queue", &CliRequest::queue}};
+        {"--queue", &CliRequest::queue},
+        {"--discovery", &CliRequest::discovery}};
     request.*switches.at(name) = true;
 }
 
@@ -542,6 +599,8 @@ CliParse ParseCommand(CliRequest request, const std::vector<std::string>& args, 
         return UsageError("--dry-run prints lines only, not --json");
     if (request.queue && request.dryRun)
         return UsageError("--queue and --dry-run do not go together");
+    if (request.command == "mqtt" && request.broker.empty())
+        return UsageError("mqtt needs --broker mqtt://HOST[:PORT] or mqtts://HOST[:PORT]");
     // A gateway runs unattended: a temporary refusal is tried again unless told otherwise.
     if (request.command == "serve" && !retriesGiven)
         request.retries = kServeRetries;
@@ -601,10 +660,10 @@ std::string GeneralUsage() {
         "              seconds since start, > written or < read, then the bytes with \\r, \\n,\n"
         "              \\\\ and \\xhh for the other control and 8-bit bytes (default: the file\n"
         "              that $TELVARA_TRACE names, which every program of the suite traces to)\n"
-        "  --store     the store of serve, http, send --queue, outbox, inbox and reports: an\n"
-        "              SQLite file,\n"
-        "              or a PostgreSQL database as a connection URI, postgresql://... (default:\n"
-        "              $TELVARA_STORE, else $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
+        "  --store     the store of serve, http, http-key, send --queue, outbox, inbox and\n"
+        "              reports: an SQLite file, or a PostgreSQL database as a connection URI,\n"
+        "              postgresql://... (default: $TELVARA_STORE, else\n"
+        "              $XDG_STATE_HOME/telvara/messages.sqlite)\n\n"
         "Commands (telvara COMMAND --help tells more):\n";
     for (const auto& [name, entry] : Commands()) {
         const std::string first = entry.usage;

@@ -49,6 +49,15 @@ struct CliRequest {
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
     // serve
     std::string logLevel = "info";  // --log-level: error, warning, info or debug
+    // mqtt
+    std::string broker;                             // --broker mqtt://HOST[:PORT] or mqtts://
+    std::string prefix = "telvara";                 // --prefix: the bridge's topics
+    std::string ca;                                 // --ca FILE: the authority of mqtts
+    std::string passwordFile;                       // --password-file FILE: user, password
+    std::string clientId;                           // --client-id (else telvara-HOST-PREFIX)
+    bool discovery = false;                         // --discovery: Home Assistant's
+    std::string discoveryPrefix = "homeassistant";  // --discovery-prefix
+    std::vector<std::string> notify;                // --notify NUMBER, each a notify entity
 };
 
 struct CliParse {
