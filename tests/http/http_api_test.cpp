@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "http_test_support.h"
 #include "message_store.h"
@@ -187,6 +188,15 @@ TEST_F(Api, AHeldInboxRequestIsAnsweredAsAMessageComes) {
     const Reply none = client->Get("/v1/inbox?after=" + QString::number(id) + "&wait=1");
     EXPECT_EQ(none.status, 200);
     EXPECT_TRUE(none.Json()["messages"].toArray().isEmpty());
+}
+
+TEST_F(Api, AHeldRequestIsAnsweredWhenHttpIsToldToEnd) {
+    const auto held = client->Start("GET", "/v1/reports?wait=60");
+    EXPECT_FALSE(Until([&] { return held->Done(); }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(http->Stop(SIGTERM), 0);
+    ASSERT_TRUE(Until([&] { return held->Done(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(held->Result().status, 200);
+    EXPECT_TRUE(held->Result().Json()["reports"].toArray().isEmpty());
 }
 
 TEST_F(Api, AMessageIsTakenBackOnlyWhileNoGatewayHasIt) {

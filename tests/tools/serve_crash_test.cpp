@@ -14,15 +14,25 @@ namespace {
 
 using namespace serve_test;
 
-constexpr int kRounds = 16;
-constexpr int kMessagesEachWay = kRounds;
+// Unpaced, and on a line of 19200 baud, where a kill lands within an answer still on its way.
+struct Line {
+    const char* name;
+    int rate;  // 0: as fast as the pty
+    int rounds;
+};
 
-TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
+class ServeCrash : public ::testing::TestWithParam<Line> {};
+
+TEST_P(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
+    const int kRounds = GetParam().rounds;
+    const std::size_t kMessagesEachWay = static_cast<std::size_t>(kRounds);
     QTemporaryDir dir;
     const QString store = dir.path() + "/store.sqlite";
     // Each answer comes 15 ms late, so that a kill lands between a command and its answer.
     ModemSimOptions slow;
     slow.faults.delayMs = 15;
+    if (GetParam().rate > 0)
+        slow.extraArgs = {"--line-rate", QString::number(GetParam().rate).toStdString()};
     ModemSimNetwork net("5551230001", "5551230002", 1, 2, slow);
     ASSERT_TRUE(net.Started()) << net.Error();
     const QString gateway = QString::fromStdString(net.First().LinkPath());
@@ -74,7 +84,7 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
     std::map<std::string, int> received;
     for (const auto& m : JsonLines(Telvara({"--store", store, "inbox", "--json"}).out))
         ++received[m["text"].toString().toStdString()];
-    EXPECT_EQ(received.size(), static_cast<std::size_t>(kMessagesEachWay));
+    EXPECT_EQ(received.size(), kMessagesEachWay);
     for (const auto& [text, count] : received) EXPECT_EQ(count, 1) << text;
     EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "");
 
@@ -102,5 +112,9 @@ TEST(ServeCrash, KilledAnywhereSendsNothingTwiceAndReceivesEverythingOnce) {
     std::cout << unknown << " of " << kMessagesEachWay << " sends cut short became unknown"
               << std::endl;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, ServeCrash,
+                         ::testing::Values(Line{"Unpaced", 0, 16}, Line{"At19200", 19200, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

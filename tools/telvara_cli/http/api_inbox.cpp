@@ -56,6 +56,10 @@ public:
         timer_.setInterval(kLookMilliseconds);
         QObject::connect(&timer_, &QTimer::timeout, [this] { LookAgain(); });
     }
+    void AnswerAll() {
+        for (Held& held : held_) held.deadline = QDeadlineTimer(0);
+        LookAgain();
+    }
     void Hold(std::shared_ptr<HttpExchange::Later> later, Ask ask, int seconds) {
         held_.push_back({std::move(later), ask, QDeadlineTimer(seconds * 1000)});
         timer_.start();
@@ -110,7 +114,7 @@ void Answer(HttpExchange& exchange, MessageStore& store, Waiting& waiting, Kind 
 
 }  // namespace
 
-void AddInboxRoutes(HttpRouter& router, MessageStore& store) {
+std::function<void()> AddInboxRoutes(HttpRouter& router, MessageStore& store) {
     using Method = HttpRouter::Method;
     auto waiting = std::make_shared<Waiting>(store);
     router.Add(Method::Get, "/v1/inbox", [&store, waiting](HttpExchange& e) {
@@ -119,4 +123,5 @@ void AddInboxRoutes(HttpRouter& router, MessageStore& store) {
     router.Add(Method::Get, "/v1/reports", [&store, waiting](HttpExchange& e) {
         Answer(e, store, *waiting, Kind::Reports);
     });
+    return [waiting] { waiting->AnswerAll(); };
 }

@@ -6,6 +6,7 @@
 #include <QHostAddress>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QTcpSocket>
 
 #include "api_health.h"
 #include "api_inbox.h"
@@ -72,11 +73,11 @@ std::optional<QSslConfiguration> Tls(const CliRequest& request, std::string& err
     return configuration;
 }
 
-HttpRouter Routes(MessageStore& store) {
+HttpRouter Routes(MessageStore& store, std::function<void()>& answerHeld) {
     HttpRouter router;
     AddHealthRoutes(router, store);
     AddMessageRoutes(router, store);
-    AddInboxRoutes(router, store);
+    answerHeld = AddInboxRoutes(router, store);
     AddWebhookRoutes(router, store);
     AddSendSmsRoutes(router, store);
     AddPageRoutes(router);
@@ -108,7 +109,8 @@ int RunHttp(const CliRequest& request, CliOutput& output) {
         output.Warning("listening on " + listenText +
                        " without TLS: keys and messages cross the network in the clear "
                        "(--tls-cert FILE --tls-key FILE serve HTTPS)");
-    const HttpRouter router = Routes(*store);
+    std::function<void()> answerHeld;
+    const HttpRouter router = Routes(*store, answerHeld);
     HttpFace face(*store, router);
     auto* listener = new HttpListener(kMostConnections, tls, &face);
     if (!listener->listen(listen->address, listen->port))
@@ -126,11 +128,19 @@ int RunHttp(const CliRequest& request, CliOutput& output) {
     InterruptWatch interrupt;
     while (!interrupt.Interrupted())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    // The requests in flight are answered as they end; deliveries in flight are waited for.
+    // No new connection; the requests held are answered with what there is, and the
+    // deliveries in flight are waited for.
     listener->close();
+    answerHeld();
     sender.Stop();
     const QDeadlineTimer ending(kEndingMilliseconds);
-    while (sender.InFlight() > 0 && !ending.hasExpired())
+    const auto unsaid = [listener] {
+        for (const QTcpSocket* socket : listener->findChildren<QTcpSocket*>())
+            if (socket->bytesToWrite() > 0)
+                return true;
+        return false;
+    };
+    while ((sender.InFlight() > 0 || unsaid()) && !ending.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
     return kExitDone;
 }
