@@ -51,6 +51,7 @@ TEST(PlainJson, OutgoingRowsAsQJsonWritesThem) {
     queued.state = "queued";
     queued.forModem = "host:/dev/ttyUSB1";
     queued.error = "refused for now";
+    queued.nextTryAt = "2024-03-09T11:05:00.000Z";
     const std::pair<OutgoingRecord, OutgoingNotes> rows[] = {
         {sent, {"delivered", ""}}, {queued, {"", "no gateway takes it"}}, {queued, {}}};
     for (const auto& [row, notes] : rows) {

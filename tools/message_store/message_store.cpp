@@ -1,5 +1,7 @@
 #include "message_store.h"
 
+#include <QFileSystemWatcher>
+
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -170,6 +170,13 @@ public:
     const StoreLocation& Location() const { return location_; }
     // This opening made the store (its file, or its tables in the database).
     bool Created() const { return created_; }
+
+    // A gateway that listens hears each message queued (Queue, QueueOnce, Retry) from the
+    // event loop, from any process: on SQLite a write to WakeFile(), a private file beside the
+    // store. False when the store cannot tell it (PostgreSQL); the gateway then looks into the
+    // store as often as it must.
+    bool ListenForQueued(std::function<void()> heard);
+    std::string WakeFile() const;  // empty on PostgreSQL
     int SchemaVersion() const;
     // Whether the connection still answers: a PostgreSQL server restarted cuts it.
     bool Connected();
@@ -208,6 +215,17 @@ public:
     // in its row, and the path named as that modem's, for the queues of that path.
     bool Identify(const std::string& modem, const std::string& identity, const std::string& imei,
                   const std::string& imsi);
+    // The end of one send kept and the next message claimed in one transaction, one commit
+    // for both: `kept` tells whether the end was kept (and the claim, if any, taken).
+    struct FinishedSend {
+        long long id = 0;
+        std::string state;
+        std::string error;
+        std::vector<std::optional<int>> references;
+    };
+    std::optional<OutgoingRecord> FinishAndClaim(const FinishedSend& finished,
+                                                 const std::string& modem,
+                                                 const std::string& identity, bool& kept);
     bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
     // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
     // references of its parts in the same transaction, when given.
@@ -329,6 +347,13 @@ private:
     std::optional<long long> InsertQueued(const std::string& to, const std::string& text,
                                           const std::string& forModem, bool report, int parts);
     class QSqlDatabase Database() const;
+    // Tells the gateways that listen that a message was queued.
+    void WakeGateways();
+    // Within the caller's transaction.
+    std::optional<OutgoingRecord> ClaimWithin(const std::string& modem,
+                                              const std::string& identity);
+    bool FinishWithin(long long id, const std::string& state, const std::string& error,
+                      const std::vector<std::optional<int>>* references);
     // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
     // `unknown` with `why`.
     std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
@@ -341,4 +366,5 @@ private:
     std::string error_;
     bool created_ = false;
     std::optional<std::pair<unsigned long long, unsigned long long>> file_;
+    std::unique_ptr<class QFileSystemWatcher> wake_;  // the gateway's watch of WakeFile()
 };

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -10,7 +12,46 @@
 
 using namespace store_sql;
 
+namespace {
+
+// A write that a crash may lose at no cost (a heartbeat: the next one says the same), and so
+// is not waited onto the disk: SQLite syncs nothing for it, PostgreSQL's commit does not wait
+// for the flush of its log.
+class UnsyncedWrite {
+public:
+    UnsyncedWrite(const QSqlDatabase& database, bool postgres)
+        : database_(database), postgres_(postgres) {
+        if (!database_.isOpen())
+            return;  // the write itself fails and says so
+        QSqlQuery setting(database_);
+        if (postgres_)
+            begun_ = setting.exec("BEGIN") && setting.exec("SET LOCAL synchronous_commit TO OFF");
+        else if (setting.exec("PRAGMA synchronous") && setting.next())
+            saved_ = setting.value(0).toInt(), setting.exec("PRAGMA synchronous=OFF");
+    }
+    // `written`: the write went; false when it did not, or did not commit.
+    bool End(bool written) {
+        if (!begun_ && saved_ < 0)
+            return written;
+        QSqlQuery setting(database_);
+        if (postgres_)
+            return begun_ ? setting.exec(written ? "COMMIT" : "ROLLBACK") && written : written;
+        if (saved_ >= 0)
+            setting.exec("PRAGMA synchronous=" + QString::number(saved_));
+        return written;
+    }
+
+private:
+    QSqlDatabase database_;
+    bool postgres_;
+    bool begun_ = false;
+    int saved_ = -1;
+};
+
+}  // namespace
+
 bool MessageStore::Beat(const std::string& modem) {
+    UnsyncedWrite unsynced(Database(), location_.postgres);
     QSqlQuery query(Database());
     query.prepare(
         "INSERT INTO gateways (modem, host, pid, started_at, seen_at) VALUES (?, ?, ?, ?, ?) "
@@ -26,7 +67,12 @@ bool MessageStore::Beat(const std::string& modem) {
     query.addBindValue(static_cast<int>(getpid()));
     query.addBindValue(now);
     query.addBindValue(now);
-    return query.exec() || Fail("cannot say that the gateway runs", query);
+    if (!query.exec()) {
+        unsynced.End(false);
+        return Fail("cannot say that the gateway runs", query);
+    }
+    query.finish();
+    return unsynced.End(true) || Fail("cannot say that the gateway runs", Database().lastError());
 }
 
 bool MessageStore::Leave(const std::string& modem) {

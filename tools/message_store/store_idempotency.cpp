@@ -64,5 +64,8 @@ Once MessageStore::QueueOnce(const RepeatableRequest& request, const OutgoingRec
         keep.addBindValue(value);
     if (!keep.exec())
         return Fail("cannot keep the request's answer", keep), Once::Failed;
-    return transaction.Commit() ? Once::Done : Once::Failed;
+    if (!transaction.Commit())
+        return Once::Failed;
+    WakeGateways();
+    return Once::Done;
 }

@@ -71,6 +71,7 @@ std::optional<long long> MessageStore::Queue(const std::string& to, const std::s
     const auto id = InsertQueued(to, text, forModem, report, parts);
     if (!id || !transaction.Commit())
         return std::nullopt;
+    WakeGateways();
     return id;
 }
 
@@ -109,6 +110,31 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem,
     Transaction transaction(*this);
     if (!transaction.Began())
         return std::nullopt;
+    auto record = ClaimWithin(modem, identity);
+    if (!record || !transaction.Commit())
+        return std::nullopt;
+    return record;
+}
+
+std::optional<OutgoingRecord> MessageStore::FinishAndClaim(const FinishedSend& finished,
+                                                           const std::string& modem,
+                                                           const std::string& identity,
+                                                           bool& kept) {
+    error_.clear();
+    kept = false;
+    Transaction transaction(*this);
+    if (!transaction.Began() ||
+        !FinishWithin(finished.id, finished.state, finished.error, &finished.references))
+        return std::nullopt;
+    auto record = ClaimWithin(modem, identity);
+    if (!error_.empty() || !transaction.Commit())
+        return std::nullopt;
+    kept = true;
+    return record;
+}
+
+std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem,
+                                                        const std::string& identity) {
     QSqlQuery next(Database());
     // Two gateways on one PostgreSQL never take one message: the row stays locked until the
     // commit, and the other passes over it to the next.
@@ -131,6 +157,7 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem,
     if (!next.next())
         return std::nullopt;
     OutgoingRecord record = OutgoingOf(next);
+    next.finish();
     QSqlQuery mark(Database());
     mark.prepare(
         "UPDATE outgoing SET state = ?, sent_by = ?, tries = tries + 1, claimed_at = ?, "
@@ -141,8 +168,6 @@ std::optional<OutgoingRecord> MessageStore::Claim(const std::string& modem,
     mark.addBindValue(record.id);
     if (!mark.exec())
         return Fail("cannot mark the message being sent", mark), std::nullopt;
-    if (!transaction.Commit())
-        return std::nullopt;
     record.state = kSending;
     record.sentBy = modem;
     record.references.clear();
@@ -163,8 +188,12 @@ bool MessageStore::SetReferences(long long id,
 bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
                           const std::vector<std::optional<int>>* references) {
     Transaction transaction(*this);
-    if (!transaction.Began())
-        return false;
+    return transaction.Began() && FinishWithin(id, state, error, references) &&
+           transaction.Commit();
+}
+
+bool MessageStore::FinishWithin(long long id, const std::string& state, const std::string& error,
+                                const std::vector<std::optional<int>>* references) {
     QSqlQuery query(Database());
     query.prepare(QString("UPDATE outgoing SET state = ?, ") +
                   (references ? "part_references = ?, " : "") +
@@ -177,7 +206,7 @@ bool MessageStore::Finish(long long id, const std::string& state, const std::str
     query.addBindValue(id);
     if (!query.exec())
         return Fail("cannot keep the state of the message", query);
-    return AddOutgoingEvent(id) && transaction.Commit();
+    return AddOutgoingEvent(id);
 }
 
 std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
@@ -282,7 +311,7 @@ bool MessageStore::Retry(long long id) {
     if (!query.exec())
         return Fail("cannot queue the message again", query);
     if (query.numRowsAffected() > 0)
-        return true;
+        return WakeGateways(), true;
     error_ = "no message " + std::to_string(id) + " in the state unknown or failed";
     return false;
 }

@@ -32,8 +32,11 @@ using Clock = EventPump::Clock;
 using std::chrono::duration_cast;
 using std::chrono::milliseconds;
 
-// How often serve looks into the store for messages to send while nothing else happens.
+// How often serve looks into the store for messages to send while nothing else happens: when
+// the store tells it of each message queued, only for what it may not tell (a message whose
+// next try is due, a connection opened again).
 constexpr milliseconds kOutboxPoll{250};
+constexpr milliseconds kOutboxPollWhenTold{2'000};
 constexpr auto kBeat = kGatewayBeat;
 // How long the modem may take to answer the ESC of CancelUnfinishedSend.
 constexpr milliseconds kCancelAnswer{300};
@@ -77,11 +80,13 @@ public:
         // The last problem is kept for telvara status, while the store can take it.
         if (output_.log)
             output_.log->OnProblem([this](const std::string& problem) {
-                if (!link_.Lost())
+                // Not to a connection that the server cut: Qt has closed it already.
+                if (!link_.Lost() && store_.Connected())
                     store_.KeepGatewayError(modem_, problem);
             });
         TellInterruptedSends();
         Beat();
+        told_ = store_.ListenForQueued([this] { queued_ = true; });
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
@@ -90,6 +95,7 @@ public:
                     SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
+                sending_.KeepEnd();
             }
             if (interrupt_.Interrupted())
                 return End(kExitDone);
@@ -109,8 +115,9 @@ private:
         bool sent = false;
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
-            if (!WaitAndTake(sent ? milliseconds(0) : kOutboxPoll))
+            if (!WaitAndTake(sent ? milliseconds(0) : told_ ? kOutboxPollWhenTold : kOutboxPoll))
                 return;
+            queued_ = false;
             handOver_.HandDue(Clock::now());
             if (Clock::now() - lastBeat_ >= kBeat)
                 Beat();
@@ -236,6 +243,7 @@ private:
             output_.log->OnProblem({});
         output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
+        sending_.KeepEnd();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
         if (!store_.Leave(modem_))
@@ -263,7 +271,8 @@ private:
             return !indexes.empty() || !reports.empty();
         };
         ProgramEventPump().PumpUntil(
-            [&] { return interrupt_.Interrupted() || !mm_.PortOpen() || take(); }, until);
+            [&] { return interrupt_.Interrupted() || !mm_.PortOpen() || take() || queued_; },
+            until);
         take();
         if (!mm_.PortOpen())
             return false;
@@ -441,6 +450,8 @@ private:
 
     std::optional<SentPart> MatchSent(const sms::StatusReport& report) {
         reportFor_.reset();
+        // A report may come before the end of its send is kept with the next claim.
+        sending_.KeepEnd();
         const auto found =
             store_.SentWithReference(modem_, report.messageReference, report.recipient.text);
         if (!found)
@@ -472,6 +483,8 @@ private:
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
+    bool told_ = false;    // the store tells of each message queued
+    bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
     ModemIdentity identity_;

@@ -45,15 +45,18 @@ OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem
       stop_(std::move(stop)) {}
 
 bool OutboxSending::SendNext() {
-    if (unfinished_) {
-        if (!store_.Finish(unfinished_->id, unfinished_->state, unfinished_->error,
-                           &unfinished_->references))
-            return false;
-        output_.Warning("the end of outgoing message " + std::to_string(unfinished_->id) +
-                        " is kept in the store now: " + unfinished_->state);
-        unfinished_.reset();
+    std::optional<OutgoingRecord> message;
+    if (ended_) {
+        bool kept = false;
+        message = store_.FinishAndClaim(
+            {ended_->id, ended_->state, ended_->error, ended_->references}, modem_, identity_,
+            kept);
+        if (!kept)
+            return EndRefused(), false;
+        EndKept();
+    } else {
+        message = store_.Claim(modem_, identity_);
     }
-    auto message = store_.Claim(modem_, identity_);
     if (!message) {
         // An error once, not every poll.
         if (!store_.Error().empty() && store_.Error() != lastStoreError_)
@@ -64,6 +67,31 @@ bool OutboxSending::SendNext() {
     lastStoreError_.clear();
     Send(std::move(*message));
     return true;
+}
+
+void OutboxSending::KeepEnd() {
+    if (!ended_)
+        return;
+    if (store_.Finish(ended_->id, ended_->state, ended_->error, &ended_->references))
+        EndKept();
+    else
+        EndRefused();
+}
+
+void OutboxSending::EndKept() {
+    if (endRefused_)
+        output_.Warning("the end of outgoing message " + std::to_string(ended_->id) +
+                        " is kept in the store now: " + ended_->state);
+    ended_.reset();
+    endRefused_ = false;
+}
+
+void OutboxSending::EndRefused() {
+    if (!endRefused_)
+        output_.Warning(store_.Error() + "; the message " + std::to_string(ended_->id) +
+                        " stays sending in the store until it takes its end (unknown should "
+                        "serve stop before)");
+    endRefused_ = true;
 }
 
 void OutboxSending::Send(OutgoingRecord message) {
@@ -155,12 +183,8 @@ void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,
                            const std::string& error) {
     message.state = state;
     message.error = error;
-    if (!store_.Finish(message.id, state, error, &message.references)) {
-        output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
-                        " stays sending in the store until it takes its end (unknown should "
-                        "serve stop before)");
-        unfinished_ = message;
-    }
+    // Kept with the claim of the next message (SendNext), or by KeepEnd.
+    ended_ = message;
     if (state == kQueued)
         return;
     if (state != kSent)

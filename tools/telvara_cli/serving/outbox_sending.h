@@ -27,8 +27,11 @@ public:
                   CliOutput& output, Pause pause, std::function<bool()> stop);
 
     // Sends the next message waiting; false when none waits (or the store failed: its Error()
-    // says). The end of a send that the store did not take is kept first.
+    // says). The end of the send before is kept in the same transaction as the claim of the
+    // next, one commit for both.
     bool SendNext();
+    // Keeps the end of the last send now, with no claim (serve stops, or its modem went away).
+    void KeepEnd();
     // What the modem is (ModemIdentity::Name): queues for the other paths it was reached by.
     void Identify(std::string identity) { identity_ = std::move(identity); }
 
@@ -40,6 +43,8 @@ private:
     void TellTries(const OutgoingRecord& message, const std::string& part,
                    const std::string& tries);
     void Finish(OutgoingRecord& message, const std::string& state, const std::string& error);
+    void EndKept();
+    void EndRefused();
 
     Telvara& mm_;
     MessageStore& store_;
@@ -49,6 +54,7 @@ private:
     Pause pause_;
     std::function<bool()> stop_;  // serve is ending: no new try
     std::string lastStoreError_;
-    std::optional<OutgoingRecord> unfinished_;  // its end not yet in the store
+    std::optional<OutgoingRecord> ended_;  // its end not yet in the store
+    bool endRefused_ = false;              // ... and the store refused it once
     std::string identity_;
 };
