@@ -62,7 +62,9 @@ public:
           handOver_(
               // Every message is kept in the store, and then deleted from the modem.
               HandOverOptionsOf(request, true), output,
-              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); }),
+              // SIGTERM lets the program of the message in hand finish; none starts after it
+              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); },
+                           OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
