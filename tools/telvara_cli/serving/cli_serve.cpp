@@ -38,8 +38,6 @@ using std::chrono::milliseconds;
 constexpr milliseconds kOutboxPoll{250};
 constexpr milliseconds kOutboxPollWhenTold{2'000};
 constexpr auto kBeat = kGatewayBeat;
-// How long the modem may take to answer the ESC of CancelUnfinishedSend.
-constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
@@ -112,7 +110,8 @@ private:
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
 
     void ServeUntilInterruptedOrLost() {
-        bool sent = false;
+        // The queue is looked into at once, then after each send, else when told or polled.
+        bool sent = true;
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
             if (!WaitAndTake(sent ? milliseconds(0) : told_ ? kOutboxPollWhenTold : kOutboxPoll))
@@ -149,7 +148,6 @@ private:
         PortReconnection again([this] {
             if (!mm_.Connect(static_cast<std::int16_t>(request_.port)))
                 return false;
-            CancelUnfinishedSend(mm_);
             std::string none;
             if (!mm_.SetEcho(false) || !mm_.SendATCommand("AT+CMEE=1", none, 0)) {
                 mm_.Disconnect();
@@ -492,14 +490,6 @@ private:
 };
 
 }  // namespace
-
-void CancelUnfinishedSend(Telvara& mm) {
-    const TelvaraDeadlines deadlines = mm.Deadlines();
-    mm.SetDeadlines({kCancelAnswer, deadlines.prompt, deadlines.report});
-    std::string none;
-    mm.SendATCommand("\x1b", none, 0);
-    mm.SetDeadlines(deadlines);
-}
 
 int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store) {
     return Server(mm, request, output, store).Run();
