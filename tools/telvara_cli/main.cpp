@@ -131,6 +131,8 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
         return PortNotOpened(request, *hearing, output);
     if (!ModemAnswered(mm, PortName(request), output))
         return kExitModem;
+    if (store)
+        CancelUnfinishedSend(mm);
     mm.SetEcho(false);
     NumericErrors(mm);
     const int status =

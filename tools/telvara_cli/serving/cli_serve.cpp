@@ -38,6 +38,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kOutboxPoll{250};
 constexpr milliseconds kOutboxPollWhenTold{2'000};
 constexpr auto kBeat = kGatewayBeat;
+// How long the modem may take to answer the ESC of CancelUnfinishedSend.
+constexpr milliseconds kCancelAnswer{300};
 // TS 27.005 3.2.2: the storage of status reports.
 constexpr const char* kReportStorage = "SR";
 
@@ -148,6 +150,7 @@ private:
         PortReconnection again([this] {
             if (!mm_.Connect(static_cast<std::int16_t>(request_.port)))
                 return false;
+            CancelUnfinishedSend(mm_);
             std::string none;
             if (!mm_.SetEcho(false) || !mm_.SendATCommand("AT+CMEE=1", none, 0)) {
                 mm_.Disconnect();
@@ -490,6 +493,14 @@ private:
 };
 
 }  // namespace
+
+void CancelUnfinishedSend(Telvara& mm) {
+    const TelvaraDeadlines deadlines = mm.Deadlines();
+    mm.SetDeadlines({kCancelAnswer, deadlines.prompt, deadlines.report});
+    std::string none;
+    mm.SendATCommand("\x1b", none, 0);
+    mm.SetDeadlines(deadlines);
+}
 
 int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store) {
     return Server(mm, request, output, store).Run();

@@ -11,3 +11,7 @@ class Telvara;
 // program runs and before its parts are deleted, and sends what the store holds queued.
 int Serve(Telvara& mm, const CliRequest& request, CliOutput& output, MessageStore& store);
 
+// A serve killed between the "> " prompt and its Ctrl-Z leaves the modem taking the text of a
+// message: ESC ends that without sending it (TS 27.005 3.5.1), and a modem in command mode
+// passes over a line that is not a command. Waits a moment for an answer to it.
+void CancelUnfinishedSend(Telvara& mm);
