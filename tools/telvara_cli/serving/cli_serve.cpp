@@ -112,12 +112,15 @@ private:
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
 
     void ServeUntilInterruptedOrLost() {
-        // The queue is looked into at once, then after each send, else when told or polled.
-        bool sent = true;
+        bool sent = false;
+        bool first = true;  // the first look comes soon, as without being told
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
-            if (!WaitAndTake(sent ? milliseconds(0) : told_ ? kOutboxPollWhenTold : kOutboxPoll))
+            if (!WaitAndTake(sent                ? milliseconds(0)
+                             : told_ && !first ? kOutboxPollWhenTold
+                                               : kOutboxPoll))
                 return;
+            first = false;
             queued_ = false;
             handOver_.HandDue(Clock::now());
             if (Clock::now() - lastBeat_ >= kBeat)
