@@ -167,6 +167,9 @@ check_package() {
         "libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6" ""
     check_headless "$work/unpacked-telvara/usr/bin"
     check_unit "$work/unpacked-telvara/usr" /usr
+    [ -f "$work/unpacked-telvara/etc/telvara/serve.conf" ] || fail "telvara lacks /etc/telvara/serve.conf"
+    dpkg-deb -I "$work"/deb/telvara_*.deb conffiles | grep -qx /etc/telvara/serve.conf ||
+        fail "/etc/telvara/serve.conf is not a conffile of telvara"
 }
 
 cmake --install build --prefix "$prefix" >/dev/null

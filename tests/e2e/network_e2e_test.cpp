@@ -170,6 +170,32 @@ TEST(NetworkNumbers, TakenWhileItsSimulatorRunsFreeOnceItDied) {
     EXPECT_EQ(WaitForIndication(*receiver, kArrival), 1);
 }
 
+// Store and forward: a message for a number whose simulator is not running, however it ended,
+// waits for the next one with that number, as a service centre keeps it.
+TEST(NetworkNumbers, AMessageWaitsForTheNumberWhoseSimulatorEnded) {
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        ModemSimNetwork net(kFirst, kSecond, 1, 2);
+        ASSERT_TRUE(net.Started()) << net.Error();
+        const pid_t second = net.Second().Pid();
+        ASSERT_EQ(kill(second, signal), 0);
+        ASSERT_EQ(waitpid(second, nullptr, 0), second);
+        auto sender = MakeDriver();
+        ASSERT_TRUE(ConnectQuietly(*sender, 1));
+        ASSERT_TRUE(sender->SendMessage(kSecond, "while it was off")) << signal;
+        ModemSimOptions same;
+        same.number = kSecond;
+        same.networkDir = net.NetworkDir();
+        ModemSim next(same, 3);
+        ASSERT_TRUE(next.Started()) << next.Error();
+        auto receiver = MakeDriver();
+        ASSERT_TRUE(ConnectQuietly(*receiver, 3));
+        bool unread = false;
+        std::string number, timestamp, text;
+        ASSERT_TRUE(receiver->ReadMessage(1, unread, number, timestamp, text)) << signal;
+        EXPECT_EQ(text, "while it was off");
+    }
+}
+
 // The picture programs' form of the driver over the same line.
 TEST_F(Network, EarlierFormCarriesAPicture) {
     sender.reset();  // frees COM1 for the earlier form

@@ -7,6 +7,7 @@ import signal
 import socket
 import subprocess
 import time
+import unittest
 import urllib.error
 import urllib.request
 
@@ -44,9 +45,16 @@ class Gateway:
         self.modem_messages = modem_messages
         self.modem_args = list(modem_args)
         self.serve_args = list(serve_args)
+        try:
+            self.start_all(serve)
+        except BaseException:
+            self.stop()
+            raise
+
+    def start_all(self, serve):
         self.key = self.make_key("page")
         if serve:
-            self.own_modem = self.start_modem("com1", OWN, modem_messages, self.modem_args)
+            self.own_modem = self.start_modem("com1", OWN, self.modem_messages, self.modem_args)
             self.other_modem = self.start_modem("com2", OTHER)
             self.start_serve()
         self.port = free_port()
@@ -154,3 +162,33 @@ class Gateway:
     def stop(self):
         for child in reversed(self.children):
             child.stop()
+
+
+class GatewayTestCase(unittest.TestCase):
+    """A gateway and a Chromium of the test class's own, made once for all its tests."""
+
+    gateway_options = {}
+    chromium_args = ()
+    zone = None
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = browser.Folder()
+        cls.gateway = cls.driver = None
+        try:
+            cls.gateway = Gateway(cls.folder, **cls.gateway_options)
+            cls.driver = browser.start_chromium(cls.folder, cls.chromium_args, zone=cls.zone)
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.driver:
+            cls.driver.quit()
+        if cls.gateway:
+            cls.gateway.stop()
+        cls.folder.remove()
+
+    def wait(self, condition, what, deadline=browser.WAIT_SECONDS):
+        return browser.wait_until(self.driver, condition, what, deadline)

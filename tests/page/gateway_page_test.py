@@ -53,6 +53,12 @@ def row_texts(driver, table, cell="text"):
         f"#{table} tbody tr .{cell}")
 
 
+def texts_at(driver, selector):
+    """The texts of what `selector` finds, read at once: rows are redrawn as their states change."""
+    return driver.execute_script(
+        "return [...document.querySelectorAll(arguments[0])].map((e) => e.textContent);", selector)
+
+
 def outgoing_row(driver, text):
     """The state shown in the outgoing row of `text`, or None while there is none."""
     return driver.execute_script(
@@ -68,36 +74,13 @@ def fill_form(driver, to, text):
         "box.dispatchEvent(new Event('input', { bubbles: true }));", text)
 
 
-class GatewayPage(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = browser.Folder()
-        try:
-            cls.gateway = gateway.Gateway(cls.folder, modem_messages=PARTS_ONE_AND_THREE,
-                                          serve_args=["--parts-wait", "1"])
-            cls.driver = browser.start_chromium(cls.folder, zone=ZONE)
-        except BaseException:
-            cls.tear_down()
-            raise
-
-    @classmethod
-    def tear_down(cls):
-        if getattr(cls, "driver", None):
-            cls.driver.quit()
-        if getattr(cls, "gateway", None):
-            cls.gateway.stop()
-        cls.folder.remove()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tear_down()
+class GatewayPage(gateway.GatewayTestCase):
+    gateway_options = {"modem_messages": PARTS_ONE_AND_THREE, "serve_args": ["--parts-wait", "1"]}
+    zone = ZONE
 
     def setUp(self):
         open_page(self.driver, self.gateway.origin, self.gateway.key)
         self.driver.execute_script("window.stillHere = true;")
-
-    def wait(self, condition, what, deadline=browser.WAIT_SECONDS):
-        return browser.wait_until(self.driver, condition, what, deadline)
 
     def assertNotReloaded(self):
         self.assertTrue(self.driver.execute_script("return window.stillHere === true;"))
@@ -162,6 +145,20 @@ class GatewayPage(unittest.TestCase):
         finally:
             self.gateway.api("DELETE", f"/v1/webhooks/{webhook['id']}")
 
+    def test_the_page_fits_a_phone(self):
+        self.gateway.other_sends(LONG_CYRILLIC)
+        self.wait(lambda d: LONG_CYRILLIC in row_texts(d, "inbox"), "the long message shown")
+        width = 390
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": 844, "deviceScaleFactor": 1, "mobile": True})
+        try:
+            scrolled = self.driver.execute_script(
+                "return document.documentElement.scrollWidth;")
+            self.assertLessEqual(scrolled, width, "the page scrolls sideways on a phone")
+            self.assertTrue(self.driver.find_element(By.ID, "send-button").is_displayed())
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_a_double_click_on_send_queues_one_message(self):
         text = "Sent by a double click"
         fill_form(self.driver, gateway.OTHER, text)
@@ -181,24 +178,12 @@ class GatewayPage(unittest.TestCase):
         self.assertEqual(row_texts(self.driver, "outgoing").count(text), 1)
 
 
-class CrashedSend(unittest.TestCase):
+class CrashedSend(gateway.GatewayTestCase):
     """A message that was being sent when serve died may have gone: unknown, and sent again
     only when the user says so."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = browser.Folder()
-        try:
-            # A slow modem, so that serve dies with the message half sent.
-            cls.gateway = gateway.Gateway(cls.folder, modem_args=["--delay", "300"])
-            cls.driver = browser.start_chromium(cls.folder)
-        except BaseException:
-            GatewayPage.tear_down.__func__(cls)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        GatewayPage.tear_down.__func__(cls)
+    # A slow modem, so that serve dies with the message half sent.
+    gateway_options = {"modem_args": ["--delay", "300"]}
 
     def test_an_unknown_message_is_sent_again_when_the_user_says_so(self):
         open_page(self.driver, self.gateway.origin, self.gateway.key)

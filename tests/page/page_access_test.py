@@ -7,7 +7,7 @@ from selenium.webdriver.common.by import By
 
 import browser
 import gateway
-from gateway_page_test import fresh_page, open_page
+from gateway_page_test import fresh_page, open_page, texts_at
 
 KEPT = "telvara.key"
 
@@ -20,33 +20,10 @@ def hidden(element_id):
     return lambda d: not d.find_element(By.ID, element_id).is_displayed()
 
 
-class PageAccess(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = browser.Folder()
-        try:
-            cls.gateway = gateway.Gateway(cls.folder, serve=False)
-            # gateway.test is this machine under a name that is not loopback's.
-            cls.driver = browser.start_chromium(
-                cls.folder, ["--host-resolver-rules=MAP gateway.test 127.0.0.1"])
-        except BaseException:
-            cls.tear_down()
-            raise
-
-    @classmethod
-    def tear_down(cls):
-        if getattr(cls, "driver", None):
-            cls.driver.quit()
-        if getattr(cls, "gateway", None):
-            cls.gateway.stop()
-        cls.folder.remove()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tear_down()
-
-    def wait(self, condition, what):
-        return browser.wait_until(self.driver, condition, what)
+class PageAccess(gateway.GatewayTestCase):
+    gateway_options = {"serve": False}
+    # gateway.test is this machine under a name that is not loopback's.
+    chromium_args = ["--host-resolver-rules=MAP gateway.test 127.0.0.1"]
 
     def kept_key(self):
         return self.driver.execute_script("return sessionStorage.getItem(arguments[0]);", KEPT)
@@ -95,26 +72,12 @@ class PageAccess(unittest.TestCase):
         self.assertTrue(self.driver.find_element(By.ID, "gateway-view").is_displayed())
 
 
-class ModemAway(unittest.TestCase):
+class ModemAway(gateway.GatewayTestCase):
     """A banner while no gateway holds its modem, gone when one holds it again."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = browser.Folder()
-        try:
-            cls.gateway = gateway.Gateway(cls.folder)
-            cls.driver = browser.start_chromium(cls.folder)
-        except BaseException:
-            PageAccess.tear_down.__func__(cls)
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        PageAccess.tear_down.__func__(cls)
 
     def test_the_banner_shows_while_the_modem_is_away(self):
         open_page(self.driver, self.gateway.origin, self.gateway.key)
-        holds = lambda d: [c.text for c in d.find_elements(By.CSS_SELECTOR, "#gateways .holds")]
+        holds = lambda d: texts_at(d, "#gateways .holds")
         browser.wait_until(self.driver, lambda d: holds(d) == ["yes"], "the gateway holding")
         self.assertFalse(self.driver.find_element(By.ID, "no-gateway").is_displayed())
         self.gateway.modem_goes_away()
@@ -136,9 +99,8 @@ class ModemAway(unittest.TestCase):
         browser.wait_until(self.driver, lambda d: d.find_elements(By.CSS_SELECTOR, button),
                            "the message's Take back button")
         self.driver.find_element(By.CSS_SELECTOR, button).click()
-        browser.wait_until(
-            self.driver, lambda d: d.find_element(By.CSS_SELECTOR, state).text == "cancelled",
-            "the message taken back")
+        browser.wait_until(self.driver, lambda d: texts_at(d, state) == ["cancelled"],
+                           "the message taken back")
         status, message = self.gateway.api("GET", f"/v1/messages/{queued['id']}")
         self.assertEqual(message["state"], "cancelled")
 

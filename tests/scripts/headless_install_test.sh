@@ -24,6 +24,11 @@ for program in telvara modem-sim; do
 done
 unit=$prefix/lib/systemd/system/telvara-serve@.service
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-[[ "$exec_start" == "$prefix/bin/telvara --port /dev/%I "* ]] ||
-    fail "the unit starts \"$exec_start\", not the telvara of $prefix"
+[[ "$exec_start" == "$prefix/bin/telvara --port /dev/%I "*" serve --config $prefix/etc/telvara/serve.conf" ]] ||
+    fail "the unit starts \"$exec_start\", not the telvara of $prefix with its settings"
+[ -f "$prefix/etc/telvara/serve.conf" ] || fail "no etc/telvara/serve.conf"
+# settings that are there are kept
+echo "retries = 7" >"$prefix/etc/telvara/serve.conf"
+cmake --install "$build_dir" --prefix "$prefix" --component gateway >/dev/null
+[ "$(cat "$prefix/etc/telvara/serve.conf")" = "retries = 7" ] || fail "an install overwrote serve.conf"
 [ "$failures" -eq 0 ]

@@ -205,6 +205,17 @@ TEST_F(Hook, NotStartedOnceWatchStops) {
     EXPECT_FALSE(Exists(dir + "/runs"));
 }
 
+// serve's SIGTERM: the program running for the message in hand runs to its end.
+TEST_F(Hook, LetFinishWhenServeStops) {
+    const HookCommand command = Recorder("sleep:300");
+    bool stopping = false;
+    QTimer::singleShot(50ms, [&] { stopping = true; });
+    const HookOutcome outcome = RunHook(command, {"", {}}, ProgramEventPump(),
+                                        [&] { return stopping; }, OnStop::LetItFinish);
+    EXPECT_TRUE(stopping);
+    EXPECT_EQ(outcome.end, HookEnd::Succeeded);
+}
+
 TEST_F(Hook, EndedWhenWatchStops) {
     const HookCommand command = Recorder("sleep:10000");
     bool stopping = false;

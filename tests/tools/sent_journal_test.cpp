@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 
+#include "reference_count.h"
 #include "sent_journal.h"
 
 namespace {
@@ -100,6 +101,26 @@ TEST(SentJournal, PartsOlderThanAWeekAreForgotten) {
     ASSERT_EQ(recent.size(), 2u);
     EXPECT_EQ(recent[0].reference, 2);
     EXPECT_EQ(recent[1].reference, 3);
+}
+
+// The count of long messages' references beside the journal: one more each time (0 after 255),
+// kept in a private file; a dry run's look takes none.
+TEST(ReferenceCount, OneMoreEachTimeKeptBesideTheJournal) {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("state/telvara/sent/_dev_ttyUSB0.reference").toStdString();
+    const ReferenceCount count(path);
+    std::string error;
+    const int first = count.Take(error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(count.Peek(), (first + 1) % 256);
+    EXPECT_EQ(count.Peek(), (first + 1) % 256) << "a look takes none";
+    EXPECT_EQ(ReferenceCount(path).Take(error), (first + 1) % 256);
+    struct stat file {};
+    ASSERT_EQ(stat(path.c_str(), &file), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+
+    std::ofstream(path, std::ios::trunc) << "255\n";
+    EXPECT_EQ(count.Take(error), 0);
 }
 
 }  // namespace

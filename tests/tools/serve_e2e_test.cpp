@@ -548,3 +548,89 @@ TEST_F(ServeTest, StatusShowsWhatTheGatewayHeardAndSignalIsAnsweredFromIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file of the PIN, 0600 unless told.
+QString PinFile(const QTemporaryDir& dir, const char* pin, QFileDevice::Permissions mode =
+                                                               QFile::ReadOwner | QFile::WriteOwner) {
+    const QString path = dir.path() + "/pin";
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(pin) + "\n");
+    file.close();
+    file.setPermissions(mode);
+    return path;
+}
+
+TEST_F(ServeTest, ThePinOfItsFileIsEnteredOnceWhenTheSimAsksAndAWrongOneNeverAgain) {
+    ModemSimOptions locked;
+    locked.profileText = "pin 2468\n";
+    StartNetwork(locked);
+    const auto pinEntries = [&] { return Count(net->First().ReceivedCommands(), "AT+CPIN="); };
+
+    // not private: refused before the SIM is given anything
+    const Ran open = Telvara(OnGateway({"serve", "--pin-file",
+                                        PinFile(dir, "2468", QFile::ReadOwner | QFile::WriteOwner |
+                                                                 QFile::ReadOther)}));
+    EXPECT_EQ(open.status, 1);
+    EXPECT_NE(open.err.find("may be read by others"), std::string::npos) << open.err;
+    EXPECT_EQ(pinEntries(), 0);
+
+    // right: entered once, then it serves
+    auto serve = StartServe({"--pin-file", PinFile(dir, "2468")});
+    ASSERT_TRUE(serve->Running());
+    ASSERT_EQ(OnPhone({"send", "5551230001", "after the PIN"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Listed("inbox").size() == 1; }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.err.find("info the SIM took the PIN of "), std::string::npos) << ended.err;
+    EXPECT_EQ(pinEntries(), 1);
+    EXPECT_EQ(ended.err.find("2468"), std::string::npos) << "the PIN is never shown";
+
+    // wrong, on a SIM that asks anew: entered once, serve ends with the tries left; started
+    // again (as systemd restarts it), it gives none
+    net.reset();
+    StartNetwork(locked);
+    const Ran wrong = Telvara(OnGateway({"serve", "--pin-file", PinFile(dir, "1111")}));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_NE(wrong.err.find("error the SIM refused the PIN of "), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("2 tries left"), std::string::npos) << wrong.err;
+    const Ran again = Telvara(OnGateway({"serve", "--pin-file", PinFile(dir, "1111")}));
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("a wrong PIN was given before, so serve gives none"),
+              std::string::npos)
+        << again.err;
+    EXPECT_EQ(pinEntries(), 1);
+}
+
+TEST_F(ServeTest, SighupReadsTheConfigurationAgainAndServeGoesOn) {
+    StartNetwork();
+    const QString config = dir.path() + "/serve.conf";
+    const auto write = [&](const QByteArray& text) {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    write("retries = 1\n");
+    auto serve = StartServe({"--config", config});
+    write("deny = 555\nparts-wait = 5\n");
+    ASSERT_TRUE(serve->Signal(SIGHUP));
+    ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002", "denied now"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 1 && out[0]["state"] == "failed";
+    }));
+    EXPECT_TRUE(serve->Running()) << "SIGHUP does not end serve";
+    EXPECT_NE(Listed("outbox")[0]["error"].toString().indexOf("refused (--deny)"), -1);
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.err.find("info read " + config.toStdString() + " again"), std::string::npos)
+        << ended.err;
+    EXPECT_NE(ended.err.find("parts-wait changed in " + config.toStdString() +
+                             ": that takes effect when serve starts again"),
+              std::string::npos)
+        << ended.err;
+}
+
+}  // namespace

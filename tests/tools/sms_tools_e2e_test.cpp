@@ -212,6 +212,10 @@ TEST_F(MonitorStartUp, EveryCommandIsAnswered) {
         Command("AT+CLIP=?", "+CLIP: (0,1)"),
         Command("AT+CLIP=1", ""),
         Command("AT+CLIP?", "+CLIP: 1,1"),
+        // the monitor's "info about calls"
+        Command("AT+CRC=?", "+CRC: (0,1)"),
+        Command("AT+CRC=1", ""),
+        Command("AT+CRC?", "+CRC: 1"),
         Command("AT+CBC=?", "+CBC: (0-3),(0-100)"),
         Command("AT+CBC", "+CBC: 0,100"),
         Command("AT+CPMS=?", "+CPMS: (\"SM\"),(\"SM\"),(\"SM\")"),

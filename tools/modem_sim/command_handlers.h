@@ -42,6 +42,7 @@ Result PhonebookFind(Modem&, const AtCommand&, Lines&);
 // status_commands.cpp: TS 27.007 10.1.9, 7.6, 8.4
 Result PacketAttach(Modem&, const AtCommand&, Lines&);
 Result CallingLineIdentification(Modem&, const AtCommand&, Lines&);
+Result CellularResultCodes(Modem&, const AtCommand&, Lines&);
 Result BatteryCharge(Modem&, const AtCommand&, Lines&);
 
 // identity_commands.cpp: TS 27.007 5, V.25ter 6.1

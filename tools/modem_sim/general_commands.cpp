@@ -145,6 +145,7 @@ Handler HandlerOf(const std::string& name) {
         {"+CPBF", PhonebookFind},
         {"+CGATT", PacketAttach},
         {"+CLIP", CallingLineIdentification},
+        {"+CRC", CellularResultCodes},
         {"+CBC", BatteryCharge},
     };
     const auto found = table.find(name);

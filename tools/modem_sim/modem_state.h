@@ -43,6 +43,7 @@ struct ModemSettings {
     TextModeParameters textModeParameters;  // AT+CSMP
     bool packetAttached = true;             // AT+CGATT
     int callingLineIdentification = 0;      // AT+CLIP <n>
+    int cellularResultCodes = 0;            // AT+CRC <mode>
 };
 
 // Registered on the home network: the radio is on and nobody asked to deregister.

@@ -22,10 +22,8 @@ FolderNetwork::FolderNetwork(std::string dir, std::string number)
 FolderNetwork::~FolderNetwork() {
     if (watch_ >= 0)
         close(watch_);
-    // Leaving the network: later messages to this number are dropped.
-    std::error_code ignored;
-    if (!inbox_.empty())
-        fs::remove_all(fs::path(inbox_).parent_path(), ignored);
+    // The inbox stays: what comes for this number meanwhile waits for the next simulator that
+    // has it, as a service centre keeps a message for a phone that is off.
     if (owner_ >= 0)
         close(owner_);  // lets the number go
 }

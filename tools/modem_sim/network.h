@@ -7,8 +7,9 @@
 
 // A network of simulators through a shared folder: each one that joins with its number has an
 // inbox there, DIR/<digits>/inbox; a message for that number is written beside it and renamed
-// into it, so that a reader never sees half a file. A message for a number that no simulator
-// has joined with is dropped, as a network drops a message to nobody. A number is held by one
+// into it, so that a reader never sees half a file. The inbox stays when its simulator ends
+// (store and forward: a message waits there for the next one with the number); a message for
+// a number that no simulator ever joined with is dropped, as a network drops one to nobody. A number is held by one
 // simulator at a time, through a lock on DIR/<digits>/owner that ends with its process: a
 // second one is refused, and one started after a simulator died takes the number over.
 class FolderNetwork {

@@ -1,5 +1,5 @@
 // What tools ask of a modem's state besides messages: packet service attach (TS 27.007 10.1.9),
-// calling line identification (7.6) and the battery (8.4).
+// calling line identification (7.6), cellular result codes (6.11) and the battery (8.4).
 #include "command_handlers.h"
 
 namespace {
@@ -10,6 +10,21 @@ std::optional<int> SoleFlag(const AtCommand& command) {
     const auto parameters = SplitParameters(command.argument);
     const auto value = parameters.size() == 1 ? NumberOf(parameters.front()) : std::nullopt;
     return value && (*value == 0 || *value == 1) ? value : std::nullopt;
+}
+
+// A setting of 0 or 1 (+CLIP, +CRC): its test form, its read form with `readSuffix` after the
+// value, and its set form.
+Result FlagSetting(const AtCommand& command, Lines& lines, const std::string& name, int& value,
+                   const std::string& readSuffix = {}) {
+    if (command.form == Form::Test)
+        return lines.push_back(name + ": (0,1)"), Ok();
+    if (command.form == Form::Read)
+        return lines.push_back(name + ": " + std::to_string(value) + readSuffix), Ok();
+    const auto flag = command.form == Form::Set ? SoleFlag(command) : std::nullopt;
+    if (!flag)
+        return Error();
+    value = *flag;
+    return Ok();
 }
 
 }  // namespace
@@ -34,18 +49,12 @@ Result PacketAttach(Modem& modem, const AtCommand& command, Lines& lines) {
 
 // +CLIP: <n> as set, and <m> 1: the network gives the caller's number.
 Result CallingLineIdentification(Modem& modem, const AtCommand& command, Lines& lines) {
-    ModemSettings& settings = modem.settings;
-    if (command.form == Form::Test)
-        return lines.push_back("+CLIP: (0,1)"), Ok();
-    if (command.form == Form::Read)
-        return lines.push_back("+CLIP: " + std::to_string(settings.callingLineIdentification) +
-                               ",1"),
-               Ok();
-    const auto shown = command.form == Form::Set ? SoleFlag(command) : std::nullopt;
-    if (!shown)
-        return Error();
-    settings.callingLineIdentification = *shown;
-    return Ok();
+    return FlagSetting(command, lines, "+CLIP", modem.settings.callingLineIdentification, ",1");
+}
+
+// +CRC: 1 asks for "+CRING: <type>" instead of RING; no call ever comes.
+Result CellularResultCodes(Modem& modem, const AtCommand& command, Lines& lines) {
+    return FlagSetting(command, lines, "+CRC", modem.settings.cellularResultCodes);
 }
 
 // On mains, fully charged; a profile's "answer +CBC ..." says otherwise.

@@ -11,6 +11,7 @@
 #include "cli_ports.h"
 #include "cli_send.h"
 #include "cli_serve.h"
+#include "serve_config.h"
 #include "gateway_name.h"
 #include "held_modem.h"
 #include "log_lines.h"
@@ -158,7 +159,16 @@ bool OpenTrace(const CliRequest& request, std::shared_ptr<DialogueTrace>& trace)
 }  // namespace
 
 int main(int argc, char** argv) {
-    const CliStart start = StartCli(std::vector<std::string>(argv + 1, argv + argc));
+    const std::vector<std::string> given(argv + 1, argv + argc);
+    std::string configError;
+    const auto args = WithServeConfig(given, configError);
+    if (!args) {
+        std::cerr << "telvara: " << configError << std::endl;
+        return kExitUsage;
+    }
+    CliStart start = StartCli(*args);
+    if (start.request)
+        start.request->commandLine = given;
     if (!start.request) {
         (start.status == kExitDone ? std::cout : std::cerr)
             << (start.status == kExitDone ? start.out : start.err) << std::endl;

@@ -133,10 +133,12 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
-           "--retry-pause", "--keep-alive", "--log-level", "--exec"},
+           "--retry-pause", "--keep-alive", "--log-level", "--config", "--pin-file", "--allow",
+           "--deny", "--exec"},
           "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
           "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
-          "              [--keep-alive SECONDS] [--log-level LEVEL]\n"
+          "              [--keep-alive SECONDS] [--log-level LEVEL] [--config FILE]\n"
+          "              [--pin-file FILE] [--allow PREFIXES] [--deny PREFIXES]\n"
           "              [--exec -- PROGRAM [ARGS]]\n"
           "  The gateway: holds the modem until SIGTERM or SIGINT, receives and sends at\n"
           "  once, and keeps every message in the store (--store). Each message received\n"
@@ -150,6 +152,12 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  Its log on stderr: a line per event with the time, the level and the outbox\n"
           "  or inbox id; under systemd the journal's priority instead of the time.\n"
           "  --log-level: error, warning, info (default) or debug.\n"
+          "  --config FILE: settings as key = value lines (telvara(1) names the keys); the\n"
+          "  options win over it; SIGHUP reads it again and serve goes on.\n"
+          "  --pin-file FILE: the SIM's PIN (a file of 0600, or a systemd credential),\n"
+          "  entered when the SIM asks for it and never again after a wrong one.\n"
+          "  --allow, --deny PREFIXES: the numbers sent to must begin with one of the\n"
+          "  prefixes (apart by commas) of --allow, and none of --deny; others fail.\n"
           "  --json, --parts-wait, --exec-timeout, --exec-reports, --keep-alive: as for\n"
           "  watch."}},
         {"mqtt",
@@ -436,6 +444,42 @@ bool SetKeepAlive(CliRequest& request, const std::string& value) {
     return SetSeconds(request.keepAlive, value);
 }
 
+bool SetConfigFile(CliRequest& request, const std::string& value) {
+    request.configFile = value;
+    return !value.empty();
+}
+
+bool SetPinFile(CliRequest& request, const std::string& value) {
+    request.pinFile = value;
+    return !value.empty();
+}
+
+// Prefixes of numbers, apart by commas or blanks: "+44,+1555".
+bool SetPrefixes(std::vector<std::string>& prefixes, const std::string& value) {
+    prefixes.clear();
+    std::string prefix;
+    for (const char c : value + ",") {
+        if (c == ',' || c == ' ') {
+            if (!prefix.empty())
+                prefixes.push_back(prefix);
+            prefix.clear();
+        } else if ((c >= '0' && c <= '9') || (c == '+' && prefix.empty())) {
+            prefix += c;
+        } else {
+            return false;
+        }
+    }
+    return !prefixes.empty();
+}
+
+bool SetAllow(CliRequest& request, const std::string& value) {
+    return SetPrefixes(request.allow, value);
+}
+
+bool SetDeny(CliRequest& request, const std::string& value) {
+    return SetPrefixes(request.deny, value);
+}
+
 bool SetLogLevel(CliRequest& request, const std::string& value) {
     if (!LogLevelNamed(value))
         return false;
@@ -499,6 +543,10 @@ constexpr OptionRule kOptionRules[] = {
     {"--exec-timeout", SetExecTimeout},
     {"--keep-alive", SetKeepAlive},
     {"--log-level", SetLogLevel},
+    {"--config", SetConfigFile},
+    {"--pin-file", SetPinFile},
+    {"--allow", SetAllow},
+    {"--deny", SetDeny},
     {"--exec", nullptr},
     {"--queue", nullptr},
     {"--retry", SetRetryId},

@@ -49,6 +49,11 @@ struct CliRequest {
     bool exitOnLoss = false;        // --exit-on-loss: a modem that went away ends watch
     // serve
     std::string logLevel = "info";  // --log-level: error, warning, info or debug
+    std::string configFile;         // --config: the file of settings, read again on SIGHUP
+    std::string pinFile;            // --pin-file: the SIM's PIN, entered when the SIM asks
+    std::vector<std::string> allow;  // --allow: the numbers sent to begin so (none: any)
+    std::vector<std::string> deny;   // --deny: numbers that begin so are not sent to
+    std::vector<std::string> commandLine;  // the arguments as given, for SIGHUP
     // mqtt
     std::string broker;                             // --broker mqtt://HOST[:PORT] or mqtts://
     std::string prefix = "telvara";                 // --prefix: the bridge's topics

@@ -24,33 +24,6 @@ std::string ValueAfter(std::string_view line, std::string_view prefix) {
     return value;
 }
 
-std::optional<std::string> QueryPinState(Telvara& mm) {
-    std::string response;
-    if (!mm.SendATCommand("AT+CPIN?", response, 1))
-        return std::nullopt;
-    return PinState(response);
-}
-
-// How many tries are left, where the modem says (AT+CPINR, TS 27.007 8.65); none where not.
-std::optional<int> QueryPinRetries(Telvara& mm) {
-    std::string response;
-    if (!mm.SendATCommand("AT+CPINR=\"SIM PIN\"", response, 1))
-        return std::nullopt;
-    return PinRetries(response);
-}
-
-// What a wrong PIN has cost, as far as the modem tells.
-std::string CostOfWrongPin(Telvara& mm) {
-    const auto state = QueryPinState(mm);
-    if (state == "SIM PUK")
-        return "the SIM is now blocked and needs its PUK";
-    if (const auto left = QueryPinRetries(mm))
-        return std::to_string(*left) + (*left == 1 ? " try" : " tries") +
-               " left before the SIM is blocked and needs its PUK";
-    return "the SIM is blocked after " + std::to_string(kPinTries) +
-           " wrong PINs in a row and then needs its PUK";
-}
-
 // The error result that the modem answered the last command with; none for another answer.
 std::optional<ModemError> Refusal(const CliOutput& output) {
     return output.LastCause().error;
@@ -87,6 +60,33 @@ int EnterPin(Telvara& mm, const std::string& state, CliOutput& output) {
 }
 
 }  // namespace
+
+std::optional<std::string> QueryPinState(Telvara& mm) {
+    std::string response;
+    if (!mm.SendATCommand("AT+CPIN?", response, 1))
+        return std::nullopt;
+    return PinState(response);
+}
+
+// How many tries are left, where the modem says (AT+CPINR, TS 27.007 8.65); none where not.
+std::optional<int> QueryPinRetries(Telvara& mm) {
+    std::string response;
+    if (!mm.SendATCommand("AT+CPINR=\"SIM PIN\"", response, 1))
+        return std::nullopt;
+    return PinRetries(response);
+}
+
+// What a wrong PIN has cost, as far as the modem tells.
+std::string CostOfWrongPin(Telvara& mm) {
+    const auto state = QueryPinState(mm);
+    if (state == "SIM PUK")
+        return "the SIM is now blocked and needs its PUK";
+    if (const auto left = QueryPinRetries(mm))
+        return std::to_string(*left) + (*left == 1 ? " try" : " tries") +
+               " left before the SIM is blocked and needs its PUK";
+    return "the SIM is blocked after " + std::to_string(kPinTries) +
+           " wrong PINs in a row and then needs its PUK";
+}
 
 bool IsPin(std::string_view pin) {
     return pin.size() >= kLeastPinDigits && pin.size() <= kMostPinDigits &&

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "bridge_topics.h"
+#include "event_publishing.h"
 #include "message_store.h"
 #include "mqtt_bridge.h"
 #include "send_plan.h"
@@ -10,15 +11,9 @@
 
 namespace {
 
-std::string HostName() {
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    return host;
-}
-
 // The same id from run to run, so that the broker keeps what came for the bridge meanwhile.
 std::string DefaultClientId(const std::string& prefix) {
-    return "telvara-" + ModemTopicName(HostName()) + "-" + ModemTopicName(prefix);
+    return "telvara-" + ModemTopicName(ThisHostName()) + "-" + ModemTopicName(prefix);
 }
 
 std::string CheckOptions(const CliRequest& request, const BrokerAddress& address) {

@@ -22,17 +22,17 @@ bool TellsAnOutcome(const std::string& type) {
     return type == kEventSent || type == kEventFailed || type == kEventUnknown;
 }
 
-std::string HostName() {
+}  // namespace
+
+std::string ThisHostName() {
     char host[256] = {};
     gethostname(host, sizeof host - 1);
     return host;
 }
 
-}  // namespace
-
 bool BridgeGone(const std::string& holder) {
     const auto colon = holder.rfind(':');
-    if (colon == std::string::npos || holder.substr(0, colon) != HostName())
+    if (colon == std::string::npos || holder.substr(0, colon) != ThisHostName())
         return false;
     const long pid = std::atol(holder.c_str() + colon + 1);
     return pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;

@@ -70,5 +70,8 @@ private:
     Clock::time_point nextLook_{};
 };
 
+// This machine's name, as a bridge's claim and its client id name it.
+std::string ThisHostName();
+
 // Whether the bridge HOST:PID has ended: only a process on this machine can be known to.
 bool BridgeGone(const std::string& holder);

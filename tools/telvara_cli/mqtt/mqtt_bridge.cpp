@@ -21,12 +21,6 @@ constexpr milliseconds kTurn{10};
 // How long the loop rests while the broker is away.
 constexpr milliseconds kAwayRest{100};
 
-std::string HostName() {
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
-    return host;
-}
-
 class Bridge {
 public:
     Bridge(const BridgeSettings& settings, MessageStore& store, CliOutput& output)
@@ -36,7 +30,7 @@ public:
           gateways_({topics_, settings.discovery, settings.discoveryPrefix, settings.notifyNumbers},
                     store),
           events_({topics_, settings.connection.address.Name() + "/" + settings.prefix,
-                   HostName() + ":" + std::to_string(getpid()), RequestScope(settings.prefix)},
+                   ThisHostName() + ":" + std::to_string(getpid()), RequestScope(settings.prefix)},
                   store),
           requests_({topics_, RequestScope(settings.prefix), settings.notifyNumbers}, store,
                     [this](const std::string& level) { return gateways_.ModemOfLevel(level); }),

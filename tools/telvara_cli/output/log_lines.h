@@ -24,6 +24,7 @@ public:
     // stderr is the stream that $JOURNAL_STREAM names (its device and inode).
     static bool ToJournal();
 
+    void SetLevel(LogLevel least) { least_ = least; }
     // A line, unless below the least level; texts are shown escaped, never run.
     void Line(LogLevel level, std::string_view text);
     // Called with the text of each error and warning line, whatever the least level (the

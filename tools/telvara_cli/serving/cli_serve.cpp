@@ -7,6 +7,9 @@
 #include "gateway_beat.h"
 #include "gateway_name.h"
 #include "gateway_status.h"
+#include "hangup_watch.h"
+#include "pin_file.h"
+#include "serve_config.h"
 #include "log_lines.h"
 #include "leftover_parts.h"
 #include "listing.h"
@@ -59,11 +62,13 @@ public:
           handOver_(
               // Every message is kept in the store, and then deleted from the modem.
               HandOverOptionsOf(request, true), output,
-              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); }),
+              // SIGTERM lets the program of the message in hand finish; none starts after it
+              HookRunnerOf(request, [this] { return interrupt_.Interrupted(); },
+                           OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
           sending_(
-              mm, store, modem_, request, output, [this](milliseconds pause) { Pause(pause); },
+              mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
               [this] { return interrupt_.Interrupted(); }),
           status_(
               mm, store, modem_, [this] { return storage_; },
@@ -123,6 +128,8 @@ private:
             first = false;
             queued_ = false;
             handOver_.HandDue(Clock::now());
+            if (hangup_.Take())
+                ReadConfigAgain();
             if (Clock::now() - lastBeat_ >= kBeat)
                 Beat();
             if (link_.Usable() && link_.CameBack())
@@ -212,12 +219,54 @@ private:
 
     // PDU mode for as long as serve holds the modem, new messages and reports announced.
     bool Prepare() {
+        if (!EnterPinWhenAsked(mm_, request_, output_))
+            return false;
         if (!SetPduMode(mm_, true))
             return output_.Failed("PDU mode (AT+CMGF=0) failed"), false;
         if (!AskForMessagesAndReports(mm_, output_))
             return output_.Failed("AT+CNMI failed"), false;
         Identify();
         return true;
+    }
+
+    // SIGHUP: the --config file read again. What serve uses as it goes (the tries, the numbers
+    // allowed, the PIN file, the log's level) changes now; what it set up at its start is said
+    // to need a restart.
+    void ReadConfigAgain() {
+        if (request_.configFile.empty())
+            return output_.Warning("SIGHUP: serve has no --config file to read again");
+        std::string error;
+        const auto args = WithServeConfig(request_.commandLine, error);
+        const CliParse parse = args ? ParseCliArguments(*args) : CliParse{};
+        if (!parse.request)
+            return output_.Warning("SIGHUP: " + (args ? parse.error : error) +
+                                   "; serve goes on as it was");
+        const CliRequest& next = *parse.request;
+        std::string later;
+        const auto changed = [&](bool differs, const char* key) {
+            if (differs)
+                later += std::string(later.empty() ? "" : ", ") + key;
+        };
+        changed(next.port != request_.port || next.device != request_.device, "port");
+        changed(next.store != request_.store, "store");
+        changed(next.timeout != request_.timeout, "timeout");
+        changed(next.exec != request_.exec, "exec");
+        changed(next.execReports != request_.execReports, "exec-reports");
+        changed(next.partsWait != request_.partsWait, "parts-wait");
+        changed(next.execTimeout != request_.execTimeout, "exec-timeout");
+        changed(next.keepAlive != request_.keepAlive, "keep-alive");
+        request_.retries = next.retries;
+        request_.retryPause = next.retryPause;
+        request_.allow = next.allow;
+        request_.deny = next.deny;
+        request_.pinFile = next.pinFile;
+        request_.logLevel = next.logLevel;
+        if (output_.log)
+            output_.log->SetLevel(*LogLevelNamed(next.logLevel));
+        output_.Info("read " + request_.configFile + " again");
+        if (!later.empty())
+            output_.Warning("SIGHUP: " + later + " changed in " + request_.configFile +
+                            ": that takes effect when serve starts again");
     }
 
     // What the modem is, asked each time it is prepared: the SIM may have changed meanwhile.
@@ -472,11 +521,12 @@ private:
     }
 
     Telvara& mm_;
-    const CliRequest& request_;
+    CliRequest request_;  // a copy: SIGHUP changes what can change while serve runs
     CliOutput& output_;
     MessageStore& store_;
     const std::string modem_;
     InterruptWatch interrupt_;
+    HangupWatch hangup_;
     WatchHandOver handOver_;
     OutboxSending sending_;
     GatewayStatus status_;

@@ -1,5 +1,6 @@
 #include "outbox_sending.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "answer_cutting.h"
@@ -29,6 +30,20 @@ std::pair<std::string, std::string> NotSent(const SendTry& last, const std::stri
     std::string error = (cause.Refused() ? "the network refused " + what : what + " was not sent") +
                         (cause.words.empty() ? "" : ": " + cause.words);
     return {kFailed, error};
+}
+
+bool BeginsWithOne(const std::string& number, const std::vector<std::string>& prefixes) {
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](const std::string& prefix) { return number.starts_with(prefix); });
+}
+
+// Why the gateway's settings do not let the message go to `to`; empty when they do.
+std::string NotAllowed(const CliRequest& request, const std::string& to) {
+    if (!request.allow.empty() && !BeginsWithOne(to, request.allow))
+        return "the number " + to + " is not among the numbers allowed (--allow)";
+    if (BeginsWithOne(to, request.deny))
+        return "the number " + to + " is refused (--deny)";
+    return {};
 }
 
 }  // namespace
@@ -95,6 +110,8 @@ void OutboxSending::EndRefused() {
 }
 
 void OutboxSending::Send(OutgoingRecord message) {
+    if (const std::string refused = NotAllowed(request_, message.to); !refused.empty())
+        return Finish(message, kFailed, refused);
     const auto plan = PlanSend(
         message.to, message.text,
         [&] {

@@ -22,10 +22,10 @@ WatchHandOver::Options HandOverOptionsOf(const CliRequest& request, bool deleteA
 }
 
 WatchHandOver::RunProgram HookRunnerOf(const CliRequest& request,
-                                       std::function<bool()> interrupted) {
+                                       std::function<bool()> interrupted, OnStop onStop) {
     if (request.exec.empty())
         return {};
-    return [command = HookCommandOf(request), interrupted](const HookInput& input) {
-        return RunHook(command, input, ProgramEventPump(), interrupted);
+    return [command = HookCommandOf(request), interrupted, onStop](const HookInput& input) {
+        return RunHook(command, input, ProgramEventPump(), interrupted, onStop);
     };
 }

@@ -10,7 +10,8 @@
 // --exec-reports); `deleteAfter` as the command decides it.
 WatchHandOver::Options HandOverOptionsOf(const CliRequest& request, bool deleteAfter);
 
-// The program of --exec run for a message, ended early when `interrupted` says so; none when
-// no program was given.
+// The program of --exec run for a message, none started once `interrupted` says so, and one
+// running ended then or let finish as `onStop` says; none when no program was given.
 WatchHandOver::RunProgram HookRunnerOf(const CliRequest& request,
-                                       std::function<bool()> interrupted);
+                                       std::function<bool()> interrupted,
+                                       OnStop onStop = OnStop::EndIt);

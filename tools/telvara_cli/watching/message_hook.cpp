@@ -105,7 +105,7 @@ HookInput HookInputOf(const ShownReport& r) {
 }
 
 HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPump& pump,
-                    const std::function<bool()>& stop) {
+                    const std::function<bool()>& stop, OnStop onStop) {
     if (stop && stop())
         return {HookEnd::NotRun, 0, {}};
     QProcess process;
@@ -115,11 +115,12 @@ HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPum
         return {HookEnd::NotStarted, 0, process.errorString().toStdString()};
     process.write(input.text.data(), static_cast<qint64>(input.text.size()));
     process.closeWriteChannel();  // once all is written: the program reads to its end
-    pump.PumpUntil([&] { return Ended(process) || (stop && stop()); },
+    const bool endOnStop = onStop == OnStop::EndIt && stop;
+    pump.PumpUntil([&] { return Ended(process) || (endOnStop && stop()); },
                    Clock::now() + command.timeout);
     if (Ended(process))
         return OutcomeOf(process);
-    const bool stopping = stop && stop();
+    const bool stopping = endOnStop && stop();
     EndProgram(process, pump, command.grace);
     return {stopping ? HookEnd::Stopped : HookEnd::TimedOut, 0, {}};
 }

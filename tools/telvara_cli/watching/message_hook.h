@@ -56,9 +56,11 @@ struct HookOutcome {
 
 // Runs the program and waits for it, the pump handling other events meanwhile (the modem's
 // lines keep coming in), until it ends, its time is up, or `stop` holds. Once `stop` holds,
-// no program is started.
+// no program is started. What `stop` does to a program running: it ends it, or (serve, whose
+// SIGTERM lets the message in hand finish) lets it run to its end or its timeout.
+enum class OnStop { EndIt, LetItFinish };
 HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPump& pump,
-                    const std::function<bool()>& stop = {});
+                    const std::function<bool()>& stop = {}, OnStop onStop = OnStop::EndIt);
 
 // "exited with status 3", "was ended after 30 s", "could not be started (No such file or
 // directory)", ...: what to say after "the program for message 4,7,5 ".

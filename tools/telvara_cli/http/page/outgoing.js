@@ -55,10 +55,13 @@ export class Outgoing {
     show(byId("outgoing-empty"), this.rows.size === 0);
   }
 
-  // A message the page queued itself, shown before the next answer tells of it.
+  // A message as an answer tells it, or as the page queued it before any answer tells of it.
   put(message) {
     const known = this.messages.get(message.id);
     const merged = { ...known, ...message };
+    // A row is drawn again only when it changed, so that a click on its button is never lost
+    // to a row drawn again under the pointer.
+    if (known && JSON.stringify(known) === JSON.stringify(merged)) return;
     this.messages.set(message.id, merged);
     const row = this.rowOf(merged);
     const old = this.rows.get(message.id);
