@@ -118,10 +118,14 @@ private:
 
     void ServeUntilInterruptedOrLost() {
         bool sent = false;
+        bool first = true;  // the first look comes soon, as without being told
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
-            if (!WaitAndTake(sent ? milliseconds(0) : told_ ? kOutboxPollWhenTold : kOutboxPoll))
+            if (!WaitAndTake(sent                ? milliseconds(0)
+                             : told_ && !first ? kOutboxPollWhenTold
+                                               : kOutboxPoll))
                 return;
+            first = false;
             queued_ = false;
             handOver_.HandDue(Clock::now());
             if (hangup_.Take())
