@@ -34,8 +34,13 @@ fi
 bash scripts/build.sh telvara-demo modem-sim telvara
 bin="$PWD/build/bin"
 
-# Pictures taken without a desktop need fonts for the emoji and the Chinese of the messages.
-if [ -n "$shots" ]; then
+# Pictures taken without a desktop, and a window on a virtual screen (Xvfb) or shown to a VNC
+# viewer, need fonts for the emoji and the Chinese of the messages.
+virtual_screen=""
+if [ -z "${XDG_CURRENT_DESKTOP:-}" ] && { [ -n "${DISPLAY:-}" ] || [ "${QT_QPA_PLATFORM:-}" = vnc ]; }; then
+    virtual_screen=yes
+fi
+if [ -n "$shots$virtual_screen" ]; then
     fonts=(fonts-noto-color-emoji fonts-wqy-microhei)
     installed=$(dpkg-query -W -f='${Status}\n' "${fonts[@]}" 2>/dev/null | grep -c 'install ok installed' || true)
     if [ "$installed" -ne ${#fonts[@]} ]; then
@@ -225,6 +230,7 @@ pids+=($!)
 
 echo "Telvara Demo Application: press Connect with COM1 selected."
 echo "Once the list has filled, a second phone ($other, on COM2) sends a message about"
-echo "every 20 seconds."
+echo "every 20 seconds. Its link is $TELVARA_COM2; what it holds, from another terminal:"
+echo "    $bin/telvara --port $TELVARA_COM2 list"
 say_page
 "$bin/telvara-demo"
