@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <csignal>
 
+#include <QProcess>
+
 #include "simulated_modem.h"
 
 namespace {
@@ -168,6 +170,23 @@ TEST(NetworkNumbers, TakenWhileItsSimulatorRunsFreeOnceItDied) {
     ASSERT_TRUE(receiver->SetNewMessageIndication(1));
     ASSERT_TRUE(sender->SendMessage(kSecond, "still reachable"));
     EXPECT_EQ(WaitForIndication(*receiver, kArrival), 1);
+}
+
+// A link is one simulator's: a second one started on it is refused with the first's pid, and
+// the first goes on answering there.
+TEST(SimulatorLink, ASecondSimulatorOnALinkInUseIsRefused) {
+    ModemSim first;
+    ASSERT_TRUE(first.Started()) << first.Error();
+    QProcess second;
+    second.start(QString(qgetenv("TELVARA_BIN_DIR")) + "/modem-sim",
+                 {QString::fromStdString(first.LinkPath())});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 1);
+    EXPECT_NE(second.readAllStandardError().toStdString().find(
+                  "is in use by another simulator (pid " + std::to_string(first.Pid()) + ")"),
+              std::string::npos);
+    auto driver = MakeDriver();
+    EXPECT_TRUE(ConnectQuietly(*driver, 1)) << "the first one's link is left as it was";
 }
 
 // Store and forward: a message for a number whose simulator is not running, however it ended,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,11 +19,42 @@ constexpr std::size_t kPacedPiece = 16;
 
 PtyLine::~PtyLine() {
     Close();
-    unlink(link_.c_str());
+    if (linkLock_ >= 0) {
+        unlink(link_.c_str());
+        unlink((link_ + ".lock").c_str());
+        close(linkLock_);
+    }
+}
+
+// A link is one simulator's while it runs: a second one on it is refused with the first's pid,
+// and its link left alone. The lock ends with the process, however it ends.
+bool PtyLine::LockLink(std::string& error) {
+    if (linkLock_ >= 0)
+        return true;
+    const std::string path = link_ + ".lock";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        error = "cannot lock the link " + link_ + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        char pid[32] = {};
+        const ssize_t n = pread(fd, pid, sizeof pid - 1, 0);
+        close(fd);
+        error = "the link " + link_ + " is in use by another simulator" +
+                (n > 0 ? " (pid " + std::string(pid, static_cast<std::size_t>(n)) + ")" : "");
+        return false;
+    }
+    const std::string pid = std::to_string(getpid());
+    static_cast<void>(ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) > 0);
+    linkLock_ = fd;
+    return true;
 }
 
 bool PtyLine::Open(std::string& error) {
     Close();
+    if (!LockLink(error))
+        return false;
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
         error = std::string("cannot open a pseudo-terminal: ") + std::strerror(errno);

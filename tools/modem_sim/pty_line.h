@@ -39,6 +39,8 @@ private:
     int master_ = -1;
     int slave_ = -1;
     int openings_ = -1;  // inotify on the slave's device node
+    int linkLock_ = -1;  // flock on LINK.lock: one simulator a link
+    bool LockLink(std::string& error);
     int opened_ = 0;     // how many times the computer has the port open
     LinePacing sent_;    // to the computer
     LinePacing taken_;   // from it
