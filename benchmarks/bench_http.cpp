@@ -302,14 +302,3 @@ void BM_HttpMemoryWithWaitingDeliveries(benchmark::State& state) {
 BENCHMARK(BM_HttpMemoryWithWaitingDeliveries)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TELVARA_BIN_DIR"))
-        qputenv("TELVARA_BIN_DIR",
-                (QCoreApplication::applicationDirPath() + "/../bin").toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

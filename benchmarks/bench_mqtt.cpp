@@ -103,14 +103,3 @@ BENCHMARK(BM_CommitToPublication)->Arg(0)->Arg(1)->ArgName("postgres")
     ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(50);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TELVARA_BIN_DIR"))
-        qputenv("TELVARA_BIN_DIR",
-                (QCoreApplication::applicationDirPath() + "/../bin").toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

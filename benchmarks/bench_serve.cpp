@@ -210,14 +210,3 @@ void BM_StoreSent(benchmark::State& state) {
 BENCHMARK(BM_StoreSent)->Arg(0)->Arg(1)->ArgName("postgres")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TELVARA_BIN_DIR"))
-        qputenv("TELVARA_BIN_DIR",
-                (QCoreApplication::applicationDirPath() + "/../bin").toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -126,14 +126,3 @@ void BM_ServeTakesQueued(benchmark::State& state) {
 BENCHMARK(BM_ServeTakesQueued)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TELVARA_BIN_DIR"))
-        qputenv("TELVARA_BIN_DIR",
-                (QCoreApplication::applicationDirPath() + "/../bin").toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -112,14 +112,3 @@ void BM_WatchExecArrivals(benchmark::State& state) {
 BENCHMARK(BM_WatchExecArrivals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsEmpty("TELVARA_BIN_DIR"))
-        qputenv("TELVARA_BIN_DIR",
-                (QCoreApplication::applicationDirPath() + "/../bin").toLocal8Bit());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
