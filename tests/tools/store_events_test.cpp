@@ -67,6 +67,24 @@ TEST_P(Events, EachChangeTellsOneEventWithTheRecordAsItBecame) {
     EXPECT_EQ(store->EventsAfter(events[3].id, 10)->size(), 1u);
 }
 
+// A gateway may send a message and tell so before its report URL is kept: the URL takes the
+// events from before the message was queued.
+TEST_P(Events, AReportUrlKeptAfterItsMessageWentTakesItsEvents) {
+    const auto before = store->LastEventId();
+    ASSERT_TRUE(before) << store->Error();
+    const auto id = store->Queue("+15551230003", "to go", "", true, 1);
+    ASSERT_TRUE(id && store->Claim("A"));
+    const std::vector<std::optional<int>> references{7};
+    ASSERT_TRUE(store->Finish(*id, kSent, {}, &references));
+    const auto hook =
+        store->AddWebhook("http://127.0.0.1:9/dlr", "message.sent", {}, *id, 31, *before);
+    ASSERT_TRUE(hook) << store->Error();
+    ASSERT_TRUE(store->FanOut(100)) << store->Error();
+    const auto deliveries = store->Deliveries(*hook, 10);
+    ASSERT_TRUE(deliveries) << store->Error();
+    EXPECT_EQ(deliveries->size(), 1u) << "the message's sent event is told to its URL";
+}
+
 TEST_P(Events, AChangeWhoseEventCannotBeKeptIsNotMade) {
     const auto id = store->Queue("+15551230003", "to go", "", false);
     ASSERT_TRUE(store->Claim("A"));

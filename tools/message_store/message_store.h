@@ -278,11 +278,15 @@ public:
     bool RemoveKey(const std::string& name);
     std::optional<std::vector<KeyRecord>> Keys();
 
-    // Webhooks: made with the events from now on; removed with their deliveries.
-    // With `message`, a report URL of that message for the codes of `reportMask`.
+    // Webhooks: made with the events from now on (or from after the event `after`, when given);
+    // removed with their deliveries. With `message`, a report URL of that message for the codes
+    // of `reportMask`.
     std::optional<long long> AddWebhook(const std::string& url, const std::string& events,
                                         const std::string& secret, long long message = 0,
-                                        int reportMask = 0);
+                                        int reportMask = 0,
+                                        std::optional<long long> after = std::nullopt);
+    // The newest event's id, 0 for none.
+    std::optional<long long> LastEventId();
     bool RemoveWebhook(long long id);
     std::optional<std::vector<WebhookRecord>> Webhooks();
     // A delivery for each webhook of each event it takes that came since it last looked;

@@ -32,6 +32,13 @@ bool MessageStore::AddOutgoingEvent(long long id) {
     return !type || AddEvent(type, OutgoingJson(message));
 }
 
+std::optional<long long> MessageStore::LastEventId() {
+    QSqlQuery query(Database());
+    if (!query.exec("SELECT COALESCE(MAX(id), 0) FROM events") || !query.next())
+        return Fail("cannot read the events", query), std::nullopt;
+    return query.value(0).toLongLong();
+}
+
 std::optional<std::vector<StoredEvent>> MessageStore::EventsAfter(long long after, int limit) {
     QSqlQuery query(Database());
     query.prepare("SELECT id, type, created_at, data FROM events WHERE id > ? ORDER BY id LIMIT ?");

@@ -45,14 +45,15 @@ int ReportCode(const std::string& eventType, const std::string& reportStatus) {
 std::optional<long long> MessageStore::AddWebhook(const std::string& url,
                                                   const std::string& events,
                                                   const std::string& secret, long long message,
-                                                  int reportMask) {
+                                                  int reportMask, std::optional<long long> after) {
     QSqlQuery query(Database());
     query.prepare(
         "INSERT INTO webhooks (url, events, secret, after_event, created_at, message_id, "
-        "report_mask) VALUES (?, ?, ?, (SELECT COALESCE(MAX(id), 0) FROM events), ?, ?, ?) "
-        "RETURNING id");
+        "report_mask) VALUES (?, ?, ?, COALESCE(?, (SELECT COALESCE(MAX(id), 0) FROM events)), "
+        "?, ?, ?) RETURNING id");
     for (const QVariant& value :
-         {QVariant(Q(url)), QVariant(Q(events)), QVariant(Q(secret)), QVariant(Now()),
+         {QVariant(Q(url)), QVariant(Q(events)), QVariant(Q(secret)),
+          after ? QVariant(*after) : QVariant(QMetaType(QMetaType::LongLong)), QVariant(Now()),
           message ? QVariant(message) : QVariant(QMetaType(QMetaType::LongLong)),
           QVariant(reportMask)})
         query.addBindValue(value);

@@ -67,13 +67,18 @@ void SendSms(HttpExchange& exchange, MessageStore& store) {
     const auto message = CheckMessage(asked, store, refusal);
     if (!message)
         return exchange.Answer(Text(refusal.status, refusal.body));
+    // The report URL takes the message's events from before it was queued: a gateway may
+    // send it, and tell so, before the URL is kept.
+    const auto before = store.LastEventId();
+    if (!before)
+        return exchange.Answer(Text(503, "Temporarily unavailable"));
     const auto id = store.Queue(message->to, message->text, {}, message->report, message->parts);
     if (!id)
         return exchange.Answer(Text(503, "Temporarily unavailable"));
     if (!dlrUrl.isEmpty() && mask != 0 &&
         !store.AddWebhook(dlrUrl.toStdString(),
                           "message.delivered,message.report,message.sent,message.failed,message.unknown",
-                          {}, *id, mask))
+                          {}, *id, mask, *before))
         return exchange.Answer(Text(503, "Temporarily unavailable"));
     exchange.Answer(Text(202, "0: Accepted for delivery"));
 }
