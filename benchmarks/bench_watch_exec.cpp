@@ -77,8 +77,10 @@ void BM_WatchExecCatchUp(benchmark::State& state) {
 BENCHMARK(BM_WatchExecCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Messages that arrive while watch runs, announced one by one: each read in PDU mode, handed
-// to the program and deleted. The network brings them all at once.
+// to the program and deleted. The network brings them all at once. Also the commands that
+// each message cost the modem.
 void BM_WatchExecArrivals(benchmark::State& state) {
+    double commands = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ModemSimNetwork net("5551230001", "5551230002", 1, 2);
@@ -93,6 +95,7 @@ void BM_WatchExecArrivals(benchmark::State& state) {
                      "--delete-after", "--exec", "--", "/bin/true"});
         net.Second().WaitForCommand("AT+CNMI=2", std::chrono::seconds(10));
         const std::string box = net.NetworkDir() + "/5551230002";
+        const std::size_t before = net.Second().ReceivedCommands().size();
         state.ResumeTiming();
         for (int i = 0; i < kMessages; ++i) {
             const std::string name = "m" + std::to_string(i) + ".msg";
@@ -102,12 +105,16 @@ void BM_WatchExecArrivals(benchmark::State& state) {
         }
         const bool all = AllHandedOn(watch, net.Second());
         state.PauseTiming();
+        // what the modem was asked for the messages, the keep-alive's AT too
+        commands += static_cast<double>(net.Second().ReceivedCommands().size() - before);
         Interrupt(watch);
         if (!all)
             return state.SkipWithError("not every message was handed on");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+    state.counters["commands_per_message"] =
+        commands / static_cast<double>(state.iterations() * kMessages);
 }
 BENCHMARK(BM_WatchExecArrivals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
