@@ -789,8 +789,10 @@ TEST_F(WatchExec, AMessageWhoseProgramFailedStaysStoredAndWatchingGoesOn) {
     ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "two"}).status, 0);
     ASSERT_TRUE(WaitForRuns(2));
     const CliRun stopped = StopWatch();
-    EXPECT_NE(stopped.err.find("the program for the message 1 exited with status 3; it stays "
-                               "stored"),
+    // Named by its sender and time (watch has no ids), its index after them.
+    EXPECT_NE(stopped.err.find("the program for the message from 5551230001 of "), std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find(" (index 1) exited with status 3; it stays stored"),
               std::string::npos)
         << stopped.err;
     const CliRun list = Telvara(net->Second(), {"list"});
