@@ -77,8 +77,7 @@ void BM_WatchExecCatchUp(benchmark::State& state) {
 BENCHMARK(BM_WatchExecCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Messages that arrive while watch runs, announced one by one: each read in PDU mode, handed
-// to the program and deleted. The network brings them all at once. Also the commands that
-// each message cost the modem.
+// to the program and deleted. The network brings them all at once.
 void BM_WatchExecArrivals(benchmark::State& state) {
     double commands = 0;
     for (auto _ : state) {
@@ -94,8 +93,8 @@ void BM_WatchExecArrivals(benchmark::State& state) {
                     {"--port", QString::fromStdString(net.Second().LinkPath()), "watch",
                      "--delete-after", "--exec", "--", "/bin/true"});
         net.Second().WaitForCommand("AT+CNMI=2", std::chrono::seconds(10));
+        const std::size_t ready = net.Second().ReceivedCommands().size();
         const std::string box = net.NetworkDir() + "/5551230002";
-        const std::size_t before = net.Second().ReceivedCommands().size();
         state.ResumeTiming();
         for (int i = 0; i < kMessages; ++i) {
             const std::string name = "m" + std::to_string(i) + ".msg";
@@ -105,16 +104,15 @@ void BM_WatchExecArrivals(benchmark::State& state) {
         }
         const bool all = AllHandedOn(watch, net.Second());
         state.PauseTiming();
-        // what the modem was asked for the messages, the keep-alive's AT too
-        commands += static_cast<double>(net.Second().ReceivedCommands().size() - before);
+        commands += static_cast<double>(net.Second().ReceivedCommands().size() - ready);
         Interrupt(watch);
         if (!all)
             return state.SkipWithError("not every message was handed on");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
-    state.counters["commands_per_message"] =
-        commands / static_cast<double>(state.iterations() * kMessages);
+    // The modem's commands that each message cost, from the first arrival to the last delete.
+    state.counters["commands_per_msg"] = commands / static_cast<double>(state.iterations() * kMessages);
 }
 BENCHMARK(BM_WatchExecArrivals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
