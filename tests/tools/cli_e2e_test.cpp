@@ -878,8 +878,8 @@ TEST_P(UnreadAnnouncement, IsSaidOnceAndLookedForAgain) {
     EXPECT_TRUE(
         net->Second().WaitForCommand("AT+CMGL=", std::chrono::milliseconds(kRunDeadlineMs)));
     const CliRun stopped = StopWatch();
-    const std::string said = "telvara: the new message announced at index " +
-                             std::to_string(c.index) + " on " + net->Second().LinkPath() +
+    const std::string said = "telvara: " + net->Second().LinkPath() +
+                             ": the new message announced at index " + std::to_string(c.index) +
                              " did not read";
     const auto at = stopped.err.find(said);
     EXPECT_NE(at, std::string::npos) << stopped.err;

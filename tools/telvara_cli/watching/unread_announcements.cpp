@@ -7,7 +7,9 @@ void UnreadAnnouncements::NotRead(int index, const std::string& port, CliOutput&
     if (!indexes_.insert(index).second)
         return;
     const FailureCause cause = output.LastCause();
-    output.Error("the new message announced at index " + std::to_string(index) + " on " + port +
+    // (named once: an error of watch begins with its port)
+    const std::string on = output.port.empty() ? " on " + port : "";
+    output.Error("the new message announced at index " + std::to_string(index) + on +
                  " did not read" + (cause.words.empty() ? "" : ": " + cause.words) +
                  "; it is looked for again in the next listing");
 }
