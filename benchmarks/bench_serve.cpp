@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -18,38 +17,17 @@
 #include "message_store.h"
 #include "modem_sim_process.h"
 #include "postgres_cluster.h"
+#include "process_figures.h"
 
 namespace {
 
 constexpr int kMessages = 100;
 constexpr double kBitsPerByte = 10;  // start, eight data bits, stop
 
-QString Telvara() {
-    return QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara";
-}
-
 std::size_t CommandsLike(const ModemSim& sim, const char* prefix) {
     const auto commands = sim.ReceivedCommands();
     return static_cast<std::size_t>(std::count_if(
         commands.begin(), commands.end(), [&](const auto& c) { return c.starts_with(prefix); }));
-}
-
-// The bytes of a trace, both ways: each line "<seconds> <dir> <escaped bytes>".
-double TracedBytes(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    double bytes = 0;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        const int at = line.indexOf(' ', line.indexOf(' ') + 1);
-        if (at < 0)
-            continue;
-        const QByteArray piece = line.mid(at + 1);
-        for (int i = 0; i < piece.size(); ++i, ++bytes)
-            if (piece[i] == '\\')
-                i += piece.mid(i + 1, 1) == "x" ? 3 : 1;
-    }
-    return bytes;
 }
 
 void Stop(QProcess& serve) {
@@ -91,7 +69,7 @@ void BM_ServeReceive(benchmark::State& state) {
         QTemporaryDir dir;
         QProcess serve;
         serve.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        serve.start(Telvara(), {"--store", dir.path() + "/store.sqlite", "--trace",
+        serve.start(TelvaraProgram(), {"--store", dir.path() + "/store.sqlite", "--trace",
                                 dir.path() + "/trace", "--port",
                                 QString::fromStdString(net.First().LinkPath()), "serve"});
         net.First().WaitForCommand("AT+CPMS=?", std::chrono::seconds(10));
@@ -143,7 +121,7 @@ void BM_ServeSend(benchmark::State& state) {
         QProcess serve;
         serve.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         state.ResumeTiming();
-        serve.start(Telvara(), {"--store", store, "--trace", dir.path() + "/trace", "--port",
+        serve.start(TelvaraProgram(), {"--store", store, "--trace", dir.path() + "/trace", "--port",
                                 QString::fromStdString(net.First().LinkPath()), "serve"});
         const bool all = WaitUntil(
             [&] { return CommandsLike(net.First(), "AT+CMGS=") >= kMessages; }, serve);

@@ -17,31 +17,11 @@
 
 #include "message_store.h"
 #include "modem_sim_process.h"
+#include "process_figures.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-QString Telvara() {
-    return QString(qgetenv("TELVARA_BIN_DIR")) + "/telvara";
-}
-
-// utime + stime of a process, in clock ticks.
-long long CpuTicks(qint64 pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    long long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14)
-            utime = std::stoll(field);
-        if (i == 15)
-            stime = std::stoll(field);
-    }
-    return utime + stime;
-}
 
 // Bytes the process had written to storage ("write_bytes" of /proc/PID/io).
 long long WrittenBytes(qint64 pid) {
@@ -69,7 +49,7 @@ struct Gateway {
         if (!net.Started())
             return false;
         serve.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        serve.start(Telvara(), {"--store", store, "--port",
+        serve.start(TelvaraProgram(), {"--store", store, "--port",
                                 QString::fromStdString(net.First().LinkPath()), "serve"});
         return net.First().WaitForCommand("AT+CNMI=2", std::chrono::seconds(10));
     }
@@ -88,11 +68,11 @@ void BM_ServeIdle(benchmark::State& state) {
     const qint64 pid = gateway.serve.processId();
     double cpu = 0, written = 0;
     for (auto _ : state) {
-        const long long ticks = CpuTicks(pid), bytes = WrittenBytes(pid);
+        const long long ticks = CpuTicks(static_cast<pid_t>(pid)), bytes = WrittenBytes(pid);
         const auto start = Clock::now();
         QThread::sleep(static_cast<unsigned long>(state.range(0)));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        cpu += 100.0 * static_cast<double>(CpuTicks(pid) - ticks) / sysconf(_SC_CLK_TCK) / seconds;
+        cpu += 100.0 * static_cast<double>(CpuTicks(static_cast<pid_t>(pid)) - ticks) / sysconf(_SC_CLK_TCK) / seconds;
         written += static_cast<double>(WrittenBytes(pid) - bytes) * 30 / seconds;
     }
     state.counters["cpu_percent"] = cpu / static_cast<double>(state.iterations());

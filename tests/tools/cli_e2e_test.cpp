@@ -91,8 +91,68 @@ TEST_F(Cli, InfoWithAQueryUnanswered) {
     EXPECT_EQ(run.out,
               "manufacturer\tTelvara Wireless\nmodel\tTW-100\n"
               "serial\t356938035643809\nnumber\t5551230001\n");
-    EXPECT_EQ(run.err, "telvara: the revision query failed: no answer\n");
+    EXPECT_EQ(run.err, "telvara: " + sim->LinkPath() + ": the revision query failed: no answer\n");
 }
+
+// Every error of a command names the port first, as it was given: a path as it stands, COMn
+// with the device it stands for. The modem fails each in its own way: a SIM that waits for its
+// PIN refuses what needs it; the queries it answers without a SIM go unanswered.
+struct PortErrorCase {
+    const char* name;
+    QStringList args;
+    const char* said;          // the error after the port
+    bool locked = true;        // a SIM waiting for its PIN; else silent after the opening
+    bool asComPort = false;    // --port 1, not the link's path
+};
+
+void PrintTo(const PortErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ErrorsNameThePort : public Cli, public ::testing::WithParamInterface<PortErrorCase> {};
+
+TEST_P(ErrorsNameThePort, First) {
+    const PortErrorCase& c = GetParam();
+    ModemSimOptions options;
+    if (c.locked)
+        options.profileText = "pin 1234\n";
+    else
+        options.faults.silentAfter = 3;  // AT, ATE0, AT+CMEE=1
+    Start(options);
+    QProcess process;
+    process.start(TelvaraPath(), QStringList{"--port",
+                                             c.asComPort ? QString("1")
+                                                         : QString::fromStdString(sim->LinkPath()),
+                                             "--timeout", "0.3"} +
+                                     c.args);
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    const std::string port =
+        c.asComPort ? "COM1 (" + sim->LinkPath() + ")" : sim->LinkPath();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_TRUE(err.starts_with("telvara: " + port + ": " + c.said)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorsNameThePort,
+    ::testing::Values(
+        PortErrorCase{"Info", {"info"}, "the manufacturer query failed: no answer", false},
+        PortErrorCase{"Signal", {"signal"}, "the signal quality query failed: no answer", false},
+        PortErrorCase{"SignalOnACom", {"signal"}, "the signal quality query failed", false, true},
+        PortErrorCase{"Clock", {"clock"}, "the clock query failed: no answer", false},
+        PortErrorCase{"Pin", {"pin"}, "the modem did not say what the SIM waits for", false},
+        PortErrorCase{"List", {"list"}, "PDU mode (AT+CMGF=0) failed: +CME ERROR: 11"},
+        PortErrorCase{"Read", {"read", "1", "--pdu"}, "PDU mode (AT+CMGF=0) failed"},
+        PortErrorCase{"Delete", {"delete", "1"}, "deleting message 1 failed: +CME ERROR: 11"},
+        PortErrorCase{"Centre", {"smsc"}, "the service centre query failed"},
+        PortErrorCase{"Storage", {"storage"}, "the storage query (AT+CPMS=?) failed"},
+        PortErrorCase{"Send", {"send", "5551230002", "Hi"}, "the network refused the message"},
+        PortErrorCase{"SendAsPdu", {"send-pdu", "5551230002", "00"}, "the network refused"},
+        PortErrorCase{"Ussd", {"ussd", "*100#"}, "the code *100# was not taken"},
+        PortErrorCase{"At", {"at", "AT+CMGF=1"}, "the command did not end in OK"},
+        PortErrorCase{"Watch", {"watch"}, "AT+CNMI failed: +CME ERROR: 11"},
+        PortErrorCase{"ChosenStorage", {"list", "--storage", "ME"}, "the storage query"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, SignalAndClock) {
     Start();
@@ -118,8 +178,8 @@ TEST_F(Cli, ListReadAndDelete) {
     EXPECT_EQ(Telvara(*sim, {"delete", "3"}).out, "deleted\t3\n");
     const CliRun gone = Telvara(*sim, {"read", "3"});
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err,
-              "telvara: no message read at index 3: +CMS ERROR: 321 (invalid memory index)\n");
+    EXPECT_EQ(gone.err, "telvara: " + sim->LinkPath() +
+                            ": no message read at index 3: +CMS ERROR: 321 (invalid memory index)\n");
 }
 
 TEST_F(Cli, AtTransaction) {
@@ -294,7 +354,11 @@ TEST_P(CliExitStatus, ForEachOutcome) {
     if (run.status != 0) {
         EXPECT_FALSE(run.err.empty());
     }
-    EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
+    // "{port}": the port as given, which every error names first
+    std::string told = GetParam().told;
+    if (const auto at = told.find("{port}"); at != std::string::npos)
+        told.replace(at, 6, sim->LinkPath());
+    EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
     if (run.status == 2) {
         EXPECT_TRUE(sim->ReceivedCommands().empty())
             << "a usage error is found before the port opens";
@@ -395,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SendWithoutCentre",
                  {"send", "5551230002", "Hi"},
                  1,
-                 "telvara: the network refused the message: +CMS ERROR: 330 (SMSC "
+                 "telvara: {port}: the network refused the message: +CMS ERROR: 330 (SMSC "
                  "address unknown)\ntelvara: no service centre is set: telvara "
                  "smsc --set NUMBER\n",
                  "",
@@ -450,7 +514,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoRetryUnlessAsked",
                  {"send", "5551230002", "Hi"},
                  1,
-                 "telvara: the network refused the message: +CMS ERROR: 332 "
+                 "telvara: {port}: the network refused the message: +CMS ERROR: 332 "
                  "(network timeout)\n",
                  "",
                  kNetworkTimeoutOnce},
@@ -725,8 +789,10 @@ TEST_F(WatchExec, AMessageWhoseProgramFailedStaysStoredAndWatchingGoesOn) {
     ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "two"}).status, 0);
     ASSERT_TRUE(WaitForRuns(2));
     const CliRun stopped = StopWatch();
-    EXPECT_NE(stopped.err.find("the program for the message 1 exited with status 3; it stays "
-                               "stored"),
+    // Named by its sender and time (watch has no ids), its index after them.
+    EXPECT_NE(stopped.err.find("the program for the message from 5551230001 of "), std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find(" (index 1) exited with status 3; it stays stored"),
               std::string::npos)
         << stopped.err;
     const CliRun list = Telvara(net->Second(), {"list"});

@@ -477,6 +477,29 @@ TEST_F(NetworkNumbers, ASecondSimulatorWithTheNumberIsRefused) {
     EXPECT_TRUE(third.Join(error)) << error;
 }
 
+// A simulator started again while the one before it still ends (its SIGTERM taken, its
+// process not gone yet) waits for the number instead of being refused.
+TEST_F(NetworkNumbers, ANumberWhoseSimulatorIsEndingIsWaitedFor) {
+    std::string error;
+    auto ending = std::make_unique<FolderNetwork>(dir, "15551230001");
+    ASSERT_TRUE(ending->Join(error)) << error;
+    ending->Leaving();
+    std::vector<std::string> notes;
+    // It ends while the next one waits.
+    FolderNetwork next(dir, "15551230001", [&](const std::string& note) {
+        notes.push_back(note);
+        ending.reset();
+    });
+    ASSERT_TRUE(next.Join(error)) << error;
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "# the number 15551230001 is held by a simulator that is ending (pid " +
+                         std::to_string(getpid()) + "): waiting for it"});
+    EXPECT_TRUE(next.Send("15551230001", StoredMessage{}));
+    int collected = 0;
+    next.Collect([&](const StoredMessage&) { return ++collected, true; });
+    EXPECT_EQ(collected, 1);
+}
+
 TEST_F(NetworkNumbers, ANumberLeftByOneThatDiedIsTakenOver) {
     // What a simulator killed outright leaves: its owner file, unlocked, and its inbox.
     const auto box = std::filesystem::path(dir) / "15551230001";

@@ -39,22 +39,22 @@ const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
     "queued_at, finished_at, next_try_at, parts";
 
-OutgoingRecord OutgoingOf(const QSqlQuery& query) {
+OutgoingRecord OutgoingOf(const RowValues& row) {
     OutgoingRecord record;
-    record.id = query.value(0).toLongLong();
-    record.to = S(query.value(1));
-    record.text = S(query.value(2));
-    record.state = S(query.value(3));
-    record.forModem = S(query.value(4));
-    record.sentBy = S(query.value(5));
-    record.references = ReferencesOf(query.value(6).toString());
-    record.tries = query.value(7).toInt();
-    record.error = S(query.value(8));
-    record.report = query.value(9).toInt() != 0;
-    record.queuedAt = S(query.value(10));
-    record.finishedAt = S(query.value(11));
-    record.nextTryAt = S(query.value(12));
-    record.parts = query.value(13).toInt();
+    record.id = row.Number(0);
+    record.to = row.Text(1);
+    record.text = row.Text(2);
+    record.state = row.Text(3);
+    record.forModem = row.Text(4);
+    record.sentBy = row.Text(5);
+    record.references = ReferencesOf(QString::fromStdString(row.Text(6)));
+    record.tries = static_cast<int>(row.Number(7));
+    record.error = row.Text(8);
+    record.report = row.Number(9) != 0;
+    record.queuedAt = row.Text(10);
+    record.finishedAt = row.Text(11);
+    record.nextTryAt = row.Text(12);
+    record.parts = static_cast<int>(row.Number(13));
     return record;
 }
 

@@ -1,6 +1,7 @@
 #include "network.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -16,8 +17,20 @@
 
 namespace fs = std::filesystem;
 
-FolderNetwork::FolderNetwork(std::string dir, std::string number)
-    : dir_(std::move(dir)), number_(std::move(number)) {}
+namespace {
+
+constexpr char kEndingMark[] = " ending";
+
+std::string OwnerText(int fd) {
+    char text[64] = {};
+    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+}  // namespace
+
+FolderNetwork::FolderNetwork(std::string dir, std::string number, Note note)
+    : dir_(std::move(dir)), number_(std::move(number)), note_(std::move(note)) {}
 
 FolderNetwork::~FolderNetwork() {
     if (watch_ >= 0)
@@ -35,10 +48,9 @@ bool FolderNetwork::Claim(const std::string& box, std::string& error) {
         error = "cannot join the network at " + box + ": " + std::strerror(errno);
         return false;
     }
-    if (flock(owner_, LOCK_EX | LOCK_NB) != 0) {
-        char pid[32] = {};
-        const ssize_t n = pread(owner_, pid, sizeof pid - 1, 0);
-        const std::string holder(pid, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!LockOwner()) {
+        const std::string text = OwnerText(owner_);
+        const std::string holder = text.substr(0, text.find(' '));
         error = "the number " + number_ + " is in use by another simulator on the network " +
                 dir_ + (holder.empty() ? "" : " (pid " + holder + ")");
         close(owner_);
@@ -50,6 +62,31 @@ bool FolderNetwork::Claim(const std::string& box, std::string& error) {
     const std::string pid = std::to_string(getpid());
     static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, pid.data(), pid.size(), 0) > 0);
     return true;
+}
+
+bool FolderNetwork::LockOwner() {
+    if (flock(owner_, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    const std::string holder = OwnerText(owner_);
+    if (!holder.ends_with(kEndingMark))
+        return false;
+    if (note_)
+        note_("# the number " + number_ + " is held by a simulator that is ending (pid " +
+              holder.substr(0, holder.find(' ')) + "): waiting for it");
+    constexpr int kStepMs = 20;
+    for (int waited = 0; waited < kEndingWaitMs; waited += kStepMs) {
+        poll(nullptr, 0, kStepMs);
+        if (flock(owner_, LOCK_EX | LOCK_NB) == 0)
+            return true;
+    }
+    return false;
+}
+
+void FolderNetwork::Leaving() {
+    if (owner_ < 0)
+        return;
+    const std::string text = std::to_string(getpid()) + kEndingMark;
+    static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, text.data(), text.size(), 0) > 0);
 }
 
 std::string FolderNetwork::DigitsOf(const std::string& number) {

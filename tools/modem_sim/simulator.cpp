@@ -54,7 +54,8 @@ Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore st
 bool Simulator::Start(std::string& error) {
     signals_ = EndSignals();
     if (!options_.networkDir.empty()) {
-        network_ = std::make_unique<FolderNetwork>(options_.networkDir, options_.number);
+        network_ = std::make_unique<FolderNetwork>(options_.networkDir, options_.number,
+                                                   [this](const std::string& note) { Log(note); });
         if (!network_->Join(error))
             return false;
     }
@@ -76,8 +77,11 @@ int Simulator::Run() {
         if (poll(fds, 4, MsUntilNextReport()) < 0)
             continue;
         TakeDueReports();
-        if (fds[2].revents)
+        if (fds[2].revents) {
+            if (network_)
+                network_->Leaving();
             return 0;
+        }
         // An opening is taken before the input that follows it.
         if (fds[0].revents & POLLIN)
             line_.TakeOpenings();

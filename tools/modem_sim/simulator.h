@@ -40,8 +40,10 @@ private:
     Profile profile_;
     MessageStore store_;
     FaultPlan faults_;
-    PtyLine line_;
+    // Before the line: the link is let go before the number, so that a simulator waiting for
+    // the number finds the link free too.
     std::unique_ptr<FolderNetwork> network_;
+    PtyLine line_;
     ModemEngine engine_;
     std::ofstream log_;
     int lastSpoiled_ = 0;  // the command whose answer the last fault was played on

@@ -78,7 +78,8 @@ public:
               }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
-                        [this](const ShownReport& report) { KeepReport(report); }});
+                        [this](const ShownReport& report) { KeepReport(report); },
+                        [this] { return keptId_; }});
     }
 
     int Run() {
