@@ -255,6 +255,28 @@ TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     EXPECT_EQ(Count(commands, "AT+CMGD="), 4);
 }
 
+// A new message whose read is refused is said once, with its index and port, and kept from the
+// listing that looks for it again.
+TEST_F(ServeTest, AMessageWhoseReadIsRefusedIsSaidOnceAndKeptFromTheNextListing) {
+    ModemSimOptions refusing;
+    refusing.profileText = "read-refusal 500\n";
+    StartNetwork(refusing);
+    auto serve = StartServe();
+    ASSERT_EQ(OnPhone({"send", "5551230001", "read at last"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Listed("inbox").size() == 1; }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    const std::string said = "the new message announced at index 1 on " + net->First().LinkPath() +
+                             " did not read: +CMS ERROR: 500";
+    const auto at = ended.err.find(said);
+    EXPECT_NE(at, std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find(said, at + 1), std::string::npos) << "said once\n" << ended.err;
+    const auto inbox = Listed("inbox");
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_EQ(inbox[0]["text"], "read at last");
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "") << "deleted once kept";
+}
+
 TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
     ModemSimOptions refusing;
     refusing.profileText = "send-refusal 332\n";

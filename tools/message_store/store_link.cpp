@@ -12,11 +12,12 @@ bool StoreLink::Failed(Clock::time_point now) {
     if (store_.Connected())
         return false;
     lost_ = true;
+    why_ = why;
     pause_ = kFirstPause;
     nextTry_ = now + pause_;
     say_("lost the store " + store_.Location().Shown() + " (" + why + "); opening it again every " +
          std::to_string(kFirstPause.count()) + " to " + std::to_string(kLongestPause.count()) +
-         " s, what comes meanwhile waits");
+         " s, " + meanwhile_);
     return true;
 }
 

@@ -50,6 +50,7 @@ ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::strin
              {},
              0,
              0,
+             0,
              {},
              SimCard(profile.pin, profile.puk),
              {},

@@ -157,11 +157,13 @@ bool ReadUssd(Profile& p, const std::string& v) {
     return true;
 }
 
-bool ReadSendRefusal(Profile& p, const std::string& v) {
-    const auto code = Count(v);
-    if (code)
-        p.sendRefusals.push_back(*code);
-    return code.has_value();
+KeyReader CodeList(std::vector<int> Profile::*codes) {
+    return [=](Profile& p, const std::string& v) {
+        const auto code = Count(v);
+        if (code)
+            (p.*codes).push_back(*code);
+        return code.has_value();
+    };
 }
 
 const std::map<std::string, KeyReader>& KeyTable() {
@@ -195,7 +197,8 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"banner-after", Number(&Profile::bannerAfter)},
         {"storage", ReadStorage},
         {"ussd", ReadUssd},
-        {"send-refusal", ReadSendRefusal},
+        {"send-refusal", CodeList(&Profile::sendRefusals)},
+        {"read-refusal", CodeList(&Profile::readRefusals)},
         {"report-delivered", Number(&Profile::reportDelivered)},
         {"report-nobody", Number(&Profile::reportNobody)},
         {"report-delay", Number(&Profile::reportDelayMs)},

@@ -191,6 +191,8 @@ Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     StoredMessage* message = modem.store.At(*index);
     if (!message)
         return modem.profile.emptySlotError ? CmsError(kCmsInvalidIndex) : Ok();
+    if (modem.readsRefused < modem.profile.readRefusals.size())
+        return CmsError(modem.profile.readRefusals[modem.readsRefused++]);
     if (modem.settings.textMode) {
         lines.push_back("+CMGR: " + HeaderFields(modem, *message) +
                         ReadHeaderValues(modem, *message));

@@ -7,6 +7,7 @@
 #include "gateway_watch.h"
 #include "message_store.h"
 #include "send_requests.h"
+#include "store_link.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
 #include "qt_event_pump.h"
@@ -52,7 +53,7 @@ public:
                                              Clock::now() + kAwayRest);
                 continue;
             }
-            Told(gateways_.Look(connection_) && events_.Turn(connection_));
+            TurnOnTheStore();
         }
         if (connection_.Connected())
             connection_.Publish(topics_.Status(), "offline", true);
@@ -87,7 +88,18 @@ private:
         });
     }
 
-    // A store that fails is said once, and again once it answers.
+    // Nothing is taken from a lost store (a database restarted); it is opened again as the link
+    // allows, and the events go on from where they were.
+    void TurnOnTheStore() {
+        if (!link_.Usable())
+            return;
+        const bool ok = gateways_.Look(connection_) && events_.Turn(connection_);
+        if (!ok && link_.Failed())
+            return;
+        Told(ok);
+    }
+
+    // A store that fails otherwise is said once, and again once it answers.
     void Told(bool ok) {
         if (!ok && !storeLost_)
             output_.Warning(store_.Error() + "; trying again");
@@ -99,6 +111,8 @@ private:
     BridgeTopics topics_;
     MessageStore& store_;
     CliOutput& output_;
+    StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); },
+                    "no event is taken from it meanwhile"};
     InterruptWatch interrupt_;
     GatewayWatch gateways_;
     EventPublishing events_;

@@ -17,10 +17,12 @@
 #include "message_store.h"
 #include "modem_identity.h"
 #include "outbox_sending.h"
+#include "receiving_count.h"
 #include "relisting.h"
 #include "report_setting.h"
 #include "store_link.h"
 #include "telvara.h"
+#include "unread_announcements.h"
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
@@ -71,7 +73,7 @@ public:
               mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
               [this] { return interrupt_.Interrupted(); }),
           status_(
-              mm, store, modem_, [this] { return storage_; },
+              mm, store, modem_, [this] { return receiving_.Use(); },
               [this] {
                   if (!link_.Failed())
                       output_.Warning(store_.Error());
@@ -343,9 +345,12 @@ private:
             StoredPduEntry entry{indexes.front(), 0, {}};
             if (mm_.ReadStoredPdu(indexes.front(), entry.status, entry.pdu))
                 handOver_.Add(entry, now);
-            else
-                output_.Failed("cannot read the new message " + std::to_string(indexes.front()));
+            else {
+                unread_.NotRead(entry.index, ComPortDevice(request_.port), output_);
+                relisting_.Soon(now, UnreadAnnouncements::kLookAgain);
+            }
         } else if (const auto entries = List()) {
+            unread_.Listed();
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, now);
@@ -353,19 +358,9 @@ private:
         CountStored(static_cast<int>(indexes.size()));
     }
 
-    // The storage's state is asked for only when the count kept here says it may be full; the
-    // warning comes once as it becomes full.
     void CountStored(int change) {
-        if (!storage_)
-            return;
-        storage_->used = std::max(0, storage_->used + change);
-        if (storage_->Full() && !full_) {
-            storage_ = ReceivingStorage(mm_);
-            if (storage_ && storage_->Full())
-                WarnStorageFull(*storage_, output_);
-        }
-        full_ = storage_ && storage_->Full();
-        if (full_)
+        receiving_.Change(change, mm_, output_);
+        if (receiving_.Full())
             relisting_.Soon(Clock::now());
     }
 
@@ -407,23 +402,21 @@ private:
             storage_ = ReceivingStorage(mm_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
-        if (uses && !uses->empty())
-            storage_ = ReceivingOf(*uses);
-        if (storage_ && storage_->Full() && !full_)
-            WarnStorageFull(*storage_, output_);
-        full_ = storage_ && storage_->Full();
-        if (entries)
+        receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
+        if (entries) {
+            unread_.Listed();
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, Clock::now());
+        }
         handOver_.HandDue(Clock::now());
-        if (!entries || endedShort || full_)
+        if (!entries || endedShort || receiving_.Full())
             relisting_.Soon(Clock::now());
     }
 
     std::optional<std::vector<StoredPduEntry>> List(std::size_t* seen = nullptr) {
         // The storage's size as counted here: no AT+CPMS? for each listing.
-        const ListingBound bound = BoundOfStorage(storage_ ? storage_->total : 0);
+        const ListingBound bound = BoundOfStorage(receiving_.Use() ? receiving_.Use()->total : 0);
         PduListing listing;
         const ListingEnd end =
             ListPdusUntilEnd(mm_, ProgramEventPump(), ListQuietTime(request_), bound, listing);
@@ -536,8 +529,7 @@ private:
     OutboxSending sending_;
     GatewayStatus status_;
     bool started_ = false;               // the start line was said
-    std::optional<StorageUse> storage_;  // where new messages go, counted here
-    bool full_ = false;
+    ReceivingCount receiving_;  // where new messages go, counted here
     long long keptId_ = 0;                // the message kept last
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
@@ -546,6 +538,7 @@ private:
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
+    UnreadAnnouncements unread_;
     ModemIdentity identity_;
     std::string lastBeatError_;
 };
