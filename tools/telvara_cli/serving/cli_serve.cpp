@@ -398,8 +398,8 @@ private:
         std::optional<std::vector<StorageUse>> uses;
         // The listing's bound is the storage's size: a storage of more than 255 is cut short
         // unless its size is known before the first listing.
-        if (!storage_)
-            storage_ = ReceivingStorage(mm_);
+        if (!receiving_.Use())
+            receiving_.Ask(mm_, output_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
         receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
