@@ -240,7 +240,7 @@ TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
 }
 
 // PDU mode the whole time; a message costs its read and its delete, and the storage is asked
-// for once.
+// for only at the start: its size before the catch-up's listing, its count after.
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();
@@ -250,7 +250,7 @@ TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     EXPECT_EQ(serve->Stop().status, 0);
     const auto commands = net->First().ReceivedCommands();
     EXPECT_EQ(Count(commands, "AT+CMGF="), 2) << "into PDU mode at the start, back at the end";
-    EXPECT_EQ(Count(commands, "AT+CPMS?"), 1);
+    EXPECT_EQ(Count(commands, "AT+CPMS?"), 2);
     EXPECT_EQ(Count(commands, "AT+CMGR=") + Count(commands, "AT+CMGL="), 4 + 1);  // and catch-up
     EXPECT_EQ(Count(commands, "AT+CMGD="), 4);
 }

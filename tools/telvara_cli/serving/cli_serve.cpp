@@ -390,6 +390,10 @@ private:
     void TakeStored() {
         bool endedShort = false;
         std::optional<std::vector<StorageUse>> uses;
+        // The listing's bound is the storage's size: a storage of more than 255 is cut short
+        // unless its size is known before the first listing.
+        if (!receiving_.Use())
+            receiving_.Ask(mm_, output_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
         receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
