@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -291,8 +292,9 @@ TEST_F(Cli, WatchWaitsForTheModemAndCatchesUp) {
 // again once it answers.
 TEST_F(Cli, WatchFindsAModemThatStoppedAnsweringWhileIdle) {
     ModemSimOptions options;
-    // AT, ATE0, AT+CMEE=1, AT+CNMI=?, AT+CNMI=2,..., AT+CPMS?; then three ATs unanswered.
-    options.faults.silentAfter = 6;
+    // AT, ATE0, AT+CMEE=1, AT+CNMI=?, AT+CNMI=2,..., AT+CMGF=0, AT+CPMS?; then three ATs
+    // unanswered.
+    options.faults.silentAfter = 7;
     options.faults.silentFor = 3;
     Start(options);
     QProcess watch;
@@ -662,10 +664,14 @@ protected:
         ASSERT_TRUE(kPrivateStateHome);
         ASSERT_TRUE(dir_.isValid());
     }
-    void StartNetwork(const std::string& firstProfile = {}) {
+    void StartNetwork(const std::string& firstProfile = {},
+                      const std::string& secondProfile = {}) {
         ModemSimOptions first;
         first.profileText = firstProfile;
-        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first);
+        ModemSimOptions second;
+        second.profileText = secondProfile;
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first,
+                                                second);
         ASSERT_TRUE(net->Started()) << net->Error();
     }
     // telvara watch on `sim` with `options`, and with --exec the recorder in `mode`; waits until
@@ -798,6 +804,103 @@ TEST_F(WatchExec, AMessageWhoseProgramFailedStaysStoredAndWatchingGoesOn) {
     const CliRun list = Telvara(net->Second(), {"list"});
     EXPECT_EQ(LineCount(list.out), 2u) << list.out;
 }
+
+int CommandsLike(const ModemSim& sim, const std::string& prefix) {
+    const auto commands = sim.ReceivedCommands();
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
+                                          [&](const auto& c) { return c.starts_with(prefix); }));
+}
+
+// PDU mode from the start to the end, and the storage asked for once: each message costs its
+// read and its delete.
+TEST_F(WatchExec, AMessageCostsItsReadAndItsDelete) {
+    StartNetwork();
+    StartWatch(net->Second(), {"--delete-after"}, "ok");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "number " + QString::number(i)})
+                      .status,
+                  0);
+    ASSERT_TRUE(WaitForRuns(4));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CommandsLike(net->Second(), "AT+CMGD=") < 4 && std::chrono::steady_clock::now() < deadline)
+        watch.waitForReadyRead(20);
+    const CliRun stopped = StopWatch();
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGF="), 2) << "into PDU mode at the start, back "
+                                                             "at the end";
+    EXPECT_EQ(net->Second().ReceivedCommands().back(), "AT+CMGF=1");
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CPMS?"), 1);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGR="), 4);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGD="), 4);
+}
+
+// Without a program, in text mode: the storage is asked for once, not after each message.
+TEST_F(WatchExec, WithoutAProgramTheStorageIsAskedOnce) {
+    StartNetwork();
+    StartWatch(net->Second(), {});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "number " + QString::number(i)})
+                      .status,
+                  0);
+    EXPECT_NE(WatchLines(3).find("\tnumber 2\n"), std::string::npos);
+    EXPECT_EQ(StopWatch().status, 0);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CPMS?"), 1);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGR="), 3);
+}
+
+struct UnreadCase {
+    const char* name;
+    std::string profile;  // of the watched modem
+    const char* mode;     // of the program; none: no program, text mode
+    int index;            // the one announced
+    const char* text;     // what is handed on once looked for again; none: nothing
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadAnnouncement : public WatchExec, public ::testing::WithParamInterface<UnreadCase> {};
+
+// A new message whose announced index does not read is said once, with its index and port, and
+// looked for again in a listing: a message that is there after all is not lost.
+TEST_P(UnreadAnnouncement, IsSaidOnceAndLookedForAgain) {
+    const UnreadCase& c = GetParam();
+    StartNetwork({}, c.profile);
+    StartWatch(net->Second(), c.mode ? QStringList{"--delete-after"} : QStringList{}, c.mode);
+    if (c.text)
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", c.text}).status, 0);
+    if (c.text && c.mode)
+        EXPECT_TRUE(WaitForRuns(1));
+    if (c.text && !c.mode)
+        EXPECT_NE(WatchLines(1).find(std::string("\t") + c.text + "\n"), std::string::npos);
+    // once the modem has been asked for what it stores, the announced index was looked for
+    EXPECT_TRUE(
+        net->Second().WaitForCommand("AT+CMGL=", std::chrono::milliseconds(kRunDeadlineMs)));
+    const CliRun stopped = StopWatch();
+    const std::string said = "telvara: " + net->Second().LinkPath() +
+                             ": the new message announced at index " + std::to_string(c.index) +
+                             " did not read";
+    const auto at = stopped.err.find(said);
+    EXPECT_NE(at, std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find(said, at + 1), std::string::npos) << "said once\n" << stopped.err;
+    if (c.text && c.mode)
+        EXPECT_EQ(File("stdin.1"), c.text);
+    if (c.mode)
+        EXPECT_EQ(LineCount(File("runs")), c.text ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadAnnouncement,
+    ::testing::Values(
+        // announced twice, refused twice, then listed
+        UnreadCase{"ReadRefused", "indication-repeat 2\nread-refusal 500\nread-refusal 500\n",
+                   "ok", 1, "still here"},
+        UnreadCase{"ReadRefusedInTextMode", "read-refusal 500\n", nullptr, 1, "still here"},
+        UnreadCase{"NothingAtTheIndex",
+                   "banner +CMTI: \"SM\",7\nbanner-after 4\nempty-slot ok\n", "ok", 7,
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PartsCase {
     const char* name;
