@@ -44,7 +44,10 @@ Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore st
               }) {
     if (!options.logFile.empty())
         log_.open(options.logFile, std::ios::app | std::ios::binary);
-    engine_.OnCommandLine([this](const std::string& line) { Log(line); });
+    engine_.OnCommandLine([this](const std::string& line) {
+        faults_.Heard(engine_.CommandCount(), line);
+        Log(line);
+    });
     line_.SetLineRate(options.lineRate);
 }
 
@@ -164,7 +167,7 @@ void Simulator::Send(const std::string& bytes) {
 }
 
 bool Simulator::PlayAnswer(const Reply& reply, std::string& out) {
-    if (faults_.Silent(reply.command))
+    if (faults_.Silent(reply.command) || faults_.Unanswered(reply.command, reply.text))
         return true;
     if (faults_.DelayMs() > 0) {
         Send(out);

@@ -69,9 +69,8 @@ public:
                            OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
-          sending_(
-              mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }),
+          sending_(mm, store, modem_, request_, output,
+                   [this] { return interrupt_.Interrupted(); }),
           status_(
               mm, store, modem_, [this] { return receiving_.Use(); },
               [this] {
@@ -309,11 +308,6 @@ private:
         return status;
     }
 
-    void Pause(milliseconds pause) {
-        ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
-                                     Clock::now() + pause);
-    }
-
     // Waits up to `wait` (or until a long message is due) for new messages and reports; takes
     // every one announced meanwhile. False when the modem went away.
     bool WaitAndTake(milliseconds wait) {
@@ -398,6 +392,10 @@ private:
     void TakeStored() {
         bool endedShort = false;
         std::optional<std::vector<StorageUse>> uses;
+        // The listing's bound is the storage's size: a storage of more than 255 is cut short
+        // unless its size is known before the first listing.
+        if (!receiving_.Use())
+            receiving_.Ask(mm_, output_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
         receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
