@@ -536,6 +536,45 @@ TEST_F(ServeTest, AMessageRefusedForNowWaitsInTheQueueWhileOthersGoAndComeIn) {
     EXPECT_EQ(again->Stop().status, 0);
 }
 
+// A later part of a long message refused for now: the message goes back to the queue with the
+// part that went, another goes meanwhile, and the next try sends only the parts that did not go,
+// under the same reference, so that the phone joins it whole with no part twice.
+TEST_F(ServeTest, ALongMessagesLaterPartRefusedForNowSendsOnlyTheRestLater) {
+    ModemSimOptions gateway;
+    gateway.profileText = "send-refusal 0\nsend-refusal 332\n";  // part 1 goes, part 2 does not
+    StartNetwork(gateway);
+    for (const std::string& text : {kLong, std::string("goes meanwhile")})
+        ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                           QString::fromStdString(text)})
+                      .status,
+                  0);
+    auto serve = StartServe({"--retries", "2", "--retry-pause", "1"});
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 2 && out[0]["state"] == "sent" && out[1]["state"] == "sent";
+    }, std::chrono::seconds(15)));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+
+    EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "goes meanwhile"}));
+    EXPECT_EQ(ArrivedReferences(net->Second().LinkPath()).size(), 1u);
+    // three parts and the short one, and the refused try: no part went twice
+    EXPECT_EQ(Count(net->First().ReceivedCommands(), "AT+CMGS="), 5);
+    const auto outbox = Listed("outbox");
+    EXPECT_EQ(outbox[0]["references"].toArray().size(), 3);
+    EXPECT_EQ(outbox[0]["tries"], 2);
+    const auto warned = ended.err.find(
+        "warning outgoing 1 part 2/3: try 1 of 3: refused: +CMS ERROR: 332 (network timeout); "
+        "the parts before it went, the rest goes at try 2 at ");
+    EXPECT_NE(warned, std::string::npos) << ended.err;
+    // the short one went while the long one waited
+    const auto shortSent = ended.err.find("info outgoing 2: sent to 5551230002");
+    const auto longSent = ended.err.find("info outgoing 1: sent to 5551230002");
+    EXPECT_LT(warned, shortSent) << ended.err;
+    EXPECT_LT(shortSent, longSent) << ended.err;
+    EXPECT_NE(longSent, std::string::npos) << ended.err;
+}
+
 TEST_F(ServeTest, StatusShowsWhatTheGatewayHeardAndSignalIsAnsweredFromIt) {
     StartNetwork();
     auto serve = StartServe({"--log-level", "warning"});

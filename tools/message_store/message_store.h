@@ -63,6 +63,10 @@ struct OutgoingRecord {
     std::string finishedAt;
     std::string nextTryAt;  // a message queued again after a refusal: not taken before then
     int parts = 0;  // as planned when queued; 0: not known
+    // A long message queued again after a later part was refused: the reference of its parts.
+    // Its next try sends the parts after `references`, and only through `sentBy`'s modem (the
+    // recipient joins parts of one sender).
+    std::optional<int> concatenation;
 };
 
 struct ReportRecord {
@@ -235,6 +239,12 @@ public:
     // with the refusal kept as its error; the time of its next try (UTC, ISO 8601).
     std::optional<std::string> Postpone(long long id, const std::string& error,
                                         std::chrono::milliseconds delay);
+    // The same for a long message some of whose parts went: their references and the
+    // concatenation reference kept with it, in the same statement.
+    std::optional<std::string> PostponeRest(long long id, const std::string& error,
+                                            std::chrono::milliseconds delay,
+                                            const std::vector<std::optional<int>>& references,
+                                            int concatenation);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
     // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
@@ -358,6 +368,11 @@ private:
                                               const std::string& identity);
     bool FinishWithin(long long id, const std::string& state, const std::string& error,
                       const std::vector<std::optional<int>>* references);
+    // Postpone, with the parts that went of a long message when `references` is given.
+    std::optional<std::string> PostponeWith(long long id, const std::string& error,
+                                            std::chrono::milliseconds delay,
+                                            const std::vector<std::optional<int>>* references,
+                                            int concatenation);
     // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
     // `unknown` with `why`.
     std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(

@@ -245,8 +245,10 @@ Result SendMessage(Modem& modem, const AtCommand& command, Lines&) {
 }
 
 Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
+    // A refusal of 0 lets its message go: a later one is refused.
     if (modem.sendsRefused < modem.profile.sendRefusals.size())
-        return CmsError(modem.profile.sendRefusals[modem.sendsRefused++]);
+        if (const int code = modem.profile.sendRefusals[modem.sendsRefused++]; code != 0)
+            return CmsError(code);
     if (!modem.settings.textMode) {
         const auto submit = DecodeSubmission(text, modem.pendingLength);
         const auto delivered =

@@ -69,9 +69,8 @@ public:
                            OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
-          sending_(
-              mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }),
+          sending_(mm, store, modem_, request_, output,
+                   [this] { return interrupt_.Interrupted(); }),
           status_(
               mm, store, modem_, [this] { return receiving_.Use(); },
               [this] {
@@ -305,11 +304,6 @@ private:
         if (!store_.Leave(modem_))
             output_.Warning(store_.Error());
         return status;
-    }
-
-    void Pause(milliseconds pause) {
-        ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
-                                     Clock::now() + pause);
     }
 
     // Waits up to `wait` (or until a long message is due) for new messages and reports; takes
