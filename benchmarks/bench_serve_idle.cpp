@@ -96,11 +96,14 @@ void BM_ServeIdle(benchmark::State& state) {
         QThread::sleep(static_cast<unsigned long>(state.range(0)));
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-        cpu += 100.0 * static_cast<double>(CpuTicks(static_cast<pid_t>(pid)) - ticks) / tick / seconds;
+        cpu +=
+            100.0 * static_cast<double>(CpuTicks(static_cast<pid_t>(pid)) - ticks) / tick / seconds;
         written += static_cast<double>(WrittenBytes(pid) - bytes) * 30 / seconds;
         if (server) {
-            serverCpu += 100.0 * static_cast<double>(TreeCpuTicks(server) - serverTicks) / tick / seconds;
-            serverWritten += static_cast<double>(TreeWrittenBytes(server) - serverBytes) * 30 / seconds;
+            serverCpu +=
+                100.0 * static_cast<double>(TreeCpuTicks(server) - serverTicks) / tick / seconds;
+            serverWritten +=
+                static_cast<double>(TreeWrittenBytes(server) - serverBytes) * 30 / seconds;
         }
     }
     const double runs = static_cast<double>(state.iterations());

@@ -111,7 +111,8 @@ bool MessageStore::Leave(const std::string& modem) {
 
 bool MessageStore::Serving(const std::string& modem, int seconds) {
     QSqlQuery query(Database());
-    query.prepare("SELECT host, pid, process, seen_at FROM gateways WHERE modem = ? AND holding = 1");
+    query.prepare(
+        "SELECT host, pid, process, seen_at FROM gateways WHERE modem = ? AND holding = 1");
     query.addBindValue(Q(modem));
     if (!query.exec() || !query.next())
         return false;

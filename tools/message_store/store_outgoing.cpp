@@ -280,7 +280,8 @@ std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::Mark
     }
     return MarkUnknown(
         "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways)" +
-            (gone.empty() ? std::string() : " OR sent_by IN (SELECT modem FROM gateways WHERE " + gone + ")") +
+            (gone.empty() ? std::string()
+                          : " OR sent_by IN (SELECT modem FROM gateways WHERE " + gone + ")") +
             ")",
         values,
         "its gateway ended, or was not seen for " + std::to_string(seconds) +
