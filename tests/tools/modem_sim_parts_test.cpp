@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"UnknownKey", "from 1\ncolour red\n", "line 2:"},
                       BadFileCase{"BadStatus", "status UNREAD\n", "line 1:"},
                       BadFileCase{"IndexZero", "index 0\n", "line 1:"},
-                      BadFileCase{"IndexTooLarge", "\nindex 256\n", "line 2:"},
+                      BadFileCase{"IndexTooLarge", "\nindex 1001\n", "line 2:"},
                       BadFileCase{"IndexNotANumber", "index 3a\n", "line 1:"},
                       BadFileCase{"OddData", "data ABC\n", "line 1:"},
                       BadFileCase{"BadEscape", "text a\\q\n", "line 1:"},
@@ -295,6 +295,8 @@ TEST(MessageFile, StoringKeepsGivenIndexesAndFillsTheRest) {
     EXPECT_EQ(store.At(1)->address, "b");
     EXPECT_EQ(store.At(3)->address, "c");
     EXPECT_FALSE(StoreFiledMessages(ParseMessageFile("index 2\nfrom d\n").messages, store, error));
+    // beyond the storage's size
+    EXPECT_FALSE(StoreFiledMessages(ParseMessageFile("index 256\nfrom d\n").messages, store, error));
 }
 
 TEST(MessageStore, HoldsExactly255) {
@@ -305,6 +307,18 @@ TEST(MessageStore, HoldsExactly255) {
     EXPECT_EQ(store.Add({}), 17);
     EXPECT_FALSE(store.Erase(0));
     EXPECT_EQ(store.At(256), nullptr);
+}
+
+// A phone's own memory may hold more than one octet numbers.
+TEST(MessageStore, AStorageOfMoreThan255HoldsItsSize) {
+    MessageStore store({{"SM", 300}});
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(store.Add({}), i);
+    EXPECT_EQ(store.Add({}), 0);
+    EXPECT_NE(store.At(300), nullptr);
+    EXPECT_EQ(store.At(301), nullptr);
+    EXPECT_TRUE(store.Holds(300));
+    EXPECT_FALSE(store.Holds(301));
+    EXPECT_EQ(store.CapacityOf("SM"), 300);
 }
 
 // --- Command lines ---

@@ -139,7 +139,7 @@ bool ReadStorage(Profile& p, const std::string& v) {
     const std::string name = v.substr(0, space);
     const int capacity = space == std::string::npos ? 0 : Count(v.substr(space + 1)).value_or(0);
     const bool known = name == "SM" || name == "ME" || name == "MT" || name == "SR";
-    if (!known || capacity < 1 || capacity > MessageStore::kCapacity)
+    if (!known || capacity < 1 || capacity > MessageStore::kMostCapacity)
         return false;
     p.storages.push_back({name, capacity});
     return true;

@@ -44,7 +44,7 @@
 //   banner LINE               a start-up line ("RDY", "SMS Ready"), repeat for more ...
 //   banner-after N            ... all of them sent once, after the N-th answer (default 1)
 //   storage NAME CAPACITY     a message storage (SM, ME, MT, SR) holding CAPACITY messages
-//                             (1 to 255); repeat for more, the first chosen at start
+//                             (1 to 1000); repeat for more, the first chosen at start
 //                             (default: one SM of 255)
 //   ussd CODE before|after ANSWER   the network's answer to a USSD code, the rest of its
 //                             +CUSD: line (e.g. 0,"Balance 5.00",15), before or after the

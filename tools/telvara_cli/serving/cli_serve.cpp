@@ -69,9 +69,8 @@ public:
                            OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
-          sending_(
-              mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }),
+          sending_(mm, store, modem_, request_, output,
+                   [this] { return interrupt_.Interrupted(); }),
           status_(
               mm, store, modem_, [this] { return receiving_.Use(); },
               [this] {
@@ -94,7 +93,7 @@ public:
             });
         TellInterruptedSends();
         Beat();
-        told_ = store_.ListenForQueued([this] { queued_ = true; });
+        store_.ListenForQueued([this] { queued_ = true; });
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
@@ -118,6 +117,8 @@ public:
 
 private:
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
+    // The store tells of each message queued (not while it is lost).
+    bool Told() { return !link_.Lost() && store_.Listening(); }
 
     void ServeUntilInterruptedOrLost() {
         bool sent = false;
@@ -125,7 +126,7 @@ private:
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
             if (!WaitAndTake(sent                ? milliseconds(0)
-                             : told_ && !first ? kOutboxPollWhenTold
+                             : Told() && !first ? kOutboxPollWhenTold
                                                : kOutboxPoll))
                 return;
             first = false;
@@ -307,11 +308,6 @@ private:
         return status;
     }
 
-    void Pause(milliseconds pause) {
-        ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
-                                     Clock::now() + pause);
-    }
-
     // Waits up to `wait` (or until a long message is due) for new messages and reports; takes
     // every one announced meanwhile. False when the modem went away.
     bool WaitAndTake(milliseconds wait) {
@@ -396,6 +392,10 @@ private:
     void TakeStored() {
         bool endedShort = false;
         std::optional<std::vector<StorageUse>> uses;
+        // The listing's bound is the storage's size: a storage of more than 255 is cut short
+        // unless its size is known before the first listing.
+        if (!receiving_.Use())
+            receiving_.Ask(mm_, output_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
         receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
@@ -530,7 +530,6 @@ private:
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
-    bool told_ = false;    // the store tells of each message queued
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
