@@ -57,7 +57,7 @@ bool Reap(pid_t pid, int seconds) {
 
 }  // namespace
 
-PostgresCluster::PostgresCluster() : bin_(BinDir()) {
+PostgresCluster::PostgresCluster(bool synced) : bin_(BinDir()), synced_(synced) {
     if (bin_.empty()) {
         error_ = "no PostgreSQL server (Debian: postgresql) in /usr/lib/postgresql";
         return;
@@ -107,7 +107,7 @@ void PostgresCluster::StartServer() {
         dup2(out, 1);
         dup2(out, 2);
         execl(postgres.c_str(), "postgres", "-D", data.c_str(), "-c", "listen_addresses=", "-c",
-              "fsync=off", "-k", dir_.c_str(), static_cast<char*>(nullptr));
+              synced_ ? "fsync=on" : "fsync=off", "-k", dir_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (child < 0) {

@@ -17,7 +17,9 @@
 
 class PostgresCluster {
 public:
-    PostgresCluster();
+    // `synced`: the server flushes its WAL to disk at each commit, as a real one does (the
+    // benchmarks of commits); tests run it without, for speed.
+    explicit PostgresCluster(bool synced = false);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -48,4 +50,5 @@ private:
     std::string dir_;
     std::string error_;
     pid_t server_ = -1;
+    bool synced_ = false;
 };

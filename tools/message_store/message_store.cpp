@@ -169,6 +169,7 @@ bool MessageStore::Reopen() {
         return false;
     }
     Database().close();
+    batch_ = false;
     if (!OpenConnection())
         return false;
     QSqlDatabase database = Database();
@@ -176,6 +177,29 @@ bool MessageStore::Reopen() {
         return false;
     file_ = FileAtPath();
     return true;
+}
+
+bool MessageStore::BeginBatch() {
+    if (batch_)
+        return true;
+    QSqlQuery begin(Database());
+    if (!begin.exec(location_.postgres ? "BEGIN" : "BEGIN IMMEDIATE"))
+        return Fail("cannot begin a transaction", begin);
+    batch_ = true;
+    return true;
+}
+
+bool MessageStore::EndBatch() {
+    if (!batch_)
+        return true;
+    batch_ = false;
+    QSqlQuery commit(Database());
+    if (commit.exec("COMMIT"))
+        return true;
+    Fail("cannot commit", commit);
+    // a commit that failed may leave its transaction open
+    QSqlQuery(Database()).exec("ROLLBACK");
+    return false;
 }
 
 int MessageStore::SchemaVersion() const {

@@ -186,6 +186,12 @@ public:
     // clean-up job), which would leave what is kept in a file that no one sees.
     bool StillAtItsPath();
 
+    // The calls from BeginBatch to EndBatch make one transaction, committed by EndBatch: one
+    // commit, one flush to disk, for many messages. False from EndBatch: none of it was kept.
+    bool BeginBatch();
+    bool EndBatch();
+    bool InBatch() const { return batch_; }
+
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
     // `handed` say which row and whether its program ran.
@@ -369,6 +375,7 @@ private:
     std::string connection_;
     std::string error_;
     bool created_ = false;
+    bool batch_ = false;  // BeginBatch's transaction is open
     std::optional<std::pair<unsigned long long, unsigned long long>> file_;
     std::unique_ptr<class QFileSystemWatcher> wake_;  // the gateway's watch of WakeFile()
 };

@@ -8,6 +8,7 @@
 #include "gateway_name.h"
 #include "gateway_status.h"
 #include "hangup_watch.h"
+#include "kept_together.h"
 #include "pin_file.h"
 #include "serve_config.h"
 #include "log_lines.h"
@@ -127,7 +128,7 @@ private:
                 return;
             first = false;
             queued_ = false;
-            handOver_.HandDue(Clock::now());
+            HandDue();
             if (hangup_.Take())
                 ReadConfigAgain();
             if (Clock::now() - lastBeat_ >= kBeat)
@@ -411,7 +412,7 @@ private:
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, Clock::now());
-        handOver_.HandDue(Clock::now());
+        HandDue();
         if (!entries || endedShort || full_)
             relisting_.Soon(Clock::now());
     }
@@ -440,7 +441,23 @@ private:
         return OnChosenStorage(mm_, chosen, output_, false, work);
     }
 
+    // The messages due are handed on; those kept together are deleted once their commit is done.
+    void HandDue() {
+        handOver_.HandDue(Clock::now());
+        if (!together_.End(
+                [this](const std::string& storage, int index) { return DeleteNow(storage, index); },
+                [this](const std::vector<int>& indexes) { handOver_.Release(indexes); }))
+            relisting_.Soon(Clock::now());
+    }
+
     bool Delete(const std::string& storage, int index) {
+        if (!together_.Open())
+            return DeleteNow(storage, index);
+        together_.Delete(storage, index);
+        return true;
+    }
+
+    bool DeleteNow(const std::string& storage, int index) {
         const bool deleted = InStorage(storage, [&] {
                                  return mm_.DeleteMessage(static_cast<std::int16_t>(index))
                                             ? kExitDone
@@ -462,6 +479,9 @@ private:
             keptId_ = whole->id;
             return WatchHandOver::Kept::RepeatHanded;
         }
+        // Without a program to run for each, the messages of one hand-over share one commit.
+        if (request_.exec.empty())
+            together_.Begin();
         const ReceivedRecord record{modem_,         message.from,
                                     message.time,   message.text,
                                     message.parts,  IndexList(message.indexes),
@@ -469,12 +489,14 @@ private:
                                     identity_.Name()};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
-            case Keeping::New:
-                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
-                             std::to_string(message.parts) +
-                             (message.parts == 1 ? " part" : " parts") + " at " +
-                             IndexList(message.indexes));
+            case Keeping::New: {
+                const std::string line = "inbox " + std::to_string(keptId_) + ": from " +
+                                         message.from + ", " + std::to_string(message.parts) +
+                                         (message.parts == 1 ? " part" : " parts") + " at " +
+                                         IndexList(message.indexes);
+                together_.Open() ? together_.Say(line) : output_.Info(line);
                 return WatchHandOver::Kept::New;
+            }
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
                                                        : WatchHandOver::Kept::Repeat;
@@ -541,6 +563,7 @@ private:
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
+    KeptTogether together_{store_, output_};
     ModemIdentity identity_;
     std::string lastBeatError_;
 };
