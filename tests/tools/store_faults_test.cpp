@@ -112,7 +112,12 @@ TEST_F(StoreFaults, MessagesKeptTogetherStayOnTheModemWhileTheirCommitFails) {
     const QString gateway = QString::fromStdString(net.First().LinkPath());
     Serve serve({"--store", store, "--port", gateway, "--timeout", "2", "serve"},
                 [] { signal(SIGXFSZ, SIG_IGN); });
-    ASSERT_TRUE(net.First().WaitForCommand("AT+CNMI=", std::chrono::seconds(10)));
+    // serve at work: the message queued in SetUp went
+    const auto sent = [&] {
+        const auto out = JsonLines(Telvara({"--store", store, "outbox", "--json"}).out);
+        return out.size() == 1 && out.front()["state"] == "sent";
+    };
+    ASSERT_TRUE(WaitFor(sent));
     const pid_t pid = serve.Pid();
     ASSERT_GT(pid, 0);
     const rlimit full{kFewKb, RLIM_INFINITY};
@@ -126,12 +131,13 @@ TEST_F(StoreFaults, MessagesKeptTogetherStayOnTheModemWhileTheirCommitFails) {
                                          << i << "\n";
         std::rename((box + "/." + name).c_str(), (box + "/inbox/" + name).c_str());
     }
-    const auto listedAfter = [&] {
+    const auto listings = [&] {
         const auto commands = net.First().ReceivedCommands();
-        return std::any_of(commands.begin() + static_cast<long>(std::min(before, commands.size())),
-                           commands.end(), [](const auto& c) { return c == "AT+CMGL=4"; });
+        return std::count_if(commands.begin() + static_cast<long>(std::min(before, commands.size())),
+                             commands.end(), [](const auto& c) { return c == "AT+CMGL=4"; });
     };
-    ASSERT_TRUE(WaitFor(listedAfter));
+    // listed, not kept, and listed again a while later: the commit failed
+    ASSERT_TRUE(WaitFor([&] { return listings() >= 2; }));
     const auto inbox = [&] { return JsonLines(Telvara({"--store", store, "inbox", "--json"}).out); };
     const auto stored = [&] { return Telvara({"--port", gateway, "list", "--pdu"}); };
     const rlimit room{RLIM_INFINITY, RLIM_INFINITY};

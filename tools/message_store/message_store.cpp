@@ -29,6 +29,13 @@ bool PrepareSqliteFile(const std::string& path, std::string& error) {
         return false;
     if (!IsPrivatePlace(path, error))
         return false;
+    // A private file of ours is left unopened: closing a descriptor of it would drop the
+    // locks that a connection of this process holds on it (POSIX locks are the process's), and
+    // another process could then take its WAL from under that connection.
+    struct stat there {};
+    if (lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_uid == geteuid() &&
+        (there.st_mode & 077) == 0)
+        return true;
     const int fd = OpenPrivateFile(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
     if (fd < 0)
         return false;

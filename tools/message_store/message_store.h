@@ -233,6 +233,8 @@ public:
                                                  const std::string& modem,
                                                  const std::string& identity, bool& kept);
     bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
+    // A message claimed and then not sent (its gateway stops first): queued again as it was.
+    bool Unclaim(long long id);
     // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
     // references of its parts in the same transaction, when given.
     bool Finish(long long id, const std::string& state, const std::string& error = {},

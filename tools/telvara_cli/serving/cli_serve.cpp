@@ -101,7 +101,7 @@ public:
                     SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
-                sending_.KeepEnd();
+                sending_.LetGo();
             }
             if (interrupt_.Interrupted())
                 return End(kExitDone);
@@ -297,7 +297,7 @@ private:
             output_.log->OnProblem({});
         output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
-        sending_.KeepEnd();
+        sending_.LetGo();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
         if (!store_.Leave(modem_))
@@ -480,8 +480,8 @@ private:
             return WatchHandOver::Kept::RepeatHanded;
         }
         // Without a program to run for each, the messages of one hand-over share one commit.
-        if (request_.exec.empty())
-            together_.Begin();
+        if (request_.exec.empty() && !together_.Begin())
+            return NotKept();
         const ReceivedRecord record{modem_,         message.from,
                                     message.time,   message.text,
                                     message.parts,  IndexList(message.indexes),
@@ -503,6 +503,10 @@ private:
             case Keeping::Failed:
                 break;
         }
+        return NotKept();
+    }
+
+    WatchHandOver::Kept NotKept() {
         if (!link_.Failed())
             output_.Warning(store_.Error());
         relisting_.Soon(Clock::now());
