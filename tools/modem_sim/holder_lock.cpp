@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kEndingMark[] = " ending";
 constexpr int kStepMs = 20;
+constexpr int kSayEndingMs = 1000;
 
 std::string Text(int fd) {
     char text[64] = {};
@@ -29,10 +30,20 @@ bool Locked(int fd) {
     return flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// Waits for a holder that said it is ending to let go.
+bool Ending(int fd) {
+    return Text(fd).ends_with(kEndingMark);
+}
+
+// Waits for a holder that says it is ending to let go. One told to end a moment ago may not
+// have said so yet (a script's "kill PID; modem-sim ..."): it is given kSayEndingMs first.
 bool LockedOnceEnded(int fd, const std::function<void(const std::string&)>& waiting) {
-    if (!Text(fd).ends_with(kEndingMark))
-        return false;
+    for (int waited = 0; !Ending(fd); waited += kStepMs) {
+        if (waited >= kSayEndingMs)
+            return false;
+        poll(nullptr, 0, kStepMs);
+        if (Locked(fd))
+            return true;
+    }
     if (waiting)
         waiting(HolderOf(fd));
     for (int waited = 0; waited < kEndingWaitMs; waited += kStepMs) {

@@ -13,7 +13,8 @@ inline constexpr int kEndingWaitMs = 5000;
 
 // Takes the lock on `fd` and writes this process's pid into the file; while its holder says
 // it is ending, waits for it up to kEndingWaitMs, after telling `waiting` the holder's pid.
-// False when another one holds it still.
+// A holder that does not say so within a second is running: false then, as when the one
+// that is ending holds it still.
 bool Take(int fd, const std::function<void(const std::string& pid)>& waiting = {});
 // The pid of the holder the file names; empty when it names none.
 std::string HolderOf(int fd);
