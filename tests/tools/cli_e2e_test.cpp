@@ -868,12 +868,15 @@ TEST_P(UnreadAnnouncement, IsSaidOnceAndLookedForAgain) {
     const UnreadCase& c = GetParam();
     StartNetwork({}, c.profile);
     StartWatch(net->Second(), c.mode ? QStringList{"--delete-after"} : QStringList{}, c.mode);
-    if (c.text)
+    if (c.text) {
         ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", c.text}).status, 0);
-    if (c.text && c.mode)
+    }
+    if (c.text && c.mode) {
         EXPECT_TRUE(WaitForRuns(1));
-    if (c.text && !c.mode)
+    }
+    if (c.text && !c.mode) {
         EXPECT_NE(WatchLines(1).find(std::string("\t") + c.text + "\n"), std::string::npos);
+    }
     // once the modem has been asked for what it stores, the announced index was looked for
     EXPECT_TRUE(
         net->Second().WaitForCommand("AT+CMGL=", std::chrono::milliseconds(kRunDeadlineMs)));
@@ -884,10 +887,12 @@ TEST_P(UnreadAnnouncement, IsSaidOnceAndLookedForAgain) {
     const auto at = stopped.err.find(said);
     EXPECT_NE(at, std::string::npos) << stopped.err;
     EXPECT_EQ(stopped.err.find(said, at + 1), std::string::npos) << "said once\n" << stopped.err;
-    if (c.text && c.mode)
+    if (c.text && c.mode) {
         EXPECT_EQ(File("stdin.1"), c.text);
-    if (c.mode)
+    }
+    if (c.mode) {
         EXPECT_EQ(LineCount(File("runs")), c.text ? 1u : 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -134,13 +134,15 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("A", 15));
 }
 
-// A gateway killed without leaving is gone once its last beat is older than the limit.
+// A gateway on another host, killed without leaving, is gone once its last beat is older than
+// the limit.
 TEST_P(Store, AGatewayThatStoppedBeatingIsGone) {
     ASSERT_TRUE(store->Beat("A")) << store->Error();
     const auto seenAgo = [&](int seconds) {
         const QString at =
             QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
-        return Execute({"UPDATE gateways SET seen_at = '" + at.toStdString() + "'"});
+        return Execute({"UPDATE gateways SET host = 'elsewhere', seen_at = '" +
+                        at.toStdString() + "'"});
     };
     ASSERT_TRUE(seenAgo(12));
     EXPECT_TRUE(store->Serving("A", 15));

@@ -299,6 +299,27 @@ TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
     EXPECT_EQ(Telvara(OnGateway({"send", "5551230002", "direct"})).out, "sent\tOK\n");
 }
 
+// An idle gateway on SQLite writes no beat, its process says that it runs: however long since
+// its row was written, a send to its port goes through it.
+TEST_F(ServeTest, AnIdleGatewayLongSinceItsLastWriteStillServes) {
+    StartNetwork();
+    auto serve = StartServe();
+    QSqlQuery age(QSqlDatabase::database("reports"));
+    ASSERT_TRUE(WaitFor([&] {
+        return age.exec("UPDATE gateways SET seen_at = '" +
+                        QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs) +
+                        "' WHERE holding = 1") &&
+               age.numRowsAffected() == 1;
+    }));
+    const Ran sent = Telvara(OnGateway({"send", "5551230002", "through the idle one"}));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "sent\tOK\n");
+    const Ran status = Telvara({"--store", store, "status"});
+    EXPECT_NE(status.out.find("\tserving\t"), std::string::npos) << status.out;
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"through the idle one"});
+}
+
 // A status report asked for comes back through serve: shown, matched to the message it is about
 // and kept with it in the store.
 // A gateway killed without leaving, its row still saying it holds the modem: once its last

@@ -265,13 +265,27 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
 
 std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkAbandoned(
     int seconds) {
-    const QString cutoff = QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(
-        Qt::ISODateWithMs);
+    const auto gateways = Gateways();
+    if (!gateways)
+        return std::nullopt;
+    // A gateway found gone is named with the row it had when it was judged: one started again
+    // meanwhile has written another, and what it sends now is its own.
+    std::string gone;
+    std::vector<std::string> values;
+    for (const GatewayRecord& gateway : *gateways) {
+        if (GatewayRuns(gateway, seconds))
+            continue;
+        gone += std::string(gone.empty() ? "" : " OR ") + "(modem = ? AND seen_at = ?)";
+        values.insert(values.end(), {gateway.modem, gateway.seenAt});
+    }
     return MarkUnknown(
-        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways WHERE seen_at >= ?))",
-        {cutoff.toStdString()},
-        "its gateway was not seen for " + std::to_string(seconds) +
-            " s while it sent it: it may have gone out (telvara outbox --retry ID sends it "
+        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways)" +
+            (gone.empty() ? std::string()
+                          : " OR sent_by IN (SELECT modem FROM gateways WHERE " + gone + ")") +
+            ")",
+        values,
+        "its gateway ended, or was not seen for " + std::to_string(seconds) +
+            " s, while it sent it: it may have gone out (telvara outbox --retry ID sends it "
             "again)");
 }
 

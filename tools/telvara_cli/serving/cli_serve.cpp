@@ -93,7 +93,7 @@ public:
             });
         TellInterruptedSends();
         Beat();
-        told_ = store_.ListenForQueued([this] { queued_ = true; });
+        store_.ListenForQueued([this] { queued_ = true; });
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
@@ -117,6 +117,8 @@ public:
 
 private:
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
+    // The store tells of each message queued (not while it is lost).
+    bool Told() { return !link_.Lost() && store_.Listening(); }
 
     void ServeUntilInterruptedOrLost() {
         bool sent = false;
@@ -124,7 +126,7 @@ private:
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
             if (!WaitAndTake(sent                ? milliseconds(0)
-                             : told_ && !first ? kOutboxPollWhenTold
+                             : Told() && !first ? kOutboxPollWhenTold
                                                : kOutboxPoll))
                 return;
             first = false;
@@ -528,7 +530,6 @@ private:
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
-    bool told_ = false;    // the store tells of each message queued
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
