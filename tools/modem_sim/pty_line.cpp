@@ -103,22 +103,27 @@ void PtyLine::Close() {
     opened_ = 0;
 }
 
-void PtyLine::TakeOpenings() {
+bool PtyLine::TakeOpenings() {
     alignas(inotify_event) char buffer[4096];
     ssize_t n;
+    bool anew = false;
     while ((n = read(openings_, buffer, sizeof buffer)) > 0) {
         for (char* p = buffer; p < buffer + n;) {
             const auto* event = reinterpret_cast<const inotify_event*>(p);
-            opened_ += (event->mask & IN_OPEN) ? 1 : 0;
+            if (event->mask & IN_OPEN) {
+                anew = anew || opened_ <= 0;
+                ++opened_;
+            }
             opened_ -= (event->mask & (IN_CLOSE_WRITE | IN_CLOSE_NOWRITE)) ? 1 : 0;
             p += sizeof(inotify_event) + event->len;
         }
     }
     if (opened_ > 0)
-        return;
+        return anew;
     // The port closed: what it left unread goes with it, as on a real line.
     opened_ = 0;
     tcflush(slave_, TCIFLUSH);
+    return anew;
 }
 
 bool PtyLine::Write(std::string_view bytes) {

@@ -85,7 +85,7 @@ int Simulator::Run() {
         }
         // An opening is taken before the input that follows it.
         if (fds[0].revents & POLLIN)
-            line_.TakeOpenings();
+            TakeOpenings();
         if (fds[1].revents & POLLIN)
             TakeInput();
         if (fds[3].revents & POLLIN)
@@ -160,8 +160,16 @@ void Simulator::Play(Replies& replies) {
     Send(out);
 }
 
+// A program that closed the port mid-command or mid-text (killed after the prompt) leaves
+// nothing half-typed for the next one to open it, as a modem drops them when DTR drops: else
+// every later command would be taken as the text of that message, for good.
+void Simulator::TakeOpenings() {
+    if (line_.TakeOpenings())
+        engine_.LineDropped();
+}
+
 void Simulator::Send(const std::string& bytes) {
-    line_.TakeOpenings();  // the port may have closed during a delay
+    TakeOpenings();  // the port may have closed during a delay
     if (!bytes.empty() && !line_.PortOpen())
         Log("# lost on the closed port: " + bytes);
     line_.Write(bytes);

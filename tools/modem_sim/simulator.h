@@ -32,6 +32,7 @@ private:
     // (the rest of the replies are lost).
     bool PlayAnswer(const Reply& reply, std::string& out);
     void HangUp(const std::string& bytes);
+    void TakeOpenings();
     // Writes to the line; what the closed port cannot take is noted in the log.
     void Send(const std::string& bytes);
     void Log(const std::string& line);
