@@ -101,6 +101,11 @@ TEST_P(GatewayPresence, ABeatWritesOnlyWhatOthersCannotTell) {
     EXPECT_TRUE(store->Serving("A", 15));
     ASSERT_TRUE(store->Leave("A"));
     EXPECT_FALSE(store->Serving("A", 15));
+    // its modem away, it says so again and again
+    ASSERT_TRUE(Execute({"UPDATE gateways SET seen_at = '" + old + "'"}));
+    ASSERT_TRUE(store->Leave("A"));
+    EXPECT_EQ(store->Gateways()->front().seenAt == old, sqlite);
+    EXPECT_FALSE(store->Serving("A", 15));
     ASSERT_TRUE(store->Beat("A"));
     EXPECT_TRUE(store->Serving("A", 15)) << "holding again";
 }

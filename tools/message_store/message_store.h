@@ -345,9 +345,10 @@ public:
     // The key of the request in `scope` that queued the message `outgoing`; empty when none.
     std::optional<std::string> RequestKeyOf(const std::string& scope, long long outgoing);
 
-    // A gateway says it holds `modem`, every few seconds while it runs. On SQLite, whose
-    // gateways are all on the host of its file, its process tells that it runs: the row is
-    // written as it begins to hold the modem, and not again while it says so.
+    // A gateway says it holds `modem`, every few seconds while it runs, and that it left it.
+    // On SQLite, whose gateways are all on the host of its file, its process tells that it
+    // runs: the row is written as it begins to hold the modem (or leaves it), and not again
+    // while it says so.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);
     // A gateway holds `modem` and runs (GatewayRuns).
@@ -365,7 +366,7 @@ private:
     bool OpenConnection();
     // The device and inode of the file at the SQLite path; none when there is none.
     std::optional<std::pair<unsigned long long, unsigned long long>> FileAtPath() const;
-    bool HoldingUnbeaten(const std::string& modem, const std::string& stamp);
+    bool SaidByThisProcess(const std::string& modem, bool holding);
     std::string ListenerName() const;
     bool OpenListener();
     void StopListening();

@@ -49,6 +49,12 @@ private:
     int saved_ = -1;
 };
 
+// Read once: a process's stamp stays as it is.
+const std::string& OwnStamp() {
+    static const std::string stamp = ThisProcessStamp();
+    return stamp;
+}
+
 }  // namespace
 
 bool GatewayRuns(const GatewayRecord& gateway, int seconds) {
@@ -59,22 +65,24 @@ bool GatewayRuns(const GatewayRecord& gateway, int seconds) {
     return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
 }
 
-// The row of `modem` says that this process holds it, in a way that others on its host can
-// check without a beat.
-bool MessageStore::HoldingUnbeaten(const std::string& modem, const std::string& stamp) {
+// On SQLite, the row of `modem` says already that this process holds it (or has left it), in a
+// way that others on its host can check without a beat: nothing to write.
+bool MessageStore::SaidByThisProcess(const std::string& modem, bool holding) {
+    const std::string& stamp = OwnStamp();
     if (location_.postgres || stamp.empty())
         return false;
     QSqlQuery query(Database());
-    query.prepare("SELECT host, pid, process FROM gateways WHERE modem = ? AND holding = 1");
+    query.prepare("SELECT host, pid, process FROM gateways WHERE modem = ? AND holding = ?");
     query.addBindValue(Q(modem));
+    query.addBindValue(holding ? 1 : 0);
     return query.exec() && query.next() && S(query.value(0)) == ThisHost() &&
            query.value(1).toLongLong() == getpid() && S(query.value(2)) == stamp;
 }
 
 bool MessageStore::Beat(const std::string& modem) {
-    static const std::string stamp = ThisProcessStamp();
-    if (HoldingUnbeaten(modem, stamp))
+    if (SaidByThisProcess(modem, true))
         return true;
+    const std::string& stamp = OwnStamp();
     UnsyncedWrite unsynced(Database(), location_.postgres);
     QSqlQuery query(Database());
     query.prepare(
@@ -101,6 +109,9 @@ bool MessageStore::Beat(const std::string& modem) {
 }
 
 bool MessageStore::Leave(const std::string& modem) {
+    // (a serve whose modem stays away says so once)
+    if (SaidByThisProcess(modem, false))
+        return true;
     QSqlQuery query(Database());
     // The row stays, for telvara status to show what the gateway last heard.
     query.prepare("UPDATE gateways SET holding = 0, seen_at = ? WHERE modem = ?");
