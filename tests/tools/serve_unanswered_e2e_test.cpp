@@ -134,7 +134,6 @@ void PrintTo(const CatchUpCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-
 class ServeCatchUp : public ServeUnanswered, public ::testing::WithParamInterface<CatchUpCase> {};
 
 TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
@@ -144,8 +143,11 @@ TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
     gateway.extraArgs = GetParam().faults;
     StartNetwork(gateway);
     auto serve = StartServe();
-    // The catch-up keeps and deletes what it listed, then looks for reports stored in SR.
+    // The catch-up keeps and deletes what it listed, then looks for reports stored in SR; what
+    // is left of a listing cut at its bound comes with the next listing, a few seconds later.
     EXPECT_TRUE(net->First().WaitForCommand("AT+CPMS=?", std::chrono::seconds(30)));
+    WaitFor([&] { return Listed("inbox").size() >= static_cast<std::size_t>(GetParam().stored); },
+            std::chrono::seconds(15));
     const Ran ended = serve->Stop();
     EXPECT_EQ(ended.status, 0) << ended.err;
     std::vector<std::string> texts;
@@ -160,7 +162,13 @@ TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ServeCatchUp,
     ::testing::Values(CatchUpCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
-                      CatchUpCase{"StorageOf300Full", "storage SM 300\n", {}, 300}),
+                      CatchUpCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
+                      // cut at 255, the bound of a storage of unknown size; the rest is
+                      // listed again once those are deleted
+                      CatchUpCase{"StorageOf300QueryUnanswered",
+                                  "storage SM 300\n",
+                                  {"--unanswered", "+CPMS?"},
+                                  300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

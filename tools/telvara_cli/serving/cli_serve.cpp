@@ -421,6 +421,9 @@ private:
             return std::nullopt;
         }
         TellWhatWasDropped(listing, end, bound, output_);
+        // What the bound left out is listed again, once what was taken is deleted.
+        if (end == ListingEnd::Cut)
+            relisting_.Soon(Clock::now());
         if (seen)
             *seen = listing.entries.size() + listing.dropped.size();
         return std::move(listing.entries);
