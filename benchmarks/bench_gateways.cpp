@@ -2,6 +2,7 @@
 // --line-rate 115200, all on one store. Sending: one queue shared by all, each message going
 // to one of a few phones of the network, whose stores must hold every message exactly once.
 // Receiving: messages arriving at every gateway's modem, kept in the one inbox exactly once.
+// Idle: what each gateway with nothing to do costs the database.
 // Beside the messages a second: the sum of the lines' own limits, the database's connections
 // and its CPU time per message (its processes' own figures from /proc).
 //
@@ -42,6 +43,11 @@ constexpr int kLineRate = 115200;
 constexpr double kBitsPerByte = 10;  // start, eight data bits, stop
 constexpr int kPhones = 4;           // the numbers that the gateways send to
 constexpr auto kRunDeadline = std::chrono::minutes(10);
+// How often the benchmark looks whether the run is done, and samples the connections (a walk
+// through /proc): seldom enough that its own CPU time stays small beside the gateways'.
+constexpr unsigned long kLook = 50;  // ms
+constexpr int kLooksASample = 10;
+constexpr unsigned long kIdleSeconds = 20;
 
 std::string PhoneNumber(int i) {
     return "555900000" + std::to_string(i + 1);
@@ -236,9 +242,12 @@ void BM_GatewaysSend(benchmark::State& state) {
         DatabaseLoad database(cluster.ServerPid(), 0);
         const auto start = Clock::now();
         gateways.StartServes();
-        while (FilesIn(gateways.NetworkDir()) < messages && Clock::now() < start + kRunDeadline) {
-            database.Sample();
-            QThread::msleep(20);
+        for (int look = 0;
+             FilesIn(gateways.NetworkDir()) < messages && Clock::now() < start + kRunDeadline;
+             ++look) {
+            if (look % kLooksASample == 0)
+                database.Sample();
+            QThread::msleep(kLook);
         }
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         const double serveTicks = static_cast<double>(gateways.ServesCpuTicks());
@@ -285,9 +294,10 @@ void BM_GatewaysReceive(benchmark::State& state) {
             fs::rename(box / ("." + name), box / "inbox" / name);
         }
         long long kept = 0;
-        while (kept < messages && Clock::now() < start + kRunDeadline) {
-            database.Sample();
-            QThread::msleep(50);
+        for (int look = 0; kept < messages && Clock::now() < start + kRunDeadline; ++look) {
+            if (look % kLooksASample == 0)
+                database.Sample();
+            QThread::msleep(kLook);
             const auto counts = store->Counts();
             kept = counts ? counts->received : 0;
         }
@@ -306,6 +316,39 @@ void BM_GatewaysReceive(benchmark::State& state) {
         }
         if (std::count(seen.begin(), seen.end(), 1) != messages)
             return state.SkipWithError("not every message was kept");
+    }
+}
+
+// The gateways with nothing to do: the database's share of a core for each one (their looks
+// into the queue, their heartbeats), what a modem costs the database while idle.
+void BM_GatewaysIdle(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        PostgresCluster cluster(PostgresCluster::Fsync::On);
+        if (!cluster.Started())
+            return state.SkipWithError(cluster.Error().c_str());
+        const std::string url = cluster.NewDatabase("gateways");
+        if (!OpenStore(url))
+            return state.SkipWithError("the store did not open");
+        Gateways gateways(count, url);
+        if (!gateways.Started())
+            return state.SkipWithError("a simulator did not start");
+        gateways.StartServes();
+        if (!gateways.WaitUntilReady())
+            return state.SkipWithError("a serve did not get its modem ready");
+        QThread::sleep(2);  // past their start
+        DatabaseLoad database(cluster.ServerPid(), 0);
+        const double serveTicks = static_cast<double>(gateways.ServesCpuTicks());
+        const auto start = Clock::now();
+        QThread::sleep(kIdleSeconds);
+        database.Sample();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        state.counters["db_connections"] = database.Connections();
+        state.counters["db_cpu_percent_per_gateway"] = 100 * database.CpuSeconds() / seconds / count;
+        state.counters["serve_cpu_percent"] =
+            100 * (static_cast<double>(gateways.ServesCpuTicks()) - serveTicks) /
+            sysconf(_SC_CLK_TCK) / seconds / count;
     }
 }
 
@@ -328,6 +371,12 @@ const bool registered = [] {
                 ->Unit(benchmark::kSecond)
                 ->UseManualTime()
                 ->Iterations(1);
+        benchmark::RegisterBenchmark("BM_GatewaysIdle", BM_GatewaysIdle)
+            ->Arg(count)
+            ->ArgName("gateways")
+            ->Unit(benchmark::kSecond)
+            ->UseManualTime()
+            ->Iterations(1);
     }
     return true;
 }();
