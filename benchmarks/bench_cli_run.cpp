@@ -4,35 +4,14 @@
 // opening of the port.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <QCoreApplication>
 #include <string>
 #include <vector>
 
 #include "modem_sim_process.h"
-
-extern char** environ;
+#include "process_figures.h"
 
 namespace {
-
-int Run(const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t quiet;
-    posix_spawn_file_actions_init(&quiet);
-    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&quiet);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The command named by the benchmark's argument, on a modem with nothing left on its line.
 void BM_CliCommand(benchmark::State& state, std::vector<std::string> command) {
@@ -46,7 +25,7 @@ void BM_CliCommand(benchmark::State& state, std::vector<std::string> command) {
                                   sim.LinkPath()};
     args.insert(args.end(), command.begin(), command.end());
     for (auto _ : state)
-        if (Run(args) != 0)
+        if (RunQuietly(args) != 0)
             return state.SkipWithError("the command failed");
 }
 BENCHMARK_CAPTURE(BM_CliCommand, info, {"info"})->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -59,7 +38,7 @@ void BM_CliStartOnly(benchmark::State& state) {
     const std::vector<std::string> args{std::string(qgetenv("TELVARA_BIN_DIR")) + "/telvara",
                                         "--help"};
     for (auto _ : state)
-        if (Run(args) != 0)
+        if (RunQuietly(args) != 0)
             return state.SkipWithError("telvara --help failed");
 }
 BENCHMARK(BM_CliStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();

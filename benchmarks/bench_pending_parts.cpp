@@ -1,4 +1,6 @@
-// watch's held parts: the cost of a new part (added and taken) while others wait for theirs.
+// watch's held parts: the cost of a new part (added and taken) while others wait for theirs,
+// and of one sender's many parts under one reference (a phone that floods, or reuses its
+// reference).
 #include <benchmark/benchmark.h>
 
 #include "pending_parts.h"
@@ -48,6 +50,41 @@ BENCHMARK(BM_NewPartWhilePartsAreHeld)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMicrosecond);
+
+// Part `sequence` of `count` of message `n` from one sender under one reference, a second
+// apart: all held, none whole.
+sms::StoredDeliver OneSendersPart(int index, int n, int sequence, int count) {
+    sms::StoredDeliver stored = Part(index, 7, sequence, count);
+    stored.message.serviceCentreTime = {2024, 3, 9, 12 + n / 3600, n / 60 % 60, n % 60, 4, true};
+    return stored;
+}
+
+// range(0) parts from one sender under one reference, held for an hour. range(1) numbers: 1,
+// every part the first of 3 (each its own message); 2, the first and second of 3 in turn (parts
+// that join, none whole). range(2): 1, each part taken as it is added, as watch does on each
+// indication; 0, all taken once, as after a listing.
+void BM_OneSendersPartsUnderOneReference(benchmark::State& state) {
+    const int parts = static_cast<int>(state.range(0));
+    const int numbers = static_cast<int>(state.range(1));
+    const bool each = state.range(2) == 1;
+    for (auto _ : state) {
+        PendingParts pending(std::chrono::hours(1));
+        const Clock::time_point start{};
+        for (int i = 0; i < parts; ++i) {
+            pending.Add(OneSendersPart(i + 1, i / numbers, i % numbers + 1, 3), true, start);
+            if (each && !pending.Take(start).empty())
+                return state.SkipWithError("a message lacking parts was handed on");
+        }
+        if (!pending.Take(start).empty() ||
+            pending.TakeAll().size() != static_cast<std::size_t>(parts / numbers))
+            return state.SkipWithError("the parts did not join as they should");
+    }
+    state.SetItemsProcessed(state.iterations() * parts);
+}
+BENCHMARK(BM_OneSendersPartsUnderOneReference)
+    ->ArgsProduct({{2000, 16000}, {1, 2}, {1, 0}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

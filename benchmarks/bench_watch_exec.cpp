@@ -79,6 +79,7 @@ BENCHMARK(BM_WatchExecCatchUp)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 // Messages that arrive while watch runs, announced one by one: each read in PDU mode, handed
 // to the program and deleted. The network brings them all at once.
 void BM_WatchExecArrivals(benchmark::State& state) {
+    double commands = 0;
     for (auto _ : state) {
         state.PauseTiming();
         ModemSimNetwork net("5551230001", "5551230002", 1, 2);
@@ -92,6 +93,7 @@ void BM_WatchExecArrivals(benchmark::State& state) {
                     {"--port", QString::fromStdString(net.Second().LinkPath()), "watch",
                      "--delete-after", "--exec", "--", "/bin/true"});
         net.Second().WaitForCommand("AT+CNMI=2", std::chrono::seconds(10));
+        const std::size_t ready = net.Second().ReceivedCommands().size();
         const std::string box = net.NetworkDir() + "/5551230002";
         state.ResumeTiming();
         for (int i = 0; i < kMessages; ++i) {
@@ -102,12 +104,15 @@ void BM_WatchExecArrivals(benchmark::State& state) {
         }
         const bool all = AllHandedOn(watch, net.Second());
         state.PauseTiming();
+        commands += static_cast<double>(net.Second().ReceivedCommands().size() - ready);
         Interrupt(watch);
         if (!all)
             return state.SkipWithError("not every message was handed on");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kMessages);
+    // The modem's commands that each message cost, from the first arrival to the last delete.
+    state.counters["commands_per_msg"] = commands / static_cast<double>(state.iterations() * kMessages);
 }
 BENCHMARK(BM_WatchExecArrivals)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

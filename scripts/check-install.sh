@@ -118,12 +118,17 @@ check_headless() {
     done
 }
 
-# The unit under $1 starts the telvara of the prefix $2.
+# The unit under $1 starts the telvara of the prefix $2, with the settings of every instance
+# in $3/telvara/serve.conf and then, when it is there, its own in $3/telvara/serve.d/, a folder
+# that is installed.
 check_unit() {
     local exec_start
     exec_start=$(sed -n 's/^ExecStart=//p' "$1/lib/systemd/system/telvara-serve@.service")
     [[ "$exec_start" == "$2/bin/telvara --port /dev/%I "* ]] ||
         fail "the unit under $1 starts \"$exec_start\", not $2/bin/telvara"
+    [[ "$exec_start" == *" serve --config $3/telvara/serve.conf --config-if-present $3/telvara/serve.d/%i.conf" ]] ||
+        fail "the unit under $1 does not read $3/telvara/serve.conf, then serve.d/%i.conf: \"$exec_start\""
+    [ -d "$4/telvara/serve.d" ] || fail "no folder $4/telvara/serve.d"
 }
 
 # check_deb NAME PROGRAMS DEPENDENCIES NOT_DEPENDENCIES: the package NAME_<version>_*.deb
@@ -166,7 +171,7 @@ check_package() {
     check_deb telvara-desktop "brisca-receive brisca-send sertalk telvara-demo" \
         "libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6" ""
     check_headless "$work/unpacked-telvara/usr/bin"
-    check_unit "$work/unpacked-telvara/usr" /usr
+    check_unit "$work/unpacked-telvara/usr" /usr /etc "$work/unpacked-telvara/etc"
     [ -f "$work/unpacked-telvara/etc/telvara/serve.conf" ] || fail "telvara lacks /etc/telvara/serve.conf"
     dpkg-deb -I "$work"/deb/telvara_*.deb conffiles | grep -qx /etc/telvara/serve.conf ||
         fail "/etc/telvara/serve.conf is not a conffile of telvara"
@@ -179,7 +184,7 @@ check_man_pages
 check_doc_files "$prefix/share/doc/telvara"
 check_doc_files "$prefix/share/doc/telvara-desktop"
 check_headless "$prefix/bin"
-check_unit "$prefix" "$prefix"
+check_unit "$prefix" "$prefix" "$prefix/etc" "$prefix/etc"
 check_package
 if [ "$failures" -gt 0 ]; then
     echo "check-install: $failures failed" >&2

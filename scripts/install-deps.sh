@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-serialport-dev
           libgtest-dev libbenchmark-dev xvfb xauth
           # serve's store: Qt SQL's drivers, and a PostgreSQL server for its tests
           libqt6sql6-sqlite libqt6sql6-psql postgresql
+          # the long listings read SQLite itself (its header; the library is the driver's)
+          libsqlite3-dev
           # telvara http and its page, tested in a headless browser through WebDriver
           qt6-httpserver-dev chromium chromium-driver python3-selenium
           # telvara mqtt: libmosquitto, and a broker, its clients and openssl for its tests

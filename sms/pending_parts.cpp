@@ -1,6 +1,7 @@
 #include "sms/pending_parts.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
 
@@ -22,30 +23,74 @@ int LowestIndex(const JoinedMessage& message) {
 
 PendingParts::Key PendingParts::KeyOf(const StoredDeliver& stored) {
     const auto& concatenation = stored.message.userData.concatenation;
-    if (!concatenation)
-        return {std::string(), 0, false, 0, stored.index};
-    return {stored.message.sender.text, concatenation->reference, concatenation->wideReference,
-            concatenation->count, 0};
+    if (!concatenation || concatenation->count <= 1)
+        return {std::string(), 0, 0, false, 0, stored.index};
+    return {stored.message.sender.text, stored.message.sender.type, concatenation->reference,
+            concatenation->wideReference, concatenation->count, 0};
+}
+
+std::pair<std::int64_t, int> PendingParts::OrderOf(const StoredDeliver& stored) {
+    const Timestamp& t = stored.message.serviceCentreTime;
+    return {t.valid ? t.UtcSeconds() : 0, stored.index};
 }
 
 PendingParts::Added PendingParts::Add(const StoredDeliver& stored, bool unread,
                                       Clock::time_point now) {
     if (const auto handed = HandedAlready(stored))
         return *handed;
-    if (const auto earlier = keyOfIndex_.find(stored.index); earlier != keyOfIndex_.end()) {
-        auto& parts = groups_[earlier->second].parts;
-        std::erase_if(parts, [&](const Held& h) { return h.stored.index == stored.index; });
-        touched_.insert(earlier->second);
-        if (parts.empty()) {
-            SetDue(earlier->second, std::nullopt);
-            groups_.erase(earlier->second);
-        }
-    }
+    TakeOut(stored.index);
     const Key key = KeyOf(stored);
-    groups_[key].parts.push_back({stored, unread, now});
+    Group& group = groups_[key];
+    const auto held = group.parts.insert_or_assign(stored.index, Held{stored, unread, now}).first;
     keyOfIndex_[stored.index] = key;
-    touched_.insert(key);
+    if (std::get<5>(key) != 0) {
+        group.alone = true;
+        touched_.insert({key, 0});
+        return Added::Held;
+    }
+    // Parts in the order of their time stamps go to their messages as they come; one that
+    // sorts before a part already given has every part of its group gathered anew.
+    const auto order = OrderOf(stored);
+    if (order < group.last) {
+        Regather(key);
+        return Added::Held;
+    }
+    group.last = order;
+    touched_.insert({key, group.gathering.Add(&held->second.stored).message});
     return Added::Held;
+}
+
+// A part held under `index` taken out: its message is gathered again without it.
+void PendingParts::TakeOut(int index) {
+    const auto earlier = keyOfIndex_.find(index);
+    if (earlier == keyOfIndex_.end())
+        return;
+    const Key key = earlier->second;
+    keyOfIndex_.erase(earlier);
+    groups_[key].parts.erase(index);
+    Regather(key);
+}
+
+void PendingParts::Regather(const Key& key) {
+    Group& group = groups_[key];
+    for (const auto& [id, at] : group.due) due_.erase(at);
+    group.due.clear();
+    touched_.erase(touched_.lower_bound({key, LLONG_MIN}), touched_.upper_bound({key, LLONG_MAX}));
+    if (group.parts.empty()) {
+        groups_.erase(key);
+        return;
+    }
+    if (group.alone) {
+        touched_.insert({key, 0});
+        return;
+    }
+    std::vector<const StoredDeliver*> parts;
+    for (const auto& [index, held] : group.parts) parts.push_back(&held.stored);
+    std::sort(parts.begin(), parts.end(), PartGathering::Earlier);
+    group.gathering = PartGathering();
+    for (const StoredDeliver* part : parts) group.gathering.Add(part);
+    group.last = OrderOf(*parts.back());
+    for (const long long id : group.gathering.Messages()) touched_.insert({key, id});
 }
 
 void PendingParts::Release(const std::vector<int>& indexes) {
@@ -56,79 +101,80 @@ void PendingParts::Release(const std::vector<int>& indexes) {
 
 std::vector<ReceivedMessage> PendingParts::Take(Clock::time_point now) {
     std::vector<Joined> taken;
-    std::set<Key> due = std::move(touched_);
+    std::set<MessageRef> due = std::move(touched_);
     touched_.clear();
     for (auto at = due_.begin(); at != due_.end() && at->first <= now; ++at) due.insert(at->second);
-    for (const Key& key : due) TakeFromGroup(key, now, taken);
+    for (const MessageRef& ref : due) Consider(ref, now, taken);
     return Hand(std::move(taken));
 }
 
 std::vector<ReceivedMessage> PendingParts::TakeAll() {
     std::vector<Joined> taken;
-    std::vector<Key> keys;
-    for (const auto& [key, group] : groups_) keys.push_back(key);
-    for (const Key& key : keys) TakeFromGroup(key, std::nullopt, taken);
+    for (const auto& [key, group] : groups_) {
+        if (group.alone) {
+            Consider({key, 0}, std::nullopt, taken);
+            continue;
+        }
+        for (const long long id : group.gathering.Messages())
+            Consider({key, id}, std::nullopt, taken);
+    }
     touched_.clear();
     return Hand(std::move(taken));
 }
 
 std::optional<PendingParts::Clock::time_point> PendingParts::NextDue() const {
-    if (!touched_.empty()) {
-        // Parts came since the last Take: what is due is known once they are joined.
-        std::optional<Clock::time_point> next;
-        for (const Key& key : touched_)
-            for (const auto& joined : JoinGroup(key))
-                if (!joined.message.Complete())
-                    next = std::min(next.value_or(Clock::time_point::max()), joined.latest + wait_);
-        if (!due_.empty())
-            next = std::min(next.value_or(Clock::time_point::max()), due_.begin()->first);
-        return next;
+    std::optional<Clock::time_point> next;
+    if (!due_.empty())
+        next = due_.begin()->first;
+    // Parts came since the last Take: what is due is known once they are joined.
+    for (const MessageRef& ref : touched_) {
+        const auto joined = JoinedOf(ref);
+        if (joined && !joined->message.Complete())
+            next = std::min(next.value_or(Clock::time_point::max()), joined->latest + wait_);
     }
-    if (due_.empty())
-        return std::nullopt;
-    return due_.begin()->first;
+    return next;
 }
 
-std::vector<PendingParts::Joined> PendingParts::JoinGroup(const Key& key) const {
-    const auto group = groups_.find(key);
+std::optional<PendingParts::Joined> PendingParts::JoinedOf(const MessageRef& ref) const {
+    const auto group = groups_.find(ref.first);
     if (group == groups_.end())
-        return {};
-    std::vector<StoredDeliver> stored;
-    std::map<int, Clock::time_point> arrived;
-    for (const auto& h : group->second.parts) {
-        stored.push_back(h.stored);
-        arrived[h.stored.index] = h.arrived;
+        return std::nullopt;
+    const auto& parts = group->second.parts;
+    if (group->second.alone) {
+        const Held& held = parts.begin()->second;
+        return Joined{ref, JoinMessages({&held.stored, 1}).front(), held.arrived};
     }
-    std::vector<Joined> joined;
-    for (auto& message : JoinMessages(stored)) {
-        Clock::time_point latest{};
-        for (const int index : StoredIndexesOf(message)) latest = std::max(latest, arrived[index]);
-        joined.push_back({key, std::move(message), latest});
-    }
+    if (!group->second.gathering.Has(ref.second))
+        return std::nullopt;
+    Joined joined{ref, group->second.gathering.Joined(ref.second), {}};
+    for (const int index : StoredIndexesOf(joined.message))
+        joined.latest = std::max(joined.latest, parts.at(index).arrived);
     return joined;
 }
 
-void PendingParts::TakeFromGroup(const Key& key, std::optional<Clock::time_point> now,
-                                 std::vector<Joined>& taken) {
-    std::optional<Clock::time_point> due;
-    for (auto& joined : JoinGroup(key)) {
-        if (!now || joined.message.Complete() || *now - joined.latest >= wait_)
-            taken.push_back(std::move(joined));
-        else
-            due = std::min(due.value_or(Clock::time_point::max()), joined.latest + wait_);
+void PendingParts::Consider(const MessageRef& ref, std::optional<Clock::time_point> now,
+                            std::vector<Joined>& taken) {
+    auto joined = JoinedOf(ref);
+    if (!joined)
+        return;
+    if (!now || joined->message.Complete() || *now - joined->latest >= wait_) {
+        taken.push_back(std::move(*joined));
+        return;
     }
-    SetDue(key, due);
+    SetDue(ref, joined->latest + wait_);
 }
 
-void PendingParts::SetDue(const Key& key, std::optional<Clock::time_point> due) {
-    auto group = groups_.find(key);
+void PendingParts::SetDue(const MessageRef& ref, std::optional<Clock::time_point> due) {
+    auto group = groups_.find(ref.first);
     if (group == groups_.end())
         return;
-    if (group->second.due)
-        due_.erase(*group->second.due);
-    group->second.due.reset();
+    auto& dueOf = group->second.due;
+    if (const auto placed = dueOf.find(ref.second); placed != dueOf.end()) {
+        due_.erase(placed->second);
+        dueOf.erase(placed);
+    }
     if (due)
-        group->second.due = due_.emplace(*due, key);
+        dueOf[ref.second] = due_.emplace(*due, ref);
 }
 
 std::vector<ReceivedMessage> PendingParts::Hand(std::vector<Joined> chosen) {
@@ -139,23 +185,22 @@ std::vector<ReceivedMessage> PendingParts::Hand(std::vector<Joined> chosen) {
     });
     std::vector<ReceivedMessage> shown;
     for (const Joined& joined : chosen) {
+        Group& group = groups_[joined.ref.first];
         const std::vector<int> indexes = StoredIndexesOf(joined.message);
-        const auto isPart = [&](const Held& h) {
-            return std::find(indexes.begin(), indexes.end(), h.stored.index) != indexes.end();
-        };
-        auto& parts = groups_[joined.key].parts;
-        const bool unread = std::any_of(parts.begin(), parts.end(),
-                                        [&](const Held& h) { return isPart(h) && h.unread; });
-        for (const auto& h : parts)
-            if (isPart(h)) {
-                handed_.push_back(h.stored);
-                keyOfIndex_.erase(h.stored.index);
-            }
-        std::erase_if(parts, isPart);
-        if (parts.empty()) {
-            SetDue(joined.key, std::nullopt);
-            groups_.erase(joined.key);
+        bool unread = false;
+        for (const int index : indexes) {
+            const Held& held = group.parts.at(index);
+            unread = unread || held.unread;
+            handed_.push_back(held.stored);
+            keyOfIndex_.erase(index);
         }
+        SetDue(joined.ref, std::nullopt);
+        // The gathering forgets the message before its parts go.
+        if (!group.alone)
+            group.gathering.Remove(joined.ref.second);
+        for (const int index : indexes) group.parts.erase(index);
+        if (group.parts.empty())
+            groups_.erase(joined.ref.first);
         shown.push_back({joined.message, unread});
     }
     if (handed_.size() > kRememberedParts)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "sms/joining.h"
+#include "sms/part_gathering.h"
 #include "sms/stored_messages.h"
 
 namespace sms {
@@ -21,7 +24,7 @@ inline constexpr std::chrono::seconds kPartsWait{60};
 // when its last part is in, or, with parts still missing, once `wait` has passed since its
 // latest part came in. The time is given by the caller. Parts are held by the message they
 // belong to, so that a new part costs what its own message costs, however many other parts
-// are held.
+// are held, of other senders or of its own under its reference.
 class PendingParts {
 public:
     using Clock = std::chrono::steady_clock;
@@ -56,35 +59,48 @@ private:
         bool unread = false;
         Clock::time_point arrived;
     };
-    // The parts that may join into one message: sender, reference (and its width) and part
-    // count alike. A message without a concatenation header is a group of its own.
-    using Key = std::tuple<std::string, int, bool, int, int>;
+    // The parts that may join into one message: sender (and its type), reference (and its
+    // width) and part count alike. A message that joins no other (no concatenation header,
+    // or one part) is a group of its own, by its index.
+    using Key = std::tuple<std::string, int, int, bool, int, int>;
+    // A message held: its group and its id there (0 for a group of its own).
+    using MessageRef = std::pair<Key, long long>;
+    using DueTimes = std::multimap<Clock::time_point, MessageRef>;
     struct Group {
-        std::vector<Held> parts;
-        // Its place in due_: when its oldest message that lacks parts is due.
-        std::optional<std::multimap<Clock::time_point, Key>::iterator> due;
+        bool alone = false;
+        std::map<int, Held> parts;  // by index; where they are does not move
+        PartGathering gathering;
+        // The latest part given to the gathering, in its order: one that sorts before it
+        // has the group gathered again.
+        std::pair<std::int64_t, int> last{INT64_MIN, INT_MIN};
+        std::map<long long, DueTimes::iterator> due;  // its messages' places in due_
     };
     struct Joined {
-        Key key;
+        MessageRef ref;
         JoinedMessage message;
         Clock::time_point latest;  // when its latest part came in
     };
     static Key KeyOf(const StoredDeliver& stored);
-    // The group's messages, joined; each costs what its own parts cost.
-    std::vector<Joined> JoinGroup(const Key& key) const;
-    // Takes the group's messages that are whole, or due at `now`; sets when the rest is due.
-    void TakeFromGroup(const Key& key, std::optional<Clock::time_point> now,
-                       std::vector<Joined>& taken);
-    void SetDue(const Key& key, std::optional<Clock::time_point> due);
+    static std::pair<std::int64_t, int> OrderOf(const StoredDeliver& stored);
+    // The message joined, and when its latest part came in; none once it is gone.
+    std::optional<Joined> JoinedOf(const MessageRef& ref) const;
+    // Takes the message when it is whole, or due at `now` (always without one); else sets
+    // when it is due.
+    void Consider(const MessageRef& ref, std::optional<Clock::time_point> now,
+                  std::vector<Joined>& taken);
+    // The group's parts gathered anew: after one was taken out alone, or came out of order.
+    void Regather(const Key& key);
+    void TakeOut(int index);
+    void SetDue(const MessageRef& ref, std::optional<Clock::time_point> due);
     std::vector<ReceivedMessage> Hand(std::vector<Joined> chosen);
     std::optional<Added> HandedAlready(const StoredDeliver& stored) const;
 
     Clock::duration wait_;
     std::map<Key, Group> groups_;
-    std::map<int, Key> keyOfIndex_;              // where each held index is
-    std::set<Key> touched_;                      // groups with a part new since the last Take
-    std::multimap<Clock::time_point, Key> due_;  // groups with a message that lacks parts
-    std::vector<StoredDeliver> handed_;     // the latest ones handed on, to know a repeat
+    std::map<int, Key> keyOfIndex_;     // where each held index is
+    std::set<MessageRef> touched_;      // messages with a part new since the last Take
+    DueTimes due_;                      // messages that lack parts, by when they are due
+    std::vector<StoredDeliver> handed_;  // the latest ones handed on, to know a repeat
 };
 
 }  // namespace sms

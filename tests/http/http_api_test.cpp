@@ -1,7 +1,9 @@
 // telvara http's routes over real HTTP on loopback, on a store the test also writes: keys,
 // bad input refused with nothing queued, a repeated request queued once, a held inbox request
-// answered as a message comes, a message taken back.
+// answered as a message comes, a message taken back, a commit that fails (a full disk).
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -211,6 +213,39 @@ TEST_F(Api, AMessageIsTakenBackOnlyWhileNoGatewayHasIt) {
     const Reply queued = client->Get("/v1/messages?state=cancelled");
     ASSERT_EQ(queued.Json()["messages"].toArray().size(), 1);
     EXPECT_EQ(queued.Json()["messages"].toArray()[0].toObject()["id"].toInteger(), taken);
+}
+
+// A full disk: no file of http may grow past a few KB (a limit set under the running process,
+// SIGXFSZ ignored so that the write fails instead of ending it). A message whose commit fails
+// is answered 503 with the reason and nothing is kept, with an Idempotency-Key or without; once
+// the disk has room, the same request is queued.
+TEST_F(Api, AMessageWhoseCommitFailsIsAnswered503WithTheReasonAndNothingIsKept) {
+    http->Stop(SIGKILL);
+    HttpProcess full(store, {}, [] { signal(SIGXFSZ, SIG_IGN); });
+    ASSERT_TRUE(full.Listening()) << full.Errors().toStdString();
+    Client writer(full.Base(), key);
+    const auto limit = [&](rlim_t bytes) {
+        const rlimit files{bytes, RLIM_INFINITY};
+        return full.Pid() > 0 &&
+               prlimit(static_cast<pid_t>(full.Pid()), RLIMIT_FSIZE, &files, nullptr) == 0;
+    };
+    using Headers = std::map<QByteArray, QByteArray>;
+    for (const Headers& headers : {Headers{}, Headers{{"Idempotency-Key", "full-1"}}}) {
+        const std::string which = headers.empty() ? "without a key" : "with a key";
+        const std::size_t before = Queued();
+        ASSERT_TRUE(limit(4096));
+        const Reply refused = writer.Post("/v1/messages", kMessage, headers);
+        EXPECT_EQ(refused.status, 503) << which << ": " << refused.body.toStdString();
+        const QJsonObject error = refused.Json()["error"].toObject();
+        EXPECT_EQ(error["code"].toString(), "store") << which;
+        EXPECT_TRUE(error["message"].toString().contains("cannot commit"))
+            << which << ": " << refused.body.toStdString();
+        EXPECT_EQ(Queued(), before) << which;
+        ASSERT_TRUE(limit(RLIM_INFINITY));
+        const Reply queued = writer.Post("/v1/messages", kMessage, headers);
+        EXPECT_EQ(queued.status, 202) << which << ": " << queued.body.toStdString();
+        EXPECT_EQ(Queued(), before + 1) << which;
+    }
 }
 
 }  // namespace

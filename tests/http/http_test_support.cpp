@@ -71,7 +71,10 @@ Reply Client::Call(const QByteArray& method, const QString& path, const QByteArr
     return pending->Result();
 }
 
-HttpProcess::HttpProcess(const QString& store, const QStringList& extra) {
+HttpProcess::HttpProcess(const QString& store, const QStringList& extra,
+                         const std::function<void()>& inChild) {
+    if (inChild)
+        process_.setChildProcessModifier(inChild);
     process_.start(TelvaraPath(),
                    QStringList{"--store", store, "http", "--listen", "127.0.0.1:0"} + extra);
     QByteArray out;

@@ -64,14 +64,18 @@ private:
     QByteArray key_;
 };
 
-// telvara [--store STORE] http --listen 127.0.0.1:0 in the background.
+// telvara [--store STORE] http --listen 127.0.0.1:0 in the background; `inChild` runs in the
+// child before telvara starts (a signal ignored).
 class HttpProcess {
 public:
-    explicit HttpProcess(const QString& store, const QStringList& extra = {});
+    explicit HttpProcess(const QString& store, const QStringList& extra = {},
+                         const std::function<void()>& inChild = {});
     ~HttpProcess();
     bool Listening() const { return port_ > 0; }
     QUrl Base() const { return QUrl("http://127.0.0.1:" + QString::number(port_)); }
     bool Running() const { return process_.state() == QProcess::Running; }
+    // The child's pid while it runs, else 0.
+    qint64 Pid() const { return Running() ? process_.processId() : 0; }
     // SIGTERM or SIGKILL to the child while it runs; how it ended, and what it said on stderr.
     int Stop(int signal);
     QByteArray Errors();

@@ -1,6 +1,7 @@
 // Webhook deliveries of telvara http to a receiver in the test: signed, tried again after a
 // growing pause while the receiver is down, once for an answer that refuses, again after a
-// kill -9 with the same id, and shared by two http processes on one PostgreSQL.
+// kill -9 with the same id, and shared by two http processes on one PostgreSQL; the database
+// restarted under a running http.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -166,6 +167,54 @@ TEST_F(Webhooks, TwoHttpProcessesOnOnePostgresShareTheDeliveriesAndNoneGoesTwice
     for (const auto& request : receiver.Requests()) ids.insert(request.headers.at("x-telvara-event-id"));
     EXPECT_EQ(ids.size(), std::size_t(kCount));
     EXPECT_EQ(receiver.Requests().size(), std::size_t(kCount)) << "none delivered twice";
+}
+
+// The database restarted under a running http: while it is away each route that needs it is
+// answered 503 with a clear error, health too, and the page's files still load; once it is back
+// everything works again without a restart (a message queued, a webhook given what came). The
+// loss and the return are said once each.
+TEST_F(Webhooks, ADatabaseRestartedUnderHttpIsAnswered503UntilItIsBack) {
+    PostgresCluster cluster;
+    ASSERT_TRUE(cluster.Started()) << cluster.Error();
+    opened.reset();
+    Prepare(QString::fromStdString(cluster.Uri()));
+    HttpProcess http(store);
+    ASSERT_TRUE(http.Listening()) << http.Errors().toStdString();
+    Register(http);
+    Client client(http.Base(), key);
+    const QByteArray message = R"({"to": "+15551230002", "text": "while the database restarts"})";
+    ASSERT_EQ(client.Post("/v1/messages", message).status, 202);
+
+    opened.reset();
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error();
+    ASSERT_TRUE(Until([&] {
+        const Reply health = Client(http.Base()).Get("/v1/health");
+        return health.status == 503 && health.Json()["status"].toString() == "store lost";
+    }));
+    const Reply refused = client.Post("/v1/messages", message);
+    EXPECT_EQ(refused.status, 503);
+    const QJsonObject error = refused.Json()["error"].toObject();
+    EXPECT_EQ(error["code"].toString(), "store_lost");
+    EXPECT_TRUE(error["message"].toString().contains("lost the store"))
+        << refused.body.toStdString();
+    EXPECT_EQ(Client(http.Base()).Get("/").status, 200) << "the page needs no store";
+
+    ASSERT_TRUE(cluster.Start()) << cluster.Error();
+    ASSERT_TRUE(Until([&] { return client.Post("/v1/messages", message).status == 202; },
+                      std::chrono::seconds(40)));
+    EXPECT_EQ(client.Get("/v1/messages").Json()["messages"].toArray().size(), 2);
+    std::string why;
+    opened = MessageStore::Open(*ParseStoreUrl(store.toStdString(), why), why);
+    ASSERT_TRUE(opened) << why;
+    Receive(kText);
+    ASSERT_TRUE(Until([&] { return receiver.Requests().size() == 1; }));
+    EXPECT_TRUE(Signed(receiver.Requests()[0]));
+    ASSERT_TRUE(http.Running()) << "http lives on without its database";
+    EXPECT_EQ(http.Stop(SIGTERM), 0);
+    const QByteArray said = http.Errors();
+    EXPECT_EQ(said.count("lost the store"), 1) << said.toStdString();
+    EXPECT_EQ(said.count("is back"), 1) << said.toStdString();
+    EXPECT_EQ(said.count("not open"), 0) << said.toStdString();
 }
 
 }  // namespace

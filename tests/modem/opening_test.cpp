@@ -137,6 +137,54 @@ TEST_F(Opening, ATextEntryLeftOpenIsEndedUnsent) {
     }
 }
 
+// Half a line left on the line (an indication or a listed text cut short, its CR LF never
+// sent) is dropped with the rest: it is not joined to the answer that comes next, neither to
+// that of "AT" after the quiet time nor to the first of the caller's.
+TEST_F(Opening, HalfALineLeftOverIsNotJoinedToTheNextAnswer) {
+    const std::string escape = "\x1b";
+    const struct {
+        const char* name;
+        std::vector<std::string> atOpen;    // already on the line as the port opens
+        std::vector<std::string> answerAt;  // the answer to the first "AT"
+        std::string written;                // what Connect writes in all
+    } cases[] = {
+        {"an indication waiting at open", {"+CMTI: \"SM\","}, {"\r\nOK\r\n"}, kOpening},
+        {"a listed text waiting at open", {"Message 19"}, {"\r\nOK\r\n"}, kOpening},
+        // the answer's CR LF ends the half line: a line of its own, not the answer
+        {"an indication before the answer", {}, {"+CMTI: \"SM\",", "\r\nOK\r\n"}, kOpening},
+        {"a listed text before the answer",
+         {},
+         {"\r\nMessage 19", "\r\nOK\r\n"},
+         kOpening + kOpening},
+        // nothing ends it: silence, so Escape, then the next "AT" alone
+        {"a listed text in place of the answer",
+         {},
+         {"\r\nMessage 19"},
+         kOpening + escape + kOpening},
+        {"an indication in place of the answer",
+         {},
+         {"\r\n+CMTI: \"SM\","},
+         kOpening + escape + kOpening},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        for (const auto& piece : c.atOpen) port->Arrive(piece);
+        port->Answer(kOpening, c.answerAt);
+        pump->betweenEvents = [&] {
+            if (!port->written.empty())
+                port->AnswerOpening();  // the "AT" after the first gets a clean answer
+        };
+        ASSERT_TRUE(driver->Connect(1));
+        pump->betweenEvents = nullptr;
+        EXPECT_EQ(port->written, c.written);
+        EXPECT_TRUE(driver->LastOpening().answered);
+        ExpectOwnAnswers();
+        std::int16_t index = 0;
+        EXPECT_FALSE(driver->CheckMessages(index)) << "indication of index " << index;
+    }
+}
+
 // On a clean line the opening costs one "AT": it goes out before any wait for quiet.
 TEST_F(Opening, AtGoesOutBeforeAnyWait) {
     port->AnswerOpening();

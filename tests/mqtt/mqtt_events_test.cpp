@@ -1,7 +1,7 @@
 // telvara mqtt beside telvara serve, with simulated modems and a real broker: the events of
 // messages published whole, once, in order and with their ids, through a broker that restarts
 // and a bridge killed before the broker acknowledged; requests to send taken once; bridges on
-// one PostgreSQL taking turns.
+// one PostgreSQL taking turns, and a bridge whose PostgreSQL restarted under it.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
@@ -240,6 +240,67 @@ TEST_F(MqttEventsTest, BridgesOnOnePostgresqlTakeTurnsAndPublishEachEventOnce) {
     ASSERT_TRUE(PhoneSends("e"));
     ASSERT_TRUE(waitForDistinct(5));
     EXPECT_EQ(distinct(), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+}
+
+// The database restarted under a running bridge: it takes nothing from the events while the
+// database is away, says so once, and publishes what came meanwhile once it is back, in order.
+// A request to send meanwhile is rejected as the store being lost; once it is back, it queues.
+TEST_F(MqttEventsTest, ABridgeGoesOnOnceTheDatabaseIsBack) {
+    PostgresCluster cluster;
+    ASSERT_TRUE(cluster.Started()) << cluster.Error();
+    store = QString::fromStdString(cluster.Uri());
+    auto serve = StartServe();
+    BrokerWatcher watcher(broker.Port(), "telvara/+/message.received");
+    ASSERT_TRUE(watcher.Subscribed());
+    BrokerWatcher results(broker.Port(), "telvara/send/result");
+    ASSERT_TRUE(results.Subscribed());
+    auto bridge = StartBridge();
+    ASSERT_TRUE(PhoneSends("before"));
+    ASSERT_TRUE(WaitForEvents(watcher, "message.received", 1));
+
+    const auto reads = [&] {
+        std::size_t count = 0;
+        for (const auto& command : net->First().ReceivedCommands())
+            count += command.starts_with("AT+CMGR=") ? 1 : 0;
+        return count;
+    };
+    const std::size_t readBefore = reads();
+    ASSERT_TRUE(cluster.Stop()) << cluster.Error();
+    ASSERT_TRUE(PhoneSends("while down"));
+    // serve read it and could not keep it: it stays on the modem until the database is back
+    ASSERT_TRUE(WaitFor([&] { return reads() > readBefore; }, std::chrono::seconds(10)));
+    const std::string request =
+        R"({"to":")" + kPhoneNumber + R"(","text":"asked while down","id":"down-1"})";
+    ASSERT_TRUE(results.Publish("telvara/send", request));
+    ASSERT_TRUE(results.WaitFor("telvara/send/result", 1));
+    ASSERT_TRUE(cluster.Start()) << cluster.Error();
+
+    ASSERT_TRUE(WaitForEvents(watcher, "message.received", 2));
+    const auto events = Events(watcher, "message.received");
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1]["data"].toObject()["text"].toString(), "while down");
+    EXPECT_EQ(events[1]["id"].toInteger(), events[0]["id"].toInteger() + 1);
+    ASSERT_TRUE(results.Publish("telvara/send", request));
+    ASSERT_TRUE(results.WaitFor("telvara/send/result", 2));
+    const QJsonObject refused = Json(results.On("telvara/send/result")[0].payload);
+    EXPECT_EQ(refused["state"].toString(), "rejected");
+    EXPECT_EQ(refused["id"].toString(), "down-1");
+    EXPECT_TRUE(refused["error"].toString().contains("lost the store"))
+        << refused["error"].toString().toStdString();
+    EXPECT_EQ(Json(results.On("telvara/send/result")[1].payload)["state"].toString(), "queued");
+    ASSERT_TRUE(bridge->Running()) << "the bridge lives on without its database";
+    const Ran ended = bridge->Stop();
+    EXPECT_EQ(ended.status, 0);
+    const auto count = [&](const std::string& part) {
+        int n = 0;
+        for (auto at = ended.err.find(part); at != std::string::npos;
+             at = ended.err.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("lost the store"), 1) << ended.err;
+    EXPECT_EQ(count("is back"), 1) << ended.err;
+    EXPECT_EQ(count("not open"), 0) << ended.err;
 }
 
 }  // namespace

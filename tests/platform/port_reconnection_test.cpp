@@ -19,6 +19,13 @@ struct Attempts {
     bool operator()() { return ++made > failures; }
 };
 
+// A stop condition for WaitUntilBack that also ends the wait after kWaitLimit, so that a
+// trying that never repeats fails the test instead of hanging it.
+std::function<bool()> OrAfterLimit(std::function<bool()> stop) {
+    const auto limit = EventPump::Clock::now() + kWaitLimit;
+    return [stop = std::move(stop), limit] { return stop() || EventPump::Clock::now() > limit; };
+}
+
 bool PumpUntil(const std::function<bool()>& done) {
     return ProgramEventPump().PumpUntil(done, EventPump::Clock::now() + kWaitLimit);
 }
@@ -84,25 +91,27 @@ TEST(PortReconnection, WaitUntilBackTellsWhyItEnded) {
         Attempts attempts{1};
         PortReconnection again([&] { return attempts(); }, kInterval);
         again.Start();
-        EXPECT_TRUE(again.WaitUntilBack(ProgramEventPump(), [] { return false; }));
+        EXPECT_TRUE(again.WaitUntilBack(ProgramEventPump(), OrAfterLimit([] { return false; })));
     }
     {
         Attempts attempts{1000};
         PortReconnection again([&] { return attempts(); }, kInterval);
         again.Start();
         EXPECT_FALSE(again.WaitUntilBack(ProgramEventPump(),
-                                         [&] { return attempts.made >= 2; }));
+                                         OrAfterLimit([&] { return attempts.made >= 2; })));
+        EXPECT_EQ(attempts.made, 2);
         EXPECT_TRUE(again.Trying()) << "the caller stopped waiting, not trying";
     }
     {
         Attempts attempts{1000};
         PortReconnection again([&] { return attempts(); }, kInterval);
         again.Start();
-        EXPECT_FALSE(again.WaitUntilBack(ProgramEventPump(), [&] {
+        EXPECT_FALSE(again.WaitUntilBack(ProgramEventPump(), OrAfterLimit([&] {
             if (attempts.made >= 1)
                 again.Stop();
             return false;
-        }));
+        })));
+        EXPECT_FALSE(again.Trying());
     }
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The gateway's part installed alone into a prefix, as on a headless box: the command line and
 # the simulator without the window programs, neither linking Qt Widgets or Gui, and the unit's
-# ExecStart the telvara of that prefix.
+# ExecStart the telvara of that prefix, reading the shared settings and then an instance's own.
 set -euo pipefail
 build_dir=$1
 work=$(mktemp -d)
@@ -24,9 +24,11 @@ for program in telvara modem-sim; do
 done
 unit=$prefix/lib/systemd/system/telvara-serve@.service
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
-[[ "$exec_start" == "$prefix/bin/telvara --port /dev/%I "*" serve --config $prefix/etc/telvara/serve.conf" ]] ||
+# the settings of every instance, then one instance's own when it has a file
+[[ "$exec_start" == "$prefix/bin/telvara --port /dev/%I "*" serve --config $prefix/etc/telvara/serve.conf --config-if-present $prefix/etc/telvara/serve.d/%i.conf" ]] ||
     fail "the unit starts \"$exec_start\", not the telvara of $prefix with its settings"
 [ -f "$prefix/etc/telvara/serve.conf" ] || fail "no etc/telvara/serve.conf"
+[ -d "$prefix/etc/telvara/serve.d" ] || fail "no etc/telvara/serve.d"
 # settings that are there are kept
 echo "retries = 7" >"$prefix/etc/telvara/serve.conf"
 cmake --install "$build_dir" --prefix "$prefix" --component gateway >/dev/null

@@ -88,6 +88,17 @@ TEST_F(ModemComesBack, GoneIsSaidAtOnceAndTheWindowConnectsAgain) {
     EXPECT_TRUE(sim->WaitForCommand("AT+CNMI=2", 1s)) << "the modem is prepared again";
 }
 
+// Away for longer than one interval: the try that found no modem is followed by another.
+TEST_F(ModemComesBack, AwayPastTheFirstTryItIsTriedAgain) {
+    sim->EndProcess();
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s));
+    WaitUntil([] { return false; }, 2500ms);  // the first try comes 2 s after the loss
+    ASSERT_TRUE(sim->StartAgain()) << sim->Error();
+    EXPECT_TRUE(WaitUntil([&] { return Status() == "Connected to port 1 again"; }, kBackDeadline))
+        << Status().toStdString();
+    ExpectConnected(true);
+}
+
 TEST_F(ModemComesBack, RefreshWhileGoneSaysNotConnected) {
     sim->EndProcess();
     ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s));

@@ -57,7 +57,7 @@ bool Reap(pid_t pid, int seconds) {
 
 }  // namespace
 
-PostgresCluster::PostgresCluster(bool synced) : bin_(BinDir()), synced_(synced) {
+PostgresCluster::PostgresCluster(Fsync fsync) : bin_(BinDir()), fsync_(fsync) {
     if (bin_.empty()) {
         error_ = "no PostgreSQL server (Debian: postgresql) in /usr/lib/postgresql";
         return;
@@ -106,8 +106,9 @@ void PostgresCluster::StartServer() {
         dup2(in, 0);
         dup2(out, 1);
         dup2(out, 2);
+        const char* fsync = fsync_ == Fsync::On ? "fsync=on" : "fsync=off";
         execl(postgres.c_str(), "postgres", "-D", data.c_str(), "-c", "listen_addresses=", "-c",
-              synced_ ? "fsync=on" : "fsync=off", "-k", dir_.c_str(), static_cast<char*>(nullptr));
+              fsync, "-k", dir_.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     if (child < 0) {

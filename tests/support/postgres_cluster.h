@@ -17,9 +17,10 @@
 
 class PostgresCluster {
 public:
-    // `synced`: the server flushes its WAL to disk at each commit, as a real one does (the
-    // benchmarks of commits); tests run it without, for speed.
-    explicit PostgresCluster(bool synced = false);
+    // Off: commits are not flushed to the disk (fast tests). On: as a real server, for the
+    // benchmarks that measure what a durable database costs.
+    enum class Fsync { Off, On };
+    explicit PostgresCluster(Fsync fsync = Fsync::Off);
     ~PostgresCluster();
     PostgresCluster(const PostgresCluster&) = delete;
     PostgresCluster& operator=(const PostgresCluster&) = delete;
@@ -40,6 +41,8 @@ public:
     }
     // A new empty database in the cluster, and its URI.
     std::string NewDatabase(const std::string& name);
+    // The server's process (its backends are its children); -1 while it is stopped.
+    pid_t ServerPid() const { return server_; }
 
 private:
     bool Run(const std::string& program, const std::string& arguments, int seconds);
@@ -49,6 +52,6 @@ private:
     std::string bin_;
     std::string dir_;
     std::string error_;
+    Fsync fsync_;
     pid_t server_ = -1;
-    bool synced_ = false;
 };

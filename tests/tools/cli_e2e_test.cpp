@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -91,8 +92,68 @@ TEST_F(Cli, InfoWithAQueryUnanswered) {
     EXPECT_EQ(run.out,
               "manufacturer\tTelvara Wireless\nmodel\tTW-100\n"
               "serial\t356938035643809\nnumber\t5551230001\n");
-    EXPECT_EQ(run.err, "telvara: the revision query failed: no answer\n");
+    EXPECT_EQ(run.err, "telvara: " + sim->LinkPath() + ": the revision query failed: no answer\n");
 }
+
+// Every error of a command names the port first, as it was given: a path as it stands, COMn
+// with the device it stands for. The modem fails each in its own way: a SIM that waits for its
+// PIN refuses what needs it; the queries it answers without a SIM go unanswered.
+struct PortErrorCase {
+    const char* name;
+    QStringList args;
+    const char* said;          // the error after the port
+    bool locked = true;        // a SIM waiting for its PIN; else silent after the opening
+    bool asComPort = false;    // --port 1, not the link's path
+};
+
+void PrintTo(const PortErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ErrorsNameThePort : public Cli, public ::testing::WithParamInterface<PortErrorCase> {};
+
+TEST_P(ErrorsNameThePort, First) {
+    const PortErrorCase& c = GetParam();
+    ModemSimOptions options;
+    if (c.locked)
+        options.profileText = "pin 1234\n";
+    else
+        options.faults.silentAfter = 3;  // AT, ATE0, AT+CMEE=1
+    Start(options);
+    QProcess process;
+    process.start(TelvaraPath(), QStringList{"--port",
+                                             c.asComPort ? QString("1")
+                                                         : QString::fromStdString(sim->LinkPath()),
+                                             "--timeout", "0.3"} +
+                                     c.args);
+    ASSERT_TRUE(process.waitForFinished(kRunDeadlineMs));
+    EXPECT_EQ(process.exitCode(), 1);
+    const std::string port =
+        c.asComPort ? "COM1 (" + sim->LinkPath() + ")" : sim->LinkPath();
+    const std::string err = process.readAllStandardError().toStdString();
+    EXPECT_TRUE(err.starts_with("telvara: " + port + ": " + c.said)) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ErrorsNameThePort,
+    ::testing::Values(
+        PortErrorCase{"Info", {"info"}, "the manufacturer query failed: no answer", false},
+        PortErrorCase{"Signal", {"signal"}, "the signal quality query failed: no answer", false},
+        PortErrorCase{"SignalOnACom", {"signal"}, "the signal quality query failed", false, true},
+        PortErrorCase{"Clock", {"clock"}, "the clock query failed: no answer", false},
+        PortErrorCase{"Pin", {"pin"}, "the modem did not say what the SIM waits for", false},
+        PortErrorCase{"List", {"list"}, "PDU mode (AT+CMGF=0) failed: +CME ERROR: 11"},
+        PortErrorCase{"Read", {"read", "1", "--pdu"}, "PDU mode (AT+CMGF=0) failed"},
+        PortErrorCase{"Delete", {"delete", "1"}, "deleting message 1 failed: +CME ERROR: 11"},
+        PortErrorCase{"Centre", {"smsc"}, "the service centre query failed"},
+        PortErrorCase{"Storage", {"storage"}, "the storage query (AT+CPMS=?) failed"},
+        PortErrorCase{"Send", {"send", "5551230002", "Hi"}, "the network refused the message"},
+        PortErrorCase{"SendAsPdu", {"send-pdu", "5551230002", "00"}, "the network refused"},
+        PortErrorCase{"Ussd", {"ussd", "*100#"}, "the code *100# was not taken"},
+        PortErrorCase{"At", {"at", "AT+CMGF=1"}, "the command did not end in OK"},
+        PortErrorCase{"Watch", {"watch"}, "AT+CNMI failed: +CME ERROR: 11"},
+        PortErrorCase{"ChosenStorage", {"list", "--storage", "ME"}, "the storage query"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Cli, SignalAndClock) {
     Start();
@@ -118,8 +179,8 @@ TEST_F(Cli, ListReadAndDelete) {
     EXPECT_EQ(Telvara(*sim, {"delete", "3"}).out, "deleted\t3\n");
     const CliRun gone = Telvara(*sim, {"read", "3"});
     EXPECT_EQ(gone.status, 1);
-    EXPECT_EQ(gone.err,
-              "telvara: no message read at index 3: +CMS ERROR: 321 (invalid memory index)\n");
+    EXPECT_EQ(gone.err, "telvara: " + sim->LinkPath() +
+                            ": no message read at index 3: +CMS ERROR: 321 (invalid memory index)\n");
 }
 
 TEST_F(Cli, AtTransaction) {
@@ -231,8 +292,9 @@ TEST_F(Cli, WatchWaitsForTheModemAndCatchesUp) {
 // again once it answers.
 TEST_F(Cli, WatchFindsAModemThatStoppedAnsweringWhileIdle) {
     ModemSimOptions options;
-    // AT, ATE0, AT+CMEE=1, AT+CNMI=?, AT+CNMI=2,..., AT+CPMS?; then three ATs unanswered.
-    options.faults.silentAfter = 6;
+    // AT, ATE0, AT+CMEE=1, AT+CNMI=?, AT+CNMI=2,..., AT+CMGF=0, AT+CPMS?; then three ATs
+    // unanswered.
+    options.faults.silentAfter = 7;
     options.faults.silentFor = 3;
     Start(options);
     QProcess watch;
@@ -294,7 +356,11 @@ TEST_P(CliExitStatus, ForEachOutcome) {
     if (run.status != 0) {
         EXPECT_FALSE(run.err.empty());
     }
-    EXPECT_NE(run.err.find(GetParam().told), std::string::npos) << run.err;
+    // "{port}": the port as given, which every error names first
+    std::string told = GetParam().told;
+    if (const auto at = told.find("{port}"); at != std::string::npos)
+        told.replace(at, 6, sim->LinkPath());
+    EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
     if (run.status == 2) {
         EXPECT_TRUE(sim->ReceivedCommands().empty())
             << "a usage error is found before the port opens";
@@ -395,7 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SendWithoutCentre",
                  {"send", "5551230002", "Hi"},
                  1,
-                 "telvara: the network refused the message: +CMS ERROR: 330 (SMSC "
+                 "telvara: {port}: the network refused the message: +CMS ERROR: 330 (SMSC "
                  "address unknown)\ntelvara: no service centre is set: telvara "
                  "smsc --set NUMBER\n",
                  "",
@@ -450,7 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoRetryUnlessAsked",
                  {"send", "5551230002", "Hi"},
                  1,
-                 "telvara: the network refused the message: +CMS ERROR: 332 "
+                 "telvara: {port}: the network refused the message: +CMS ERROR: 332 "
                  "(network timeout)\n",
                  "",
                  kNetworkTimeoutOnce},
@@ -598,10 +664,14 @@ protected:
         ASSERT_TRUE(kPrivateStateHome);
         ASSERT_TRUE(dir_.isValid());
     }
-    void StartNetwork(const std::string& firstProfile = {}) {
+    void StartNetwork(const std::string& firstProfile = {},
+                      const std::string& secondProfile = {}) {
         ModemSimOptions first;
         first.profileText = firstProfile;
-        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first);
+        ModemSimOptions second;
+        second.profileText = secondProfile;
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, first,
+                                                second);
         ASSERT_TRUE(net->Started()) << net->Error();
     }
     // telvara watch on `sim` with `options`, and with --exec the recorder in `mode`; waits until
@@ -725,13 +795,117 @@ TEST_F(WatchExec, AMessageWhoseProgramFailedStaysStoredAndWatchingGoesOn) {
     ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "two"}).status, 0);
     ASSERT_TRUE(WaitForRuns(2));
     const CliRun stopped = StopWatch();
-    EXPECT_NE(stopped.err.find("the program for the message 1 exited with status 3; it stays "
-                               "stored"),
+    // Named by its sender and time (watch has no ids), its index after them.
+    EXPECT_NE(stopped.err.find("the program for the message from 5551230001 of "), std::string::npos)
+        << stopped.err;
+    EXPECT_NE(stopped.err.find(" (index 1) exited with status 3; it stays stored"),
               std::string::npos)
         << stopped.err;
     const CliRun list = Telvara(net->Second(), {"list"});
     EXPECT_EQ(LineCount(list.out), 2u) << list.out;
 }
+
+int CommandsLike(const ModemSim& sim, const std::string& prefix) {
+    const auto commands = sim.ReceivedCommands();
+    return static_cast<int>(std::count_if(commands.begin(), commands.end(),
+                                          [&](const auto& c) { return c.starts_with(prefix); }));
+}
+
+// PDU mode from the start to the end, and the storage asked for once: each message costs its
+// read and its delete.
+TEST_F(WatchExec, AMessageCostsItsReadAndItsDelete) {
+    StartNetwork();
+    StartWatch(net->Second(), {"--delete-after"}, "ok");
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "number " + QString::number(i)})
+                      .status,
+                  0);
+    ASSERT_TRUE(WaitForRuns(4));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (CommandsLike(net->Second(), "AT+CMGD=") < 4 && std::chrono::steady_clock::now() < deadline)
+        watch.waitForReadyRead(20);
+    const CliRun stopped = StopWatch();
+    EXPECT_EQ(stopped.status, 0) << stopped.err;
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGF="), 2) << "into PDU mode at the start, back "
+                                                             "at the end";
+    EXPECT_EQ(net->Second().ReceivedCommands().back(), "AT+CMGF=1");
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CPMS?"), 1);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGR="), 4);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGD="), 4);
+}
+
+// Without a program, in text mode: the storage is asked for once, not after each message.
+TEST_F(WatchExec, WithoutAProgramTheStorageIsAskedOnce) {
+    StartNetwork();
+    StartWatch(net->Second(), {});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", "number " + QString::number(i)})
+                      .status,
+                  0);
+    EXPECT_NE(WatchLines(3).find("\tnumber 2\n"), std::string::npos);
+    EXPECT_EQ(StopWatch().status, 0);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CPMS?"), 1);
+    EXPECT_EQ(CommandsLike(net->Second(), "AT+CMGR="), 3);
+}
+
+struct UnreadCase {
+    const char* name;
+    std::string profile;  // of the watched modem
+    const char* mode;     // of the program; none: no program, text mode
+    int index;            // the one announced
+    const char* text;     // what is handed on once looked for again; none: nothing
+};
+
+void PrintTo(const UnreadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnreadAnnouncement : public WatchExec, public ::testing::WithParamInterface<UnreadCase> {};
+
+// A new message whose announced index does not read is said once, with its index and port, and
+// looked for again in a listing: a message that is there after all is not lost.
+TEST_P(UnreadAnnouncement, IsSaidOnceAndLookedForAgain) {
+    const UnreadCase& c = GetParam();
+    StartNetwork({}, c.profile);
+    StartWatch(net->Second(), c.mode ? QStringList{"--delete-after"} : QStringList{}, c.mode);
+    if (c.text) {
+        ASSERT_EQ(Telvara(net->First(), {"send", "5551230002", c.text}).status, 0);
+    }
+    if (c.text && c.mode) {
+        EXPECT_TRUE(WaitForRuns(1));
+    }
+    if (c.text && !c.mode) {
+        EXPECT_NE(WatchLines(1).find(std::string("\t") + c.text + "\n"), std::string::npos);
+    }
+    // once the modem has been asked for what it stores, the announced index was looked for
+    EXPECT_TRUE(
+        net->Second().WaitForCommand("AT+CMGL=", std::chrono::milliseconds(kRunDeadlineMs)));
+    const CliRun stopped = StopWatch();
+    const std::string said = "telvara: " + net->Second().LinkPath() +
+                             ": the new message announced at index " + std::to_string(c.index) +
+                             " did not read";
+    const auto at = stopped.err.find(said);
+    EXPECT_NE(at, std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find(said, at + 1), std::string::npos) << "said once\n" << stopped.err;
+    if (c.text && c.mode) {
+        EXPECT_EQ(File("stdin.1"), c.text);
+    }
+    if (c.mode) {
+        EXPECT_EQ(LineCount(File("runs")), c.text ? 1u : 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadAnnouncement,
+    ::testing::Values(
+        // announced twice, refused twice, then listed
+        UnreadCase{"ReadRefused", "indication-repeat 2\nread-refusal 500\nread-refusal 500\n",
+                   "ok", 1, "still here"},
+        UnreadCase{"ReadRefusedInTextMode", "read-refusal 500\n", nullptr, 1, "still here"},
+        UnreadCase{"NothingAtTheIndex",
+                   "banner +CMTI: \"SM\",7\nbanner-after 4\nempty-slot ok\n", "ok", 7,
+                   nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct PartsCase {
     const char* name;

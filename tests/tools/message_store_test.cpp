@@ -134,13 +134,15 @@ TEST_P(Store, AGatewaySaysItServes) {
     EXPECT_FALSE(store->Serving("A", 15));
 }
 
-// A gateway killed without leaving is gone once its last beat is older than the limit.
+// A gateway on another host, killed without leaving, is gone once its last beat is older than
+// the limit.
 TEST_P(Store, AGatewayThatStoppedBeatingIsGone) {
     ASSERT_TRUE(store->Beat("A")) << store->Error();
     const auto seenAgo = [&](int seconds) {
         const QString at =
             QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(Qt::ISODateWithMs);
-        return Execute({"UPDATE gateways SET seen_at = '" + at.toStdString() + "'"});
+        return Execute({"UPDATE gateways SET host = 'elsewhere', seen_at = '" +
+                        at.toStdString() + "'"});
     };
     ASSERT_TRUE(seenAgo(12));
     EXPECT_TRUE(store->Serving("A", 15));
@@ -169,6 +171,29 @@ TEST_P(Store, AMessageRefusedForNowWaitsForItsTimeWhileOthersGo) {
     ASSERT_TRUE(again);
     EXPECT_EQ(again->tries, 2);
     EXPECT_TRUE(again->nextTryAt.empty());
+}
+
+// The rest of a long message whose first parts went: its parts' references and concatenation
+// reference stay with it, and only the modem that sent those parts takes it again; a retry by
+// hand (outbox --retry) starts it afresh.
+TEST_P(Store, TheRestOfALongMessageWaitsForTheModemThatSentItsFirstParts) {
+    const auto id = store->Queue("+15551230002", "three parts", "", false, 3);
+    ASSERT_TRUE(store->Claim("A"));
+    const std::vector<std::optional<int>> went{41};
+    ASSERT_TRUE(store->PostponeRest(*id, "part 2/3: refused", std::chrono::milliseconds(0), went,
+                                    77))
+        << store->Error();
+    EXPECT_FALSE(store->Claim("B")) << "another modem's parts would not join these";
+    const auto again = store->Claim("A");
+    ASSERT_TRUE(again) << store->Error();
+    EXPECT_EQ(again->references, went);
+    EXPECT_EQ(again->concatenation, std::optional<int>(77));
+    ASSERT_TRUE(store->Finish(*id, kFailed, "part 2/3 was not sent"));
+    ASSERT_TRUE(store->Retry(*id)) << store->Error();
+    const auto afresh = store->Claim("B");
+    ASSERT_TRUE(afresh) << store->Error();
+    EXPECT_FALSE(afresh->concatenation);
+    EXPECT_TRUE(afresh->references.empty());
 }
 
 TEST_P(Store, EveryGatewayIsReadWithWhatItLastHeard) {

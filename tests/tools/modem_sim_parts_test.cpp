@@ -271,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadFileCase{"UnknownKey", "from 1\ncolour red\n", "line 2:"},
                       BadFileCase{"BadStatus", "status UNREAD\n", "line 1:"},
                       BadFileCase{"IndexZero", "index 0\n", "line 1:"},
-                      BadFileCase{"IndexTooLarge", "\nindex 256\n", "line 2:"},
+                      BadFileCase{"IndexTooLarge", "\nindex 1001\n", "line 2:"},
                       BadFileCase{"IndexNotANumber", "index 3a\n", "line 1:"},
                       BadFileCase{"OddData", "data ABC\n", "line 1:"},
                       BadFileCase{"BadEscape", "text a\\q\n", "line 1:"},
@@ -295,6 +295,8 @@ TEST(MessageFile, StoringKeepsGivenIndexesAndFillsTheRest) {
     EXPECT_EQ(store.At(1)->address, "b");
     EXPECT_EQ(store.At(3)->address, "c");
     EXPECT_FALSE(StoreFiledMessages(ParseMessageFile("index 2\nfrom d\n").messages, store, error));
+    // beyond the storage's size
+    EXPECT_FALSE(StoreFiledMessages(ParseMessageFile("index 256\nfrom d\n").messages, store, error));
 }
 
 TEST(MessageStore, HoldsExactly255) {
@@ -305,6 +307,18 @@ TEST(MessageStore, HoldsExactly255) {
     EXPECT_EQ(store.Add({}), 17);
     EXPECT_FALSE(store.Erase(0));
     EXPECT_EQ(store.At(256), nullptr);
+}
+
+// A phone's own memory may hold more than one octet numbers.
+TEST(MessageStore, AStorageOfMoreThan255HoldsItsSize) {
+    MessageStore store({{"SM", 300}});
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(store.Add({}), i);
+    EXPECT_EQ(store.Add({}), 0);
+    EXPECT_NE(store.At(300), nullptr);
+    EXPECT_EQ(store.At(301), nullptr);
+    EXPECT_TRUE(store.Holds(300));
+    EXPECT_FALSE(store.Holds(301));
+    EXPECT_EQ(store.CapacityOf("SM"), 300);
 }
 
 // --- Command lines ---
@@ -461,6 +475,29 @@ TEST_F(NetworkNumbers, ASecondSimulatorWithTheNumberIsRefused) {
     first.reset();
     FolderNetwork third(dir, "15551230001");
     EXPECT_TRUE(third.Join(error)) << error;
+}
+
+// A simulator started again while the one before it still ends (its SIGTERM taken, its
+// process not gone yet) waits for the number instead of being refused.
+TEST_F(NetworkNumbers, ANumberWhoseSimulatorIsEndingIsWaitedFor) {
+    std::string error;
+    auto ending = std::make_unique<FolderNetwork>(dir, "15551230001");
+    ASSERT_TRUE(ending->Join(error)) << error;
+    ending->Leaving();
+    std::vector<std::string> notes;
+    // It ends while the next one waits.
+    FolderNetwork next(dir, "15551230001", [&](const std::string& note) {
+        notes.push_back(note);
+        ending.reset();
+    });
+    ASSERT_TRUE(next.Join(error)) << error;
+    EXPECT_EQ(notes, std::vector<std::string>{
+                         "# the number 15551230001 is held by a simulator that is ending (pid " +
+                         std::to_string(getpid()) + "): waiting for it"});
+    EXPECT_TRUE(next.Send("15551230001", StoredMessage{}));
+    int collected = 0;
+    next.Collect([&](const StoredMessage&) { return ++collected, true; });
+    EXPECT_EQ(collected, 1);
 }
 
 TEST_F(NetworkNumbers, ANumberLeftByOneThatDiedIsTakenOver) {

@@ -93,7 +93,7 @@ TEST(ProfileStorages, NewMessagesGoToTheReceivingStorageUntilItIsFull) {
 }
 
 TEST(ProfileStorages, KeysThatCannotBeRead) {
-    for (const char* text : {"storage XY 5\n", "storage SM 0\n", "storage SM 256\n", "storage SM\n",
+    for (const char* text : {"storage XY 5\n", "storage SM 0\n", "storage SM 1001\n", "storage SM\n",
                              "ussd *100# soon 0\n", "ussd *100#\n", "send-refusal x\n"})
         EXPECT_FALSE(ParseProfile(text).profile) << text;
 }

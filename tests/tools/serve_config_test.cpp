@@ -84,6 +84,34 @@ TEST_F(ServeConfig, ALineThatDoesNotReadIsNamed) {
     EXPECT_EQ(ParseCliArguments(*joined).error, "bad value for --retries: 99");
 }
 
+// One file for every gateway, then one instance's own (which may not be there): a key of the
+// later file wins, and the options win over both.
+TEST_F(ServeConfig, AnInstancesFileComesAfterTheSharedOne) {
+    const std::string shared = Write("retries = 4\nretry-pause = 30\nparts-wait = 90\n");
+    const std::string own = dir.path().toStdString() + "/ttyUSB1.conf";
+    std::ofstream(own) << "retries = 6\nexec = /usr/local/bin/office-mail\n";
+    const CliRequest both =
+        Parsed({"serve", "--config", shared, "--config-if-present", own, "--parts-wait", "20"});
+    EXPECT_EQ(both.retries, 6);
+    EXPECT_EQ(both.retryPause, 30);
+    EXPECT_EQ(both.partsWait, 20);
+    EXPECT_EQ(both.exec, std::vector<std::string>{"/usr/local/bin/office-mail"});
+    EXPECT_EQ(both.configFile, shared);
+
+    const std::string none = dir.path().toStdString() + "/ttyUSB2.conf";
+    const CliRequest sharedAlone = Parsed({"serve", "--config", shared, "--config-if-present", none});
+    EXPECT_EQ(sharedAlone.retries, 4);
+    EXPECT_TRUE(sharedAlone.exec.empty());
+    // --config names a file that must be there, however many follow
+    std::string error;
+    EXPECT_FALSE(WithServeConfig({"serve", "--config", none, "--config", shared}, error));
+    EXPECT_NE(error.find("cannot read the configuration file " + none), std::string::npos) << error;
+    // one instance's file that does not read is named as the shared one would be
+    std::ofstream(own) << "retires = 6\n";
+    EXPECT_FALSE(WithServeConfig({"serve", "--config", shared, "--config-if-present", own}, error));
+    EXPECT_NE(error.find("ttyUSB1.conf:1: unknown key \"retires\""), std::string::npos) << error;
+}
+
 TEST_F(ServeConfig, OtherCommandsAreAsGiven) {
     std::string error;
     for (const std::vector<std::string>& args :

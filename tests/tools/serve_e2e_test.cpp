@@ -240,7 +240,7 @@ TEST_F(ServeTest, HoldsNoModemWhileItsModemIsAway) {
 }
 
 // PDU mode the whole time; a message costs its read and its delete, and the storage is asked
-// for once.
+// for only at the start: its size before the catch-up's listing, its count after.
 TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     StartNetwork();
     auto serve = StartServe();
@@ -250,9 +250,31 @@ TEST_F(ServeTest, AMessageCostsItsReadAndItsDelete) {
     EXPECT_EQ(serve->Stop().status, 0);
     const auto commands = net->First().ReceivedCommands();
     EXPECT_EQ(Count(commands, "AT+CMGF="), 2) << "into PDU mode at the start, back at the end";
-    EXPECT_EQ(Count(commands, "AT+CPMS?"), 1);
+    EXPECT_EQ(Count(commands, "AT+CPMS?"), 2);
     EXPECT_EQ(Count(commands, "AT+CMGR=") + Count(commands, "AT+CMGL="), 4 + 1);  // and catch-up
     EXPECT_EQ(Count(commands, "AT+CMGD="), 4);
+}
+
+// A new message whose read is refused is said once, with its index and port, and kept from the
+// listing that looks for it again.
+TEST_F(ServeTest, AMessageWhoseReadIsRefusedIsSaidOnceAndKeptFromTheNextListing) {
+    ModemSimOptions refusing;
+    refusing.profileText = "read-refusal 500\n";
+    StartNetwork(refusing);
+    auto serve = StartServe();
+    ASSERT_EQ(OnPhone({"send", "5551230001", "read at last"}).status, 0);
+    EXPECT_TRUE(WaitFor([&] { return Listed("inbox").size() == 1; }));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    const std::string said = "the new message announced at index 1 on " + net->First().LinkPath() +
+                             " did not read: +CMS ERROR: 500";
+    const auto at = ended.err.find(said);
+    EXPECT_NE(at, std::string::npos) << ended.err;
+    EXPECT_EQ(ended.err.find(said, at + 1), std::string::npos) << "said once\n" << ended.err;
+    const auto inbox = Listed("inbox");
+    ASSERT_EQ(inbox.size(), 1u);
+    EXPECT_EQ(inbox[0]["text"], "read at last");
+    EXPECT_EQ(Telvara(OnGateway({"list", "--pdu"})).out, "") << "deleted once kept";
 }
 
 TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
@@ -275,6 +297,27 @@ TEST_F(ServeTest, ASendToThePortItHoldsGoesThroughIt) {
     EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "through serve"}));
     // with no serve on it, the port is free again and a send opens it itself
     EXPECT_EQ(Telvara(OnGateway({"send", "5551230002", "direct"})).out, "sent\tOK\n");
+}
+
+// An idle gateway on SQLite writes no beat, its process says that it runs: however long since
+// its row was written, a send to its port goes through it.
+TEST_F(ServeTest, AnIdleGatewayLongSinceItsLastWriteStillServes) {
+    StartNetwork();
+    auto serve = StartServe();
+    QSqlQuery age(QSqlDatabase::database("reports"));
+    ASSERT_TRUE(WaitFor([&] {
+        return age.exec("UPDATE gateways SET seen_at = '" +
+                        QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODateWithMs) +
+                        "' WHERE holding = 1") &&
+               age.numRowsAffected() == 1;
+    }));
+    const Ran sent = Telvara(OnGateway({"send", "5551230002", "through the idle one"}));
+    EXPECT_EQ(sent.status, 0) << sent.err;
+    EXPECT_EQ(sent.out, "sent\tOK\n");
+    const Ran status = Telvara({"--store", store, "status"});
+    EXPECT_NE(status.out.find("\tserving\t"), std::string::npos) << status.out;
+    EXPECT_EQ(serve->Stop().status, 0);
+    EXPECT_EQ(PhoneTexts(), std::vector<std::string>{"through the idle one"});
 }
 
 // A status report asked for comes back through serve: shown, matched to the message it is about
@@ -512,6 +555,45 @@ TEST_F(ServeTest, AMessageRefusedForNowWaitsInTheQueueWhileOthersGoAndComeIn) {
     }));
     EXPECT_EQ(Listed("outbox")[0]["next_try_at"], waiting["next_try_at"]);
     EXPECT_EQ(again->Stop().status, 0);
+}
+
+// A later part of a long message refused for now: the message goes back to the queue with the
+// part that went, another goes meanwhile, and the next try sends only the parts that did not go,
+// under the same reference, so that the phone joins it whole with no part twice.
+TEST_F(ServeTest, ALongMessagesLaterPartRefusedForNowSendsOnlyTheRestLater) {
+    ModemSimOptions gateway;
+    gateway.profileText = "send-refusal 0\nsend-refusal 332\n";  // part 1 goes, part 2 does not
+    StartNetwork(gateway);
+    for (const std::string& text : {kLong, std::string("goes meanwhile")})
+        ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                           QString::fromStdString(text)})
+                      .status,
+                  0);
+    auto serve = StartServe({"--retries", "2", "--retry-pause", "1"});
+    EXPECT_TRUE(WaitFor([&] {
+        const auto out = Listed("outbox");
+        return out.size() == 2 && out[0]["state"] == "sent" && out[1]["state"] == "sent";
+    }, std::chrono::seconds(15)));
+    const Ran ended = serve->Stop();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+
+    EXPECT_EQ(PhoneTexts(), (std::vector<std::string>{kLong, "goes meanwhile"}));
+    EXPECT_EQ(ArrivedReferences(net->Second().LinkPath()).size(), 1u);
+    // three parts and the short one, and the refused try: no part went twice
+    EXPECT_EQ(Count(net->First().ReceivedCommands(), "AT+CMGS="), 5);
+    const auto outbox = Listed("outbox");
+    EXPECT_EQ(outbox[0]["references"].toArray().size(), 3);
+    EXPECT_EQ(outbox[0]["tries"], 2);
+    const auto warned = ended.err.find(
+        "warning outgoing 1 part 2/3: try 1 of 3: refused: +CMS ERROR: 332 (network timeout); "
+        "the parts before it went, the rest goes at try 2 at ");
+    EXPECT_NE(warned, std::string::npos) << ended.err;
+    // the short one went while the long one waited
+    const auto shortSent = ended.err.find("info outgoing 2: sent to 5551230002");
+    const auto longSent = ended.err.find("info outgoing 1: sent to 5551230002");
+    EXPECT_LT(warned, shortSent) << ended.err;
+    EXPECT_LT(shortSent, longSent) << ended.err;
+    EXPECT_NE(longSent, std::string::npos) << ended.err;
 }
 
 TEST_F(ServeTest, StatusShowsWhatTheGatewayHeardAndSignalIsAnsweredFromIt) {

@@ -137,6 +137,26 @@ TEST_F(OtherSmsTools, ACommandLineToolIdentifiesReadsSendsAndDeletes) {
     SecondPhoneReceived("0E", "D3B29B0E12E7416110FDFD6603");
 }
 
+// A tool killed after a send's prompt, its PDU half written: the next program to open the port
+// finds the modem taking commands, as a modem whose DTR dropped, not every line as the text of
+// that message for good. The half message went nowhere, and the next send goes whole.
+TEST_F(OtherSmsTools, AToolKilledAfterThePromptLeavesTheModemToTheNextOne) {
+    Replay(*line, {Command("AT+CMGF=0", "")});
+    const auto send = Send("0E", "D3B29B0E12E7416110FDFD6603", 1);
+    Replay(*line, {send.front()});
+    const std::string half = send.back().sent.substr(0, 20);
+    EXPECT_EQ(line->Exchange(half, 200ms), half);
+    line.reset();
+    RawModemLine next(net->First().LinkPath());
+    ASSERT_TRUE(next.Ok());
+    ASSERT_EQ(next.Exchange("AT\r", 2s), "AT\r\r\nOK\r\n");
+    RawModemLine phone(net->Second().LinkPath());
+    EXPECT_EQ(phone.Exchange("AT+CPMS?\r"),
+              "AT+CPMS?\r\r\n+CPMS: \"SM\",0,255,\"SM\",0,255,\"SM\",0,255\r\n\r\nOK\r\n");
+    Replay(next, send);
+    SecondPhoneReceived("0E", "D3B29B0E12E7416110FDFD6603");
+}
+
 TEST_F(OtherSmsTools, AGatewayDaemonStartsTakesInEachMessageAndSends) {
     std::vector<Step> steps{
         Command("AT+CMEE=1;+CREG=2", ""),

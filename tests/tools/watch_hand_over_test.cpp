@@ -15,6 +15,11 @@ using namespace stored_pdu_samples;
 using std::chrono::seconds;
 
 const std::string kLine = std::string("\t+4712345678\t") + kNoonText + "\t";
+constexpr const char* kNoonTime = "2024-03-09T12:00:00+01:00";  // kNoon as a message names it
+// How watch names the message at `indexes` in its lines: it keeps no ids.
+std::string Named(const std::string& indexes) {
+    return "the message from +4712345678 of " + std::string(kNoonTime) + " (index " + indexes + ")";
+}
 constexpr seconds kPartsWait{60};
 
 std::string LongUnicodeText() {
@@ -166,7 +171,7 @@ TEST_F(HandOver, DeletedOnlyAfterTheProgramExitedZero) {
     WithProgram({HookEnd::Failed, HookEnd::Succeeded, HookEnd::TimedOut});
     Add(3, Pdus("first")[0]);
     EXPECT_TRUE(deleted.empty());
-    EXPECT_NE(err.str().find("the program for the message 3 exited with status 3; it stays stored"),
+    EXPECT_NE(err.str().find("the program for " + Named("3") + " exited with status 3; it stays stored"),
               std::string::npos)
         << err.str();
     Add(1, kPartA);
@@ -175,7 +180,7 @@ TEST_F(HandOver, DeletedOnlyAfterTheProgramExitedZero) {
     Add(4, Pdus("third")[0]);
     EXPECT_EQ(inputs.size(), 3u);
     EXPECT_EQ(deleted, (std::vector<std::string>{"1", "2"}));
-    EXPECT_NE(err.str().find("the program for the message 4 was ended after"), std::string::npos)
+    EXPECT_NE(err.str().find("the program for " + Named("4") + " was ended after"), std::string::npos)
         << err.str();
 }
 
@@ -234,7 +239,7 @@ TEST_F(HandOver, AtTheEndAMessageStillWaitingIsNotHandedToTheProgram) {
     handOver->End();
     EXPECT_TRUE(inputs.empty());
     EXPECT_TRUE(deleted.empty());
-    EXPECT_NE(err.str().find("the message 1 was not handed to forward: part 2 of 2 had not come"),
+    EXPECT_NE(err.str().find(Named("1") + " was not handed to forward: part 2 of 2 had not come"),
               std::string::npos)
         << err.str();
 }
@@ -247,14 +252,14 @@ namespace {
 // kept before (read again after a crash) is not shown again, nor run for again once it was.
 class Keeping : public HandOver {
 protected:
-    void Keep(WatchHandOver::Kept answer) {
+    void Keep(WatchHandOver::Kept answer, std::vector<HookEnd> ends = {}) {
         options.deleteAfter = true;
-        WithProgram({});
+        WithProgram(ends);
         handOver->Keep({[this, answer](const ShownMessage& message) {
                             kept.push_back(message.text);
                             return answer;
                         },
-                        [this] { ++handed; }, {}});
+                        [this] { ++handed; }, {}, [] { return 12LL; }});
     }
     std::vector<std::string> kept;
     int handed = 0;
@@ -293,6 +298,22 @@ TEST_F(Keeping, AMessageKeptBeforeIsNotShownAgain) {
         EXPECT_EQ(inputs.size(), c.runs) << static_cast<int>(c.kept);
         EXPECT_EQ(deleted.size(), c.deletes) << static_cast<int>(c.kept);
     }
+}
+
+// Lines about a kept message name its inbox id; one the store did not take, its sender and
+// time, since the id it would have had is nobody's.
+TEST_F(Keeping, LinesNameTheInboxIdOfAKeptMessage) {
+    Keep(WatchHandOver::Kept::New, {HookEnd::Failed});
+    Add(1, kPartA);
+    Add(2, kPartB);
+    EXPECT_NE(err.str().find("the program for inbox 12 (index 1,2) exited with status 3"),
+              std::string::npos)
+        << err.str();
+    err.str("");
+    Keep(WatchHandOver::Kept::Failed);
+    Add(4, kPartA);
+    Add(5, kPartB);
+    EXPECT_EQ(err.str(), "telvara: " + Named("4,5") + " could not be kept in the store; it stays on the modem\n");
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ MessageStore::MessageStore(StoreLocation location, std::string connection)
     : location_(std::move(location)), connection_(std::move(connection)) {}
 
 MessageStore::~MessageStore() {
+    StopListening();
     {
         QSqlDatabase database = Database();
         database.close();

@@ -63,6 +63,10 @@ struct OutgoingRecord {
     std::string finishedAt;
     std::string nextTryAt;  // a message queued again after a refusal: not taken before then
     int parts = 0;  // as planned when queued; 0: not known
+    // A long message queued again after a later part was refused: the reference of its parts.
+    // Its next try sends the parts after `references`, and only through `sentBy`'s modem (the
+    // recipient joins parts of one sender).
+    std::optional<int> concatenation;
 };
 
 struct ReportRecord {
@@ -90,6 +94,7 @@ struct GatewayRecord {
     std::string modem;
     std::string host;
     long long pid = 0;
+    std::string process;  // its stamp on its host (gateway_process.h); empty: not known
     std::string startedAt;
     std::string seenAt;
     bool holding = false;  // it said it holds the modem, and has not said it ended
@@ -100,6 +105,10 @@ struct GatewayRecord {
     std::string lastError;
     std::string lastErrorAt;
 };
+
+// Whether the serve of `gateway` still runs, held modem or not: on this host by its process,
+// which needs no beat; elsewhere by a beat less than `seconds` old.
+bool GatewayRuns(const GatewayRecord& gateway, int seconds);
 
 // What went through a modem since a time: the day's figures of telvara status.
 struct GatewayCounts {
@@ -173,9 +182,15 @@ public:
 
     // A gateway that listens hears each message queued (Queue, QueueOnce, Retry) from the
     // event loop, from any process: on SQLite a write to WakeFile(), a private file beside the
-    // store. False when the store cannot tell it (PostgreSQL); the gateway then looks into the
-    // store as often as it must.
+    // store; on PostgreSQL a notification, on a connection of its own. False when the store
+    // cannot tell it; the gateway then looks into the store as often as it must.
     bool ListenForQueued(std::function<void()> heard);
+    // Whether it hears them now. A PostgreSQL connection that listened and was lost (its
+    // server restarted) is opened again at most every kListenAgain, and once it is back
+    // `heard` is called for what was queued meanwhile.
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::seconds kListenAgain{2};
+    bool Listening(Clock::time_point now = Clock::now());
     std::string WakeFile() const;  // empty on PostgreSQL
     int SchemaVersion() const;
     // Whether the connection still answers: a PostgreSQL server restarted cuts it.
@@ -243,6 +258,12 @@ public:
     // with the refusal kept as its error; the time of its next try (UTC, ISO 8601).
     std::optional<std::string> Postpone(long long id, const std::string& error,
                                         std::chrono::milliseconds delay);
+    // The same for a long message some of whose parts went: their references and the
+    // concatenation reference kept with it, in the same statement.
+    std::optional<std::string> PostponeRest(long long id, const std::string& error,
+                                            std::chrono::milliseconds delay,
+                                            const std::vector<std::optional<int>>& references,
+                                            int concatenation);
     // Every message that `modem` left `sending` becomes `unknown`; their ids.
     std::optional<std::vector<long long>> MarkInterrupted(const std::string& modem);
     // Every message left `sending` by a gateway not seen for `seconds` (its process died, its
@@ -332,10 +353,13 @@ public:
     // The key of the request in `scope` that queued the message `outgoing`; empty when none.
     std::optional<std::string> RequestKeyOf(const std::string& scope, long long outgoing);
 
-    // A gateway says it holds `modem`, every few seconds while it runs.
+    // A gateway says it holds `modem`, every few seconds while it runs, and that it left it.
+    // On SQLite, whose gateways are all on the host of its file, its process tells that it
+    // runs: the row is written as it begins to hold the modem (or leaves it), and not again
+    // while it says so.
     bool Beat(const std::string& modem);
     bool Leave(const std::string& modem);
-    // A gateway said so less than `seconds` ago.
+    // A gateway holds `modem` and runs (GatewayRuns).
     bool Serving(const std::string& modem, int seconds);
     // What the gateway of `modem` heard of it; the last error it met, and when.
     bool KeepGatewayStatus(const std::string& modem, const GatewayModemStatus& status);
@@ -350,6 +374,10 @@ private:
     bool OpenConnection();
     // The device and inode of the file at the SQLite path; none when there is none.
     std::optional<std::pair<unsigned long long, unsigned long long>> FileAtPath() const;
+    bool SaidByThisProcess(const std::string& modem, bool holding);
+    std::string ListenerName() const;
+    bool OpenListener();
+    void StopListening();
     class Transaction;
     bool Fail(const std::string& what, const class QSqlQuery& query);
     bool Fail(const std::string& what, const class QSqlError& error);
@@ -366,6 +394,11 @@ private:
                                               const std::string& identity);
     bool FinishWithin(long long id, const std::string& state, const std::string& error,
                       const std::vector<std::optional<int>>* references);
+    // Postpone, with the parts that went of a long message when `references` is given.
+    std::optional<std::string> PostponeWith(long long id, const std::string& error,
+                                            std::chrono::milliseconds delay,
+                                            const std::vector<std::optional<int>>* references,
+                                            int concatenation);
     // The messages `sending` that `which` (SQL on outgoing, with `values` bound) selects become
     // `unknown` with `why`.
     std::optional<std::vector<std::pair<long long, std::string>>> MarkUnknown(
@@ -380,4 +413,6 @@ private:
     bool batch_ = false;  // BeginBatch's transaction is open
     std::optional<std::pair<unsigned long long, unsigned long long>> file_;
     std::unique_ptr<class QFileSystemWatcher> wake_;  // the gateway's watch of WakeFile()
+    std::function<void()> heard_;                     // ... or of notifications
+    Clock::time_point nextListen_;
 };

@@ -36,6 +36,7 @@ GatewayRecord GatewayOf(const QSqlQuery& query) {
     gateway.lastErrorAt = S(query.value(14));
     gateway.imei = S(query.value(15));
     gateway.imsi = S(query.value(16));
+    gateway.process = S(query.value(17));
     return gateway;
 }
 
@@ -70,7 +71,7 @@ std::optional<std::vector<GatewayRecord>> MessageStore::Gateways() {
     QSqlQuery query(Database());
     if (!query.exec("SELECT modem, host, pid, started_at, seen_at, holding, signal, "
                     "registration, storage_used, storage_total, manufacturer, model, status_at, "
-                    "last_error, last_error_at, imei, imsi FROM gateways ORDER BY modem"))
+                    "last_error, last_error_at, imei, imsi, process FROM gateways ORDER BY modem"))
         return Fail("cannot read the gateways", query), std::nullopt;
     std::vector<GatewayRecord> gateways;
     while (query.next()) gateways.push_back(GatewayOf(query));

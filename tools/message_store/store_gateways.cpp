@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include "gateway_process.h"
 #include "store_sql.h"
 
 using namespace store_sql;
@@ -48,23 +49,55 @@ private:
     int saved_ = -1;
 };
 
+// Read once: a process's stamp stays as it is.
+const std::string& OwnStamp() {
+    static const std::string stamp = ThisProcessStamp();
+    return stamp;
+}
+
 }  // namespace
 
+bool GatewayRuns(const GatewayRecord& gateway, int seconds) {
+    if (const auto runs = StillRuns(gateway.host, gateway.pid, gateway.process))
+        return *runs;
+    const QDateTime seen = QDateTime::fromString(QString::fromStdString(gateway.seenAt),
+                                                 Qt::ISODateWithMs);
+    return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
+}
+
+// On SQLite, the row of `modem` says already that this process holds it (or has left it), in a
+// way that others on its host can check without a beat: nothing to write.
+bool MessageStore::SaidByThisProcess(const std::string& modem, bool holding) {
+    const std::string& stamp = OwnStamp();
+    if (location_.postgres || stamp.empty())
+        return false;
+    QSqlQuery query(Database());
+    query.prepare("SELECT host, pid, process FROM gateways WHERE modem = ? AND holding = ?");
+    query.addBindValue(Q(modem));
+    query.addBindValue(holding ? 1 : 0);
+    return query.exec() && query.next() && S(query.value(0)) == ThisHost() &&
+           query.value(1).toLongLong() == getpid() && S(query.value(2)) == stamp;
+}
+
 bool MessageStore::Beat(const std::string& modem) {
+    if (SaidByThisProcess(modem, true))
+        return true;
+    const std::string& stamp = OwnStamp();
     UnsyncedWrite unsynced(Database(), location_.postgres);
     QSqlQuery query(Database());
     query.prepare(
-        "INSERT INTO gateways (modem, host, pid, started_at, seen_at) VALUES (?, ?, ?, ?, ?) "
+        "INSERT INTO gateways (modem, host, pid, process, started_at, seen_at) "
+        "VALUES (?, ?, ?, ?, ?, ?) "
         "ON CONFLICT (modem) DO UPDATE SET host = excluded.host, pid = excluded.pid, "
-        "seen_at = excluded.seen_at, holding = 1, started_at = CASE WHEN gateways.holding = 0 "
+        "process = excluded.process, seen_at = excluded.seen_at, holding = 1, "
+        "started_at = CASE WHEN gateways.holding = 0 "
         "OR gateways.pid <> excluded.pid OR gateways.host <> excluded.host "
         "THEN excluded.started_at ELSE gateways.started_at END");
-    char host[256] = {};
-    gethostname(host, sizeof host - 1);
     const QString now = Now();
     query.addBindValue(Q(modem));
-    query.addBindValue(QString::fromLocal8Bit(host));
+    query.addBindValue(Q(ThisHost()));
     query.addBindValue(static_cast<int>(getpid()));
+    query.addBindValue(NullWhenEmpty(stamp));
     query.addBindValue(now);
     query.addBindValue(now);
     if (!query.exec()) {
@@ -76,6 +109,9 @@ bool MessageStore::Beat(const std::string& modem) {
 }
 
 bool MessageStore::Leave(const std::string& modem) {
+    // (a serve whose modem stays away says so once)
+    if (SaidByThisProcess(modem, false))
+        return true;
     QSqlQuery query(Database());
     // The row stays, for telvara status to show what the gateway last heard.
     query.prepare("UPDATE gateways SET holding = 0, seen_at = ? WHERE modem = ?");
@@ -86,12 +122,17 @@ bool MessageStore::Leave(const std::string& modem) {
 
 bool MessageStore::Serving(const std::string& modem, int seconds) {
     QSqlQuery query(Database());
-    query.prepare("SELECT seen_at FROM gateways WHERE modem = ? AND holding = 1");
+    query.prepare(
+        "SELECT host, pid, process, seen_at FROM gateways WHERE modem = ? AND holding = 1");
     query.addBindValue(Q(modem));
     if (!query.exec() || !query.next())
         return false;
-    const QDateTime seen = QDateTime::fromString(query.value(0).toString(), Qt::ISODateWithMs);
-    return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
+    GatewayRecord gateway;
+    gateway.host = S(query.value(0));
+    gateway.pid = query.value(1).toLongLong();
+    gateway.process = S(query.value(2));
+    gateway.seenAt = S(query.value(3));
+    return GatewayRuns(gateway, seconds);
 }
 
 bool MessageStore::Identify(const std::string& modem, const std::string& identity,

@@ -17,7 +17,9 @@ public:
     static constexpr std::chrono::seconds kFirstPause{1};
     static constexpr std::chrono::seconds kLongestPause{30};
 
-    StoreLink(MessageStore& store, Say say) : store_(store), say_(std::move(say)) {}
+    // `meanwhile`: what the process does while the store is lost, as said when it is lost.
+    StoreLink(MessageStore& store, Say say, std::string meanwhile = "what comes meanwhile waits")
+        : store_(store), say_(std::move(say)), meanwhile_(std::move(meanwhile)) {}
 
     // A call on the store failed: whether it was the connection is asked. True when lost.
     bool Failed(Clock::time_point now = Clock::now());
@@ -25,14 +27,18 @@ public:
     // over.
     bool Usable(Clock::time_point now = Clock::now());
     bool Lost() const { return lost_; }
+    // While lost: "lost the store URL (what it said)".
+    std::string LostText() const;
     // True once after the store came back, for what waited on it to be taken up again.
     bool CameBack();
 
 private:
     MessageStore& store_;
     Say say_;
+    std::string meanwhile_;
     bool lost_ = false;
     bool back_ = false;
+    std::string why_;
     std::chrono::seconds pause_ = kFirstPause;
     Clock::time_point nextTry_;
 };

@@ -37,24 +37,26 @@ namespace store_sql {
 
 const char* const kOutgoingColumns =
     "id, recipient, text, state, for_modem, sent_by, part_references, tries, error, report, "
-    "queued_at, finished_at, next_try_at, parts";
+    "queued_at, finished_at, next_try_at, parts, concatenation_reference";
 
-OutgoingRecord OutgoingOf(const QSqlQuery& query) {
+OutgoingRecord OutgoingOf(const RowValues& row) {
     OutgoingRecord record;
-    record.id = query.value(0).toLongLong();
-    record.to = S(query.value(1));
-    record.text = S(query.value(2));
-    record.state = S(query.value(3));
-    record.forModem = S(query.value(4));
-    record.sentBy = S(query.value(5));
-    record.references = ReferencesOf(query.value(6).toString());
-    record.tries = query.value(7).toInt();
-    record.error = S(query.value(8));
-    record.report = query.value(9).toInt() != 0;
-    record.queuedAt = S(query.value(10));
-    record.finishedAt = S(query.value(11));
-    record.nextTryAt = S(query.value(12));
-    record.parts = query.value(13).toInt();
+    record.id = row.Number(0);
+    record.to = row.Text(1);
+    record.text = row.Text(2);
+    record.state = row.Text(3);
+    record.forModem = row.Text(4);
+    record.sentBy = row.Text(5);
+    record.references = ReferencesOf(QString::fromStdString(row.Text(6)));
+    record.tries = static_cast<int>(row.Number(7));
+    record.error = row.Text(8);
+    record.report = row.Number(9) != 0;
+    record.queuedAt = row.Text(10);
+    record.finishedAt = row.Text(11);
+    record.nextTryAt = row.Text(12);
+    record.parts = static_cast<int>(row.Number(13));
+    if (!row.IsNull(14))
+        record.concatenation = static_cast<int>(row.Number(14));
     return record;
 }
 
@@ -142,7 +144,9 @@ std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem
                  " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ? OR "
                  "for_modem IN (SELECT path FROM modem_paths WHERE identity = ? AND path NOT IN "
                  "(SELECT modem FROM gateways WHERE holding = 1 AND seen_at >= ?))) "
-                 "AND (next_try_at IS NULL OR next_try_at <= ?) ORDER BY id LIMIT 1" +
+                 "AND (next_try_at IS NULL OR next_try_at <= ?) "
+                 // the rest of a long message goes from the modem that sent its first parts
+                 "AND (concatenation_reference IS NULL OR sent_by = ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
     next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
@@ -152,6 +156,7 @@ std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem
     next.addBindValue(
         QDateTime::currentDateTimeUtc().addSecs(-kPathHeldSeconds).toString(Qt::ISODateWithMs));
     next.addBindValue(Now());
+    next.addBindValue(Q(modem));
     if (!next.exec())
         return Fail("cannot look for a message to send", next), std::nullopt;
     if (!next.next())
@@ -161,7 +166,8 @@ std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem
     QSqlQuery mark(Database());
     mark.prepare(
         "UPDATE outgoing SET state = ?, sent_by = ?, tries = tries + 1, claimed_at = ?, "
-        "part_references = '', next_try_at = NULL WHERE id = ?");
+        "part_references = CASE WHEN concatenation_reference IS NULL THEN '' ELSE "
+        "part_references END, next_try_at = NULL WHERE id = ?");
     mark.addBindValue(kSending);
     mark.addBindValue(Q(modem));
     mark.addBindValue(Now());
@@ -170,7 +176,8 @@ std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem
         return Fail("cannot mark the message being sent", mark), std::nullopt;
     record.state = kSending;
     record.sentBy = modem;
-    record.references.clear();
+    if (!record.concatenation)
+        record.references.clear();
     record.nextTryAt.clear();
     ++record.tries;
     return record;
@@ -222,16 +229,33 @@ bool MessageStore::FinishWithin(long long id, const std::string& state, const st
 
 std::optional<std::string> MessageStore::Postpone(long long id, const std::string& error,
                                                   std::chrono::milliseconds delay) {
+    return PostponeWith(id, error, delay, nullptr, 0);
+}
+
+std::optional<std::string> MessageStore::PostponeRest(
+    long long id, const std::string& error, std::chrono::milliseconds delay,
+    const std::vector<std::optional<int>>& references, int concatenation) {
+    return PostponeWith(id, error, delay, &references, concatenation);
+}
+
+std::optional<std::string> MessageStore::PostponeWith(
+    long long id, const std::string& error, std::chrono::milliseconds delay,
+    const std::vector<std::optional<int>>* references, int concatenation) {
     const QString next = QDateTime::currentDateTimeUtc()
                              .addMSecs(delay.count())
                              .toString(Qt::ISODateWithMs);
     QSqlQuery query(Database());
-    query.prepare(
-        "UPDATE outgoing SET state = ?, error = ?, next_try_at = ?, finished_at = NULL "
-        "WHERE id = ?");
+    query.prepare(QString("UPDATE outgoing SET state = ?, error = ?, next_try_at = ?, "
+                          "finished_at = NULL") +
+                  (references ? ", part_references = ?, concatenation_reference = ?" : "") +
+                  " WHERE id = ?");
     query.addBindValue(kQueued);
     query.addBindValue(Q(error));
     query.addBindValue(next);
+    if (references) {
+        query.addBindValue(ReferenceList(*references));
+        query.addBindValue(concatenation);
+    }
     query.addBindValue(id);
     if (!query.exec())
         return Fail("cannot queue the message for its next try", query), std::nullopt;
@@ -252,13 +276,27 @@ std::optional<std::vector<long long>> MessageStore::MarkInterrupted(const std::s
 
 std::optional<std::vector<std::pair<long long, std::string>>> MessageStore::MarkAbandoned(
     int seconds) {
-    const QString cutoff = QDateTime::currentDateTimeUtc().addSecs(-seconds).toString(
-        Qt::ISODateWithMs);
+    const auto gateways = Gateways();
+    if (!gateways)
+        return std::nullopt;
+    // A gateway found gone is named with the row it had when it was judged: one started again
+    // meanwhile has written another, and what it sends now is its own.
+    std::string gone;
+    std::vector<std::string> values;
+    for (const GatewayRecord& gateway : *gateways) {
+        if (GatewayRuns(gateway, seconds))
+            continue;
+        gone += std::string(gone.empty() ? "" : " OR ") + "(modem = ? AND seen_at = ?)";
+        values.insert(values.end(), {gateway.modem, gateway.seenAt});
+    }
     return MarkUnknown(
-        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways WHERE seen_at >= ?))",
-        {cutoff.toStdString()},
-        "its gateway was not seen for " + std::to_string(seconds) +
-            " s while it sent it: it may have gone out (telvara outbox --retry ID sends it "
+        "(sent_by IS NULL OR sent_by NOT IN (SELECT modem FROM gateways)" +
+            (gone.empty() ? std::string()
+                          : " OR sent_by IN (SELECT modem FROM gateways WHERE " + gone + ")") +
+            ")",
+        values,
+        "its gateway ended, or was not seen for " + std::to_string(seconds) +
+            " s, while it sent it: it may have gone out (telvara outbox --retry ID sends it "
             "again)");
 }
 
@@ -313,8 +351,8 @@ bool MessageStore::Withdraw(long long id, const std::string& why) {
 bool MessageStore::Retry(long long id) {
     QSqlQuery query(Database());
     query.prepare(
-        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL, next_try_at = NULL "
-        "WHERE id = ? AND state IN (?, ?)");
+        "UPDATE outgoing SET state = ?, error = '', finished_at = NULL, next_try_at = NULL, "
+        "concatenation_reference = NULL WHERE id = ? AND state IN (?, ?)");
     query.addBindValue(kQueued);
     query.addBindValue(id);
     query.addBindValue(kUnknown);

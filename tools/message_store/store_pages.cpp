@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "store_sql.h"
+#include "store_sqlite_rows.h"
 
 using namespace store_sql;
 
@@ -46,18 +47,49 @@ std::optional<std::vector<Row>> Rows(QSqlQuery& query, const std::vector<QVarian
     return rows;
 }
 
+// The same rows read from SQLite itself, when it can (see store_sqlite_rows.h); none, and
+// `tried` false, when the caller must read through Qt.
+template <typename Row, typename Read>
+std::optional<std::vector<Row>> SqliteRowsOf(const QSqlDatabase& database, const QString& sql,
+                                            const std::vector<long long>& values, Read read,
+                                            bool& tried, std::string& error) {
+    const auto rows = SqliteRows::Prepare(database, sql.toStdString(), values, error);
+    tried = rows != nullptr;
+    if (!rows)
+        return std::nullopt;
+    std::vector<Row> read_rows;
+    while (rows->Next()) read_rows.push_back(read(*rows));
+    if (!rows->Error().empty())
+        return error = rows->Error(), std::nullopt;
+    return read_rows;
+}
+
 }  // namespace
 
 std::optional<std::vector<OutgoingRecord>> MessageStore::OutboxPage(const std::string& state,
                                                                     long long after, int limit) {
+    const QString sql = QString("SELECT ") + kOutgoingColumns + " FROM outgoing WHERE id > ?" +
+                        (state.empty() ? "" : " AND state = ?") + " ORDER BY id LIMIT ?";
+    if (!location_.postgres && state.empty()) {
+        bool tried = false;
+        std::string error;
+        auto rows = SqliteRowsOf<OutgoingRecord>(
+            Database(), sql, {after, limit},
+            [](const store_sql::RowValues& row) { return OutgoingOf(row); }, tried, error);
+        if (tried) {
+            if (!rows)
+                error_ = "cannot read the messages to send: " + error;
+            return rows;
+        }
+    }
     QSqlQuery query(Database());
-    query.prepare(QString("SELECT ") + kOutgoingColumns + " FROM outgoing WHERE id > ?" +
-                  (state.empty() ? "" : " AND state = ?") + " ORDER BY id LIMIT ?");
+    query.prepare(sql);
     std::vector<QVariant> values{after};
     if (!state.empty())
         values.push_back(Q(state));
     values.push_back(limit);
-    auto rows = Rows<OutgoingRecord>(query, values, OutgoingOf);
+    auto rows = Rows<OutgoingRecord>(query, values,
+                                     [](const QSqlQuery& row) { return OutgoingOf(row); });
     if (!rows)
         Fail("cannot read the messages to send", query);
     return rows;
@@ -65,10 +97,24 @@ std::optional<std::vector<OutgoingRecord>> MessageStore::OutboxPage(const std::s
 
 std::optional<std::vector<StoredReceived>> MessageStore::ReceivedAfter(long long after,
                                                                        int limit) {
+    const QString sql =
+        QString("SELECT ") + kReceivedColumns + " FROM received WHERE id > ? ORDER BY id LIMIT ?";
+    if (!location_.postgres) {
+        bool tried = false;
+        std::string error;
+        auto rows = SqliteRowsOf<StoredReceived>(
+            Database(), sql, {after, limit},
+            [](const store_sql::RowValues& row) { return ReceivedOf(row); }, tried, error);
+        if (tried) {
+            if (!rows)
+                error_ = "cannot read the messages received: " + error;
+            return rows;
+        }
+    }
     QSqlQuery query(Database());
-    query.prepare(QString("SELECT ") + kReceivedColumns +
-                  " FROM received WHERE id > ? ORDER BY id LIMIT ?");
-    auto rows = Rows<StoredReceived>(query, {after, limit}, ReceivedOf);
+    query.prepare(sql);
+    auto rows = Rows<StoredReceived>(query, {after, limit},
+                                     [](const QSqlQuery& row) { return ReceivedOf(row); });
     if (!rows)
         Fail("cannot read the messages received", query);
     return rows;

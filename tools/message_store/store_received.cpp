@@ -73,16 +73,16 @@ const char* const kReceivedColumns =
     "id, modem, sender, sent_time, text, parts, indexes, missing, received_at, handed, "
     "part_reference";
 
-StoredReceived ReceivedOf(const QSqlQuery& query) {
+StoredReceived ReceivedOf(const RowValues& values) {
     StoredReceived row;
-    row.id = query.value(0).toLongLong();
-    row.message = {S(query.value(1)), S(query.value(2)),      S(query.value(3)),
-                   S(query.value(4)), query.value(5).toInt(), S(query.value(6)),
-                   S(query.value(7))};
-    if (!query.value(10).isNull())
-        row.message.reference = query.value(10).toInt();
-    row.receivedAt = S(query.value(8));
-    row.handed = query.value(9).toInt() != 0;
+    row.id = values.Number(0);
+    row.message = {values.Text(1), values.Text(2), values.Text(3),
+                   values.Text(4), static_cast<int>(values.Number(5)), values.Text(6),
+                   values.Text(7)};
+    if (!values.IsNull(10))
+        row.message.reference = static_cast<int>(values.Number(10));
+    row.receivedAt = values.Text(8);
+    row.handed = values.Number(9) != 0;
     return row;
 }
 

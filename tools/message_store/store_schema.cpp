@@ -166,11 +166,23 @@ const std::vector<const char*> kVersion8{
     " claimed_until TEXT)",
 };
 
+// A long message whose later part was refused for now: the reference its parts carry, so that
+// its next try sends only the parts that did not go, under the same reference.
+const std::vector<const char*> kVersion9{
+    "ALTER TABLE outgoing ADD COLUMN concatenation_reference INTEGER",
+};
+
+// Version 10: the gateway's process told apart from one that took its pid later, so that another
+// process on its host can tell that it still runs without its beating.
+const std::vector<const char*> kVersion10{
+    "ALTER TABLE gateways ADD COLUMN process TEXT",
+};
+
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{
     &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7,
-    &kVersion8};
+    &kVersion8, &kVersion9, &kVersion10};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";

@@ -30,11 +30,38 @@ inline QVariant NullWhenEmpty(const std::string& text) {
     return text.empty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(Q(text));
 }
 
+// The row a query stands on, column by column (from 0): Qt's, or SQLite's own for the long
+// listings (store_sqlite_rows.h). A NULL is an empty text and the number 0.
+class RowValues {
+public:
+    virtual ~RowValues() = default;
+    virtual std::string Text(int column) const = 0;
+    virtual long long Number(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+};
+
+class QueryRow final : public RowValues {
+public:
+    explicit QueryRow(const QSqlQuery& query) : query_(query) {}
+    std::string Text(int column) const override { return S(query_.value(column)); }
+    long long Number(int column) const override { return query_.value(column).toLongLong(); }
+    bool IsNull(int column) const override { return query_.value(column).isNull(); }
+
+private:
+    const QSqlQuery& query_;
+};
+
 // The columns of an outgoing row in the order OutgoingOf reads them.
 extern const char* const kOutgoingColumns;
-OutgoingRecord OutgoingOf(const QSqlQuery& query);
+OutgoingRecord OutgoingOf(const RowValues& row);
+inline OutgoingRecord OutgoingOf(const QSqlQuery& query) {
+    return OutgoingOf(QueryRow(query));
+}
 extern const char* const kReceivedColumns;
-StoredReceived ReceivedOf(const QSqlQuery& query);
+StoredReceived ReceivedOf(const RowValues& row);
+inline StoredReceived ReceivedOf(const QSqlQuery& query) {
+    return ReceivedOf(QueryRow(query));
+}
 extern const char* const kReportColumns;
 StoredReport ReportOf(const QSqlQuery& query);
 

@@ -1,5 +1,8 @@
 #include "fault_plan.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace {
 
 // Line noise: control bytes, bytes that are no text, a stray command.
@@ -14,6 +17,14 @@ bool FaultPlan::Silent(int command) const {
     if (options_.silentAfter < 0 || command <= options_.silentAfter)
         return false;
     return options_.silentFor == 0 || command <= options_.silentAfter + options_.silentFor;
+}
+
+void FaultPlan::Heard(int command, const std::string& line) {
+    const std::string& named = options_.unanswered;
+    const auto same = [](char a, char b) { return std::toupper(a) == std::toupper(b); };
+    if (!named.empty() && line.size() == named.size() + 2 &&
+        std::equal(named.begin(), named.end(), line.begin() + 2, same))
+        unansweredCommand_ = command;
 }
 
 std::string FaultPlan::GarbageLines() {

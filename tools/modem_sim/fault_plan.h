@@ -15,6 +15,13 @@ public:
     bool GarbageBefore(int command) const { return command == options_.garbageAt; }
     bool BurstBefore(int command) const { return command == options_.burstAt; }
     bool HangUpIn(int command) const { return command == options_.hangupAt; }
+    // The command line `line`, numbered `command`, was taken: its answer is left out when it
+    // is the line named.
+    void Heard(int command, const std::string& line);
+    // No answer to command `command`, or to the message text `text` (0: none).
+    bool Unanswered(int command, int text) const {
+        return command == unansweredCommand_ || (text != 0 && text == options_.unansweredText);
+    }
 
     // Framed lines that no modem command answers with.
     static std::string GarbageLines();
@@ -24,4 +31,5 @@ public:
 
 private:
     FaultOptions options_;
+    int unansweredCommand_ = 0;  // the last command line that was the one named
 };

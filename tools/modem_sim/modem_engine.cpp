@@ -50,6 +50,7 @@ ModemEngine::ModemEngine(const Profile& profile, MessageStore& store, std::strin
              {},
              0,
              0,
+             0,
              {},
              SimCard(profile.pin, profile.puk),
              {},
@@ -104,7 +105,7 @@ void ModemEngine::TakeTextByte(char c, Replies& replies) {
         for (const auto& line : lines)
             answer += Framed(Spaced(modem_.profile, line)) +
                       OwnLinesAt(modem_.profile, Place::AfterReport);
-        Answer(answer + FinalText(result), replies);
+        Answer(answer + FinalText(result), replies, ++textCount_);
         return;
     }
     if (modem_.settings.echo)
@@ -178,8 +179,8 @@ std::string ModemEngine::FinalText(const Result& result) const {
     }
 }
 
-void ModemEngine::Answer(std::string text, Replies& replies) {
-    replies.push_back({Reply::Kind::Answer, {std::move(text)}, commandCount_});
+void ModemEngine::Answer(std::string text, Replies& replies, int messageText) {
+    replies.push_back({Reply::Kind::Answer, {std::move(text)}, commandCount_, messageText});
     AfterAnswer(replies);
 }
 

@@ -16,6 +16,7 @@ struct Reply {
     Kind kind = Kind::Answer;
     std::vector<std::string> parts;  // written one after the other (a split prompt has two)
     int command = 0;
+    int text = 0;  // the message text (from 1) whose Ctrl-Z it answers; 0: a command line
 };
 using Replies = std::vector<Reply>;
 
@@ -48,7 +49,7 @@ private:
     void TakeTextByte(char c, Replies& replies);
     void RunCommandLine(const std::string& line, Replies& replies);
     Result RunCommands(const std::vector<AtCommand>& commands, std::string& text);
-    void Answer(std::string text, Replies& replies);
+    void Answer(std::string text, Replies& replies, int messageText = 0);
     void AfterAnswer(Replies& replies);
     void FlushEcho(Replies& replies);
     void FlushDeferred(Replies& replies);
@@ -61,6 +62,7 @@ private:
     bool textEntry_ = false;
     std::string text_;
     int commandCount_ = 0;
+    int textCount_ = 0;  // message texts ended with Ctrl-Z
     int answerCount_ = 0;
     std::size_t nextUnsolicited_ = 0;
     std::vector<std::string> deferred_;  // indications held back during text entry

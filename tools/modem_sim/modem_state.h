@@ -96,6 +96,7 @@ struct Modem {
     std::string pendingDestination;  // of the AT+CMGS waiting for its text
     int pendingLength = 0;           // of a PDU waiting
     std::size_t sendsRefused = 0;    // of the profile's send refusals, those played
+    std::size_t readsRefused = 0;    // ... and of its read refusals
     Lines afterAnswer;               // unsolicited lines due right after the answer (+CUSD:)
     SimCard sim;                     // with the PIN of the profile, if it has one
     std::vector<DueReport> dueReports = {};

@@ -12,12 +12,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "holder_lock.h"
 #include "message_file.h"
 
 namespace fs = std::filesystem;
 
-FolderNetwork::FolderNetwork(std::string dir, std::string number)
-    : dir_(std::move(dir)), number_(std::move(number)) {}
+FolderNetwork::FolderNetwork(std::string dir, std::string number, Note note)
+    : dir_(std::move(dir)), number_(std::move(number)), note_(std::move(note)) {}
 
 FolderNetwork::~FolderNetwork() {
     if (watch_ >= 0)
@@ -29,27 +30,23 @@ FolderNetwork::~FolderNetwork() {
 }
 
 bool FolderNetwork::Claim(const std::string& box, std::string& error) {
-    const std::string path = box + "/owner";
-    owner_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (owner_ < 0) {
-        error = "cannot join the network at " + box + ": " + std::strerror(errno);
-        return false;
-    }
-    if (flock(owner_, LOCK_EX | LOCK_NB) != 0) {
-        char pid[32] = {};
-        const ssize_t n = pread(owner_, pid, sizeof pid - 1, 0);
-        const std::string holder(pid, n > 0 ? static_cast<std::size_t>(n) : 0);
+    const auto taken = holder_lock::TakeFile(box + "/owner", [&](const std::string& pid) {
+        if (note_)
+            note_("# the number " + number_ + " is held by a simulator that is ending (pid " +
+                  pid + "): waiting for it");
+    });
+    if (taken.error != 0)
+        error = "cannot join the network at " + box + ": " + std::strerror(taken.error);
+    else if (taken.fd < 0)
         error = "the number " + number_ + " is in use by another simulator on the network " +
-                dir_ + (holder.empty() ? "" : " (pid " + holder + ")");
-        close(owner_);
-        owner_ = -1;
-        return false;
-    }
-    // One that died left its number behind: it is this one's now. The pid only names the
-    // holder in another one's error.
-    const std::string pid = std::to_string(getpid());
-    static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, pid.data(), pid.size(), 0) > 0);
-    return true;
+                dir_ + (taken.holder.empty() ? "" : " (pid " + taken.holder + ")");
+    owner_ = taken.fd;
+    return owner_ >= 0;
+}
+
+void FolderNetwork::Leaving() {
+    if (owner_ >= 0)
+        holder_lock::MarkEnding(owner_);
 }
 
 std::string FolderNetwork::DigitsOf(const std::string& number) {

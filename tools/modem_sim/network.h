@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,24 @@
 // (store and forward: a message waits there for the next one with the number); a message for
 // a number that no simulator ever joined with is dropped, as a network drops one to nobody. A number is held by one
 // simulator at a time, through a lock on DIR/<digits>/owner that ends with its process: a
-// second one is refused, and one started after a simulator died takes the number over.
+// second one is refused, and one started after a simulator died takes the number over. One
+// that is ending says so in the owner file: a simulator started meanwhile waits for it.
 class FolderNetwork {
 public:
-    FolderNetwork(std::string dir, std::string number);
+    // What the network says of itself (a wait for a number): the simulator's log.
+    using Note = std::function<void(const std::string&)>;
+
+    FolderNetwork(std::string dir, std::string number, Note note = {});
     ~FolderNetwork();
     FolderNetwork(const FolderNetwork&) = delete;
     FolderNetwork& operator=(const FolderNetwork&) = delete;
 
     bool Join(std::string& error);
-    // Takes the number for this simulator; false when a running one has it.
+    // Takes the number for this simulator; false when a running one has it, or one that is
+    // ending did not let it go in time (holder_lock.h).
     bool Claim(const std::string& box, std::string& error);
+    // The simulator is ending: one started meanwhile with the number waits for it.
+    void Leaving();
     // Readable when a message may have arrived (inotify).
     int Fd() const { return watch_; }
     // False when nobody has that number.
@@ -41,6 +49,7 @@ private:
 
     std::string dir_;
     std::string number_;
+    Note note_;
     std::string inbox_;
     int watch_ = -1;
     int owner_ = -1;  // the locked DIR/<digits>/owner

@@ -139,7 +139,7 @@ bool ReadStorage(Profile& p, const std::string& v) {
     const std::string name = v.substr(0, space);
     const int capacity = space == std::string::npos ? 0 : Count(v.substr(space + 1)).value_or(0);
     const bool known = name == "SM" || name == "ME" || name == "MT" || name == "SR";
-    if (!known || capacity < 1 || capacity > MessageStore::kCapacity)
+    if (!known || capacity < 1 || capacity > MessageStore::kMostCapacity)
         return false;
     p.storages.push_back({name, capacity});
     return true;
@@ -157,11 +157,13 @@ bool ReadUssd(Profile& p, const std::string& v) {
     return true;
 }
 
-bool ReadSendRefusal(Profile& p, const std::string& v) {
-    const auto code = Count(v);
-    if (code)
-        p.sendRefusals.push_back(*code);
-    return code.has_value();
+KeyReader CodeList(std::vector<int> Profile::*codes) {
+    return [=](Profile& p, const std::string& v) {
+        const auto code = Count(v);
+        if (code)
+            (p.*codes).push_back(*code);
+        return code.has_value();
+    };
 }
 
 const std::map<std::string, KeyReader>& KeyTable() {
@@ -195,7 +197,8 @@ const std::map<std::string, KeyReader>& KeyTable() {
         {"banner-after", Number(&Profile::bannerAfter)},
         {"storage", ReadStorage},
         {"ussd", ReadUssd},
-        {"send-refusal", ReadSendRefusal},
+        {"send-refusal", CodeList(&Profile::sendRefusals)},
+        {"read-refusal", CodeList(&Profile::readRefusals)},
         {"report-delivered", Number(&Profile::reportDelivered)},
         {"report-nobody", Number(&Profile::reportNobody)},
         {"report-delay", Number(&Profile::reportDelayMs)},

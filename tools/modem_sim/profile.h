@@ -44,13 +44,15 @@
 //   banner LINE               a start-up line ("RDY", "SMS Ready"), repeat for more ...
 //   banner-after N            ... all of them sent once, after the N-th answer (default 1)
 //   storage NAME CAPACITY     a message storage (SM, ME, MT, SR) holding CAPACITY messages
-//                             (1 to 255); repeat for more, the first chosen at start
+//                             (1 to 1000); repeat for more, the first chosen at start
 //                             (default: one SM of 255)
 //   ussd CODE before|after ANSWER   the network's answer to a USSD code, the rest of its
 //                             +CUSD: line (e.g. 0,"Balance 5.00",15), before or after the
 //                             OK of AT+CUSD; another code draws +CUSD: 4 (not supported)
 //   send-refusal CODE         a message sent is refused with +CMS ERROR: CODE after its text;
 //                             repeat for the next ones, the messages after them go
+//   read-refusal CODE         a stored message read (AT+CMGR) is refused with +CMS ERROR:
+//                             CODE; repeat for the next reads, the reads after them answer
 //   report-delivered STATUS   the TP-Status of the report on a message that reached its number
 //                             (TS 23.040 9.2.3.15; default 0, received by the recipient)
 //   report-nobody STATUS      ... on a message to a number that nobody has (default 67, not
@@ -109,6 +111,7 @@ struct Profile {
     std::vector<StorageSize> storages;
     std::map<std::string, UssdAnswerLine> ussd;  // by code
     std::vector<int> sendRefusals;
+    std::vector<int> readRefusals;
     std::vector<PhonebookEntry> phonebook;
 };
 

@@ -21,11 +21,14 @@ public:
     // Drops the line as a hang-up does: the computer's end reads end of file or an error.
     void HangUp();
     void Close();
+    // The simulator is ending: one started meanwhile on the link waits for it.
+    void Leaving();
 
     int Fd() const { return master_; }
     // Readable when the computer opened or closed the port; then call TakeOpenings.
     int OpeningsFd() const { return openings_; }
-    void TakeOpenings();
+    // True when the computer opened the port anew meanwhile (it was closed before).
+    bool TakeOpenings();
     bool PortOpen() const { return opened_ > 0; }
     // Writes all of `bytes` (nothing while the port is closed); false when the line went away.
     bool Write(std::string_view bytes);

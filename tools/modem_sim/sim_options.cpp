@@ -32,6 +32,11 @@ Setter Number(int FaultOptions::*field) {
     };
 }
 
+bool SetUnanswered(SimOptions& o, const std::string& v) {
+    o.faults.unanswered = v;
+    return !v.empty();
+}
+
 bool SetLineRate(SimOptions& o, const std::string& v) {
     const auto n = Count(v);
     if (!n || *n < 300 || *n > 4'000'000)
@@ -56,6 +61,8 @@ const std::map<std::string, Setter>& OptionTable() {
         {"--burst-at", Number(&FaultOptions::burstAt)},
         {"--burst-lines", Number(&FaultOptions::burstLines)},
         {"--hangup-at", Number(&FaultOptions::hangupAt)},
+        {"--unanswered-text", Number(&FaultOptions::unansweredText)},
+        {"--unanswered", SetUnanswered},
     };
     return table;
 }
@@ -121,6 +128,10 @@ Faults (commands count from 1, one per AT command line):
   --burst-lines K     lines in that burst (default 60)
   --hangup-at N       hang up halfway through the answer to command N; a new pty
                       then appears at LINK (reconnect to go on)
+  --unanswered-text N no answer at all to the N-th message text after its Ctrl-Z (no
+                      reference, no OK); the message goes all the same
+  --unanswered CMD    no answer to the command line ATCMD, each time it comes
+                      (--unanswered +CPMS?)
   --help              this text
 
 One modem:

@@ -13,6 +13,8 @@ struct FaultOptions {
     int burstAt = 0;       // unsolicited lines before the answer to this command
     int burstLines = 60;
     int hangupAt = 0;  // close the line halfway through the answer to this command
+    int unansweredText = 0;   // no answer to this message text (from 1), which goes all the same
+    std::string unanswered;   // no answer to this command line, each time ("+CPMS?" for AT+CPMS?)
 };
 
 struct SimOptions {

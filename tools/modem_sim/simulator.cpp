@@ -44,14 +44,18 @@ Simulator::Simulator(const SimOptions& options, Profile profile, MessageStore st
               }) {
     if (!options.logFile.empty())
         log_.open(options.logFile, std::ios::app | std::ios::binary);
-    engine_.OnCommandLine([this](const std::string& line) { Log(line); });
+    engine_.OnCommandLine([this](const std::string& line) {
+        faults_.Heard(engine_.CommandCount(), line);
+        Log(line);
+    });
     line_.SetLineRate(options.lineRate);
 }
 
 bool Simulator::Start(std::string& error) {
     signals_ = EndSignals();
     if (!options_.networkDir.empty()) {
-        network_ = std::make_unique<FolderNetwork>(options_.networkDir, options_.number);
+        network_ = std::make_unique<FolderNetwork>(options_.networkDir, options_.number,
+                                                   [this](const std::string& note) { Log(note); });
         if (!network_->Join(error))
             return false;
     }
@@ -73,11 +77,15 @@ int Simulator::Run() {
         if (poll(fds, 4, MsUntilNextReport()) < 0)
             continue;
         TakeDueReports();
-        if (fds[2].revents)
+        if (fds[2].revents) {
+            line_.Leaving();
+            if (network_)
+                network_->Leaving();
             return 0;
+        }
         // An opening is taken before the input that follows it.
         if (fds[0].revents & POLLIN)
-            line_.TakeOpenings();
+            TakeOpenings();
         if (fds[1].revents & POLLIN)
             TakeInput();
         if (fds[3].revents & POLLIN)
@@ -152,15 +160,23 @@ void Simulator::Play(Replies& replies) {
     Send(out);
 }
 
+// A program that closed the port mid-command or mid-text (killed after the prompt) leaves
+// nothing half-typed for the next one to open it, as a modem drops them when DTR drops: else
+// every later command would be taken as the text of that message, for good.
+void Simulator::TakeOpenings() {
+    if (line_.TakeOpenings())
+        engine_.LineDropped();
+}
+
 void Simulator::Send(const std::string& bytes) {
-    line_.TakeOpenings();  // the port may have closed during a delay
+    TakeOpenings();  // the port may have closed during a delay
     if (!bytes.empty() && !line_.PortOpen())
         Log("# lost on the closed port: " + bytes);
     line_.Write(bytes);
 }
 
 bool Simulator::PlayAnswer(const Reply& reply, std::string& out) {
-    if (faults_.Silent(reply.command))
+    if (faults_.Silent(reply.command) || faults_.Unanswered(reply.command, reply.text))
         return true;
     if (faults_.DelayMs() > 0) {
         Send(out);

@@ -32,6 +32,7 @@ private:
     // (the rest of the replies are lost).
     bool PlayAnswer(const Reply& reply, std::string& out);
     void HangUp(const std::string& bytes);
+    void TakeOpenings();
     // Writes to the line; what the closed port cannot take is noted in the log.
     void Send(const std::string& bytes);
     void Log(const std::string& line);
@@ -40,8 +41,10 @@ private:
     Profile profile_;
     MessageStore store_;
     FaultPlan faults_;
-    PtyLine line_;
+    // Before the line: the link is let go before the number, so that a simulator waiting for
+    // the number finds the link free too.
     std::unique_ptr<FolderNetwork> network_;
+    PtyLine line_;
     ModemEngine engine_;
     std::ofstream log_;
     int lastSpoiled_ = 0;  // the command whose answer the last fault was played on

@@ -49,11 +49,11 @@ std::optional<std::string> WantedStatus(const Modem& modem, const AtCommand& com
 // The indexes that hold a message, runs of three or more as ranges: "1-3,7".
 std::string UsedIndexes(MessageStore& store) {
     std::string list;
-    for (int index = 1; index <= MessageStore::kCapacity; ++index) {
+    for (int index = 1; index <= MessageStore::kMostCapacity; ++index) {
         if (!store.At(index))
             continue;
         int last = index;
-        while (last < MessageStore::kCapacity && store.At(last + 1)) ++last;
+        while (last < MessageStore::kMostCapacity && store.At(last + 1)) ++last;
         list += (list.empty() ? "" : ",") + std::to_string(index);
         if (last >= index + 2) {
             list += "-" + std::to_string(last);
@@ -163,7 +163,7 @@ Result ListMessages(Modem& modem, const AtCommand& command, Lines& lines) {
     if (!wanted)
         return CmsError(modem.settings.textMode ? kCmsInvalidTextParameter
                                                 : kCmsInvalidPduParameter);
-    for (int index = 1; index <= MessageStore::kCapacity; ++index) {
+    for (int index = 1; index <= MessageStore::kMostCapacity; ++index) {
         StoredMessage* message = modem.store.At(index);
         if (!message || (*wanted != "ALL" && message->status != *wanted))
             continue;
@@ -186,11 +186,13 @@ Result ReadMessage(Modem& modem, const AtCommand& command, Lines& lines) {
     const auto index = SoleNumber(command);
     if (!index)
         return Error();
-    if (!MessageStore::InRange(*index))
+    if (!modem.store.Holds(*index))
         return CmsError(kCmsInvalidIndex);
     StoredMessage* message = modem.store.At(*index);
     if (!message)
         return modem.profile.emptySlotError ? CmsError(kCmsInvalidIndex) : Ok();
+    if (modem.readsRefused < modem.profile.readRefusals.size())
+        return CmsError(modem.profile.readRefusals[modem.readsRefused++]);
     if (modem.settings.textMode) {
         lines.push_back("+CMGR: " + HeaderFields(modem, *message) +
                         ReadHeaderValues(modem, *message));
@@ -213,7 +215,7 @@ Result DeleteMessage(Modem& modem, const AtCommand& command, Lines& lines) {
         return Error();
     if (*flag == 0)
         return modem.store.Erase(*index) ? Ok() : CmsError(kCmsInvalidIndex);
-    for (int i = 1; i <= MessageStore::kCapacity; ++i) {
+    for (int i = 1; i <= MessageStore::kMostCapacity; ++i) {
         const StoredMessage* message = modem.store.At(i);
         if (!message)
             continue;
@@ -243,8 +245,10 @@ Result SendMessage(Modem& modem, const AtCommand& command, Lines&) {
 }
 
 Result FinishSubmission(Modem& modem, const std::string& text, Lines& lines) {
+    // A refusal of 0 lets its message go: a later one is refused.
     if (modem.sendsRefused < modem.profile.sendRefusals.size())
-        return CmsError(modem.profile.sendRefusals[modem.sendsRefused++]);
+        if (const int code = modem.profile.sendRefusals[modem.sendsRefused++]; code != 0)
+            return CmsError(code);
     if (!modem.settings.textMode) {
         const auto submit = DecodeSubmission(text, modem.pendingLength);
         const auto delivered =

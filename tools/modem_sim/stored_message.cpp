@@ -6,15 +6,15 @@ MessageStore::MessageStore(std::vector<StorageSize> storages) : sizes_(std::move
     if (sizes_.empty())
         sizes_ = {{"SM", kCapacity}};
     for (const auto& size : sizes_)
-        storages_[size.name].capacity = std::clamp(size.capacity, 1, kCapacity);
+        storages_[size.name].slots.resize(std::clamp(size.capacity, 1, kMostCapacity));
     for (auto& chosen : chosen_) chosen = sizes_.front().name;
 }
 
 int MessageStore::AddTo(Storage& storage, StoredMessage message) {
-    for (int index = 1; index <= storage.capacity; ++index) {
-        if (!storage.slots[index - 1]) {
-            storage.slots[index - 1] = std::move(message);
-            return index;
+    for (std::size_t i = 0; i < storage.slots.size(); ++i) {
+        if (!storage.slots[i]) {
+            storage.slots[i] = std::move(message);
+            return static_cast<int>(i) + 1;
         }
     }
     return 0;
@@ -33,20 +33,20 @@ int MessageStore::AddInto(const std::string& name, StoredMessage message) {
 }
 
 bool MessageStore::Put(int index, StoredMessage message) {
-    if (!InRange(index) || index > Reading().capacity)
+    if (!InRange(index) || index > CapacityOf(chosen_[Read]))
         return false;
     Reading().slots[index - 1] = std::move(message);
     return true;
 }
 
 StoredMessage* MessageStore::At(int index) {
-    if (!InRange(index) || !Reading().slots[index - 1])
+    if (!InRange(index) || index > CapacityOf(chosen_[Read]) || !Reading().slots[index - 1])
         return nullptr;
     return &*Reading().slots[index - 1];
 }
 
 bool MessageStore::Erase(int index) {
-    if (!InRange(index) || index > Reading().capacity)
+    if (!InRange(index) || index > CapacityOf(chosen_[Read]))
         return false;
     Reading().slots[index - 1].reset();
     return true;
@@ -70,5 +70,5 @@ int MessageStore::CountOf(const std::string& name) const {
 }
 
 int MessageStore::CapacityOf(const std::string& name) const {
-    return storages_.at(name).capacity;
+    return static_cast<int>(storages_.at(name).slots.size());
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -33,7 +32,10 @@ struct StorageSize {
 // (<mem1> of AT+CPMS), messages from the network to the one chosen for receiving (<mem3>).
 class MessageStore {
 public:
-    static constexpr int kCapacity = 255;  // the most that one storage holds
+    static constexpr int kCapacity = 255;  // what one storage holds unless told
+    // The most that one storage holds: a phone's own memory may hold more than the 255 that
+    // one octet numbers.
+    static constexpr int kMostCapacity = 1000;
 
     explicit MessageStore(std::vector<StorageSize> storages = {{"SM", kCapacity}});
 
@@ -43,7 +45,9 @@ public:
     bool Put(int index, StoredMessage message);  // false: index out of range
     StoredMessage* At(int index);                // null when empty or out of range
     bool Erase(int index);                       // false: index out of range
-    static bool InRange(int index) { return index >= 1 && index <= kCapacity; }
+    static bool InRange(int index) { return index >= 1 && index <= kMostCapacity; }
+    // An index of the storage chosen for reading.
+    bool Holds(int index) const { return index >= 1 && index <= CapacityOf(chosen_[Read]); }
     int Count() const;
 
     // A message from the network, into the storage chosen for receiving; its index, 0 when
@@ -62,8 +66,7 @@ public:
 
 private:
     struct Storage {
-        int capacity = kCapacity;
-        std::array<std::optional<StoredMessage>, kCapacity> slots;
+        std::vector<std::optional<StoredMessage>> slots;  // one for each index
     };
     static int AddTo(Storage& storage, StoredMessage message);
     Storage& Reading() { return storages_.at(chosen_[Read]); }

@@ -136,6 +136,8 @@ int RunOnModem(const CliRequest& request, std::shared_ptr<DialogueTrace> trace) 
         CancelUnfinishedSend(mm);
     mm.SetEcho(false);
     NumericErrors(mm);
+    if (!store)
+        output.port = PortName(request);  // serve's start line names it once
     const int status =
         store ? Serve(mm, request, output, *store) : RunCliCommand(mm, request, output);
     mm.Disconnect();

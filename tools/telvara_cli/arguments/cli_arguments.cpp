@@ -133,7 +133,8 @@ const std::map<std::string, CommandSpec>& Commands() {
          {0,
           0,
           {"--json", "--parts-wait", "--exec-timeout", "--exec-reports", "--retries",
-           "--retry-pause", "--keep-alive", "--log-level", "--config", "--pin-file", "--allow",
+           "--retry-pause", "--keep-alive", "--log-level", "--config", "--config-if-present",
+           "--pin-file", "--allow",
            "--deny", "--exec"},
           "telvara serve [--json] [--parts-wait SECONDS] [--retries N]\n"
           "              [--retry-pause SECONDS] [--exec-timeout SECONDS] [--exec-reports]\n"
@@ -153,7 +154,9 @@ const std::map<std::string, CommandSpec>& Commands() {
           "  or inbox id; under systemd the journal's priority instead of the time.\n"
           "  --log-level: error, warning, info (default) or debug.\n"
           "  --config FILE: settings as key = value lines (telvara(1) names the keys); the\n"
-          "  options win over it; SIGHUP reads it again and serve goes on.\n"
+          "  options win over it; SIGHUP reads it again and serve goes on. Given more than\n"
+          "  once, and with --config-if-present FILE (read when it is there), a later file\n"
+          "  wins key by key.\n"
           "  --pin-file FILE: the SIM's PIN (a file of 0600, or a systemd credential),\n"
           "  entered when the SIM asks for it and never again after a wrong one.\n"
           "  --allow, --deny PREFIXES: the numbers sent to must begin with one of the\n"
@@ -449,6 +452,13 @@ bool SetConfigFile(CliRequest& request, const std::string& value) {
     return !value.empty();
 }
 
+// Read as --config is, when there is a file at its path (serve_config.h).
+bool SetConfigIfPresent(CliRequest& request, const std::string& value) {
+    if (request.configFile.empty())
+        request.configFile = value;
+    return !value.empty();
+}
+
 bool SetPinFile(CliRequest& request, const std::string& value) {
     request.pinFile = value;
     return !value.empty();
@@ -544,6 +554,7 @@ constexpr OptionRule kOptionRules[] = {
     {"--keep-alive", SetKeepAlive},
     {"--log-level", SetLogLevel},
     {"--config", SetConfigFile},
+    {"--config-if-present", SetConfigIfPresent},
     {"--pin-file", SetPinFile},
     {"--allow", SetAllow},
     {"--deny", SetDeny},

@@ -1,6 +1,7 @@
 #include "serve_config.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -25,14 +26,16 @@ bool Known(const std::string& key) {
            key == "exec-reports";
 }
 
-std::optional<std::map<std::string, std::string>> ReadSettings(const std::string& path,
-                                                               std::string& error) {
+// A key's value and the file that gave it.
+using Settings = std::map<std::string, std::pair<std::string, std::string>>;
+
+// Reads `path` into `settings`, over what an earlier file set.
+bool ReadSettings(const std::string& path, Settings& settings, std::string& error) {
     std::ifstream file(path);
     if (!file) {
         error = "cannot read the configuration file " + path;
-        return std::nullopt;
+        return false;
     }
-    std::map<std::string, std::string> settings;
     std::string line;
     for (int number = 1; std::getline(file, line); ++number) {
         const std::string where = path + ":" + std::to_string(number) + ": ";
@@ -42,21 +45,43 @@ std::optional<std::map<std::string, std::string>> ReadSettings(const std::string
         const auto equals = text.find('=');
         if (equals == std::string::npos) {
             error = where + "not a key = value line";
-            return std::nullopt;
+            return false;
         }
         const std::string key = Trimmed(text.substr(0, equals));
         const std::string value = Trimmed(text.substr(equals + 1));
         if (!Known(key)) {
             error = where + "unknown key \"" + key + "\"";
-            return std::nullopt;
+            return false;
         }
         if (value.empty()) {
             error = where + key + " has no value";
-            return std::nullopt;
+            return false;
         }
-        settings[key] = value;
+        settings[key] = {value, path};
     }
-    return settings;
+    return true;
+}
+
+// The files of --config (each must read) and --config-if-present (passed over when there is
+// none at its path), in their order: a later one wins key by key. False when one does not
+// read; `found` tells whether any was named.
+bool ReadConfigFiles(std::vector<std::string>::const_iterator from,
+                     std::vector<std::string>::const_iterator to, Settings& settings,
+                     bool& found, std::string& error) {
+    found = false;
+    for (auto at = from; at != to && at + 1 != to; ++at) {
+        const bool required = *at == "--config";
+        if (!required && *at != "--config-if-present")
+            continue;
+        found = true;
+        const std::string& path = *++at;
+        std::error_code ec;
+        if (!required && !std::filesystem::exists(path, ec) && !ec)
+            continue;
+        if (!ReadSettings(path, settings, error))
+            return false;
+    }
+    return true;
 }
 
 std::vector<std::string> Words(const std::string& text) {
@@ -77,20 +102,21 @@ std::optional<std::vector<std::string>> WithServeConfig(const std::vector<std::s
     if (serve == args.end() || *serve != "serve")
         return args;
     const auto exec = std::find(serve, args.end(), "--exec");
-    const auto config = std::find(serve, exec, "--config");
-    if (config == exec || config + 1 == exec)
-        return args;
-    const auto settings = ReadSettings(*(config + 1), error);
-    if (!settings)
+    Settings settings;
+    bool found = false;
+    if (!ReadConfigFiles(serve, exec, settings, found, error))
         return std::nullopt;
+    if (!found)
+        return args;
     std::vector<std::string> global, own;
-    for (const auto& [key, value] : *settings) {
+    for (const auto& [key, setting] : settings) {
+        const auto& [value, file] = setting;
         if (std::count(kGlobalKeys.begin(), kGlobalKeys.end(), key))
             global.insert(global.end(), {"--" + key, value});
         else if (std::count(kServeKeys.begin(), kServeKeys.end(), key))
             own.insert(own.end(), {"--" + key, value});
         else if (key == "exec-reports" && value != "yes" && value != "no") {
-            error = *(config + 1) + ": exec-reports is yes or no, not " + value;
+            error = file + ": exec-reports is yes or no, not " + value;
             return std::nullopt;
         } else if (key == "exec-reports" && value == "yes")
             own.push_back("--exec-reports");
@@ -100,9 +126,9 @@ std::optional<std::vector<std::string>> WithServeConfig(const std::vector<std::s
     joined.insert(joined.end(), args.begin(), serve + 1);
     joined.insert(joined.end(), own.begin(), own.end());
     joined.insert(joined.end(), serve + 1, args.end());
-    if (settings->count("exec") && exec == args.end()) {
+    if (settings.count("exec") && exec == args.end()) {
         joined.insert(joined.end(), {"--exec", "--"});
-        for (const auto& word : Words(settings->at("exec"))) joined.push_back(word);
+        for (const auto& word : Words(settings.at("exec").first)) joined.push_back(word);
     }
     return joined;
 }

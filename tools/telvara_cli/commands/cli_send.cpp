@@ -48,6 +48,11 @@ int TellNotSent(const std::string& what, const SendTry& last, CliOutput& output)
                                  ") but did not end the send with OK, so " + what +
                                  " may have gone out",
                              cause);
+    // No final answer at all: the modem may have taken the text and sent it.
+    if (last.end.finalResult.empty())
+        return output.Failed("the modem did not answer the send of " + what +
+                                 ", so it may have gone out",
+                             cause);
     return output.Failed(cause.Refused() ? "the network refused " + what : what + " was not sent",
                          cause);
 }

@@ -60,7 +60,7 @@ SendTry SendWithRetries(const RetryPlan& plan, CliOutput& output,
         output.Warning(TryName(number, plan) + ": " + WhyNotSent(result));
         if (next == AfterTry::GiveUp || number > plan.retries) {
             if (next == AfterTry::GiveUp)
-                output.Warning(result.end.sendReport.empty()
+                output.Warning(result.end.sendReport.empty() && !result.end.finalResult.empty()
                                    ? "not tried again: the cause does not pass with time"
                                    : "not tried again: the message may have gone out");
             return result;

@@ -39,7 +39,32 @@ ListingBound BoundOfListing(Telvara& mm) {
     return BoundOfStorage(uses && !uses->empty() ? uses->front().total : 0);
 }
 
+std::optional<std::vector<StoredPduEntry>> ListWithin(Telvara& mm, const CliRequest& request,
+                                                      CliOutput& output, ListingBound bound,
+                                                      bool* whole, std::size_t* seen) {
+    PduListing listing;
+    const ListingEnd end =
+        ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), bound, listing);
+    if (end == ListingEnd::NotAsked)
+        return output.Error("the listing could not be asked for"), std::nullopt;
+    if (end == ListingEnd::Refused)
+        return output.Failed("the listing failed"), std::nullopt;
+    const bool all = TellWhatWasDropped(listing, end, bound, output);
+    if (whole)
+        *whole = all;
+    if (seen)
+        *seen = listing.entries.size() + listing.dropped.size();
+    return std::move(listing.entries);
+}
+
 }  // namespace
+
+std::optional<std::vector<StoredPduEntry>> ListPdusInPduMode(Telvara& mm,
+                                                             const CliRequest& request,
+                                                             CliOutput& output, bool* whole,
+                                                             std::size_t* seen) {
+    return ListWithin(mm, request, output, BoundOfListing(mm), whole, seen);
+}
 
 std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliRequest& request,
                                                        CliOutput& output, bool* whole,
@@ -47,20 +72,8 @@ std::optional<std::vector<StoredPduEntry>> ListAllPdus(Telvara& mm, const CliReq
     std::optional<std::vector<StoredPduEntry>> listed;
     const ListingBound bound = BoundOfListing(mm);
     InPduMode(mm, output, [&] {
-        PduListing listing;
-        const ListingEnd end =
-            ListPdusUntilEnd(mm, ProgramEventPump(), ListQuietTime(request), bound, listing);
-        if (end == ListingEnd::NotAsked)
-            return output.Error("the listing could not be asked for");
-        if (end == ListingEnd::Refused)
-            return output.Failed("the listing failed");
-        const bool all = TellWhatWasDropped(listing, end, bound, output);
-        if (whole)
-            *whole = all;
-        if (seen)
-            *seen = listing.entries.size() + listing.dropped.size();
-        listed = std::move(listing.entries);
-        return kExitDone;
+        listed = ListWithin(mm, request, output, bound, whole, seen);
+        return listed ? kExitDone : kExitModem;
     });
     return listed;
 }
@@ -83,12 +96,19 @@ int ReadPdu(Telvara& mm, const CliRequest& request, CliOutput& output) {
     return PrintStoredPdus(*entries, output) ? kExitDone : kExitModem;
 }
 
+std::optional<StoredPduEntry> ReadNewPduInPduMode(Telvara& mm, std::int16_t index,
+                                                  CliOutput& output) {
+    auto entry = ReadEntry(mm, index);
+    if (!entry)
+        output.Failed("cannot read the new message " + std::to_string(index));
+    return entry;
+}
+
 std::optional<StoredPduEntry> ReadNewPdu(Telvara& mm, std::int16_t index, CliOutput& output) {
     std::optional<StoredPduEntry> entry;
     InPduMode(mm, output, [&] {
-        entry = ReadEntry(mm, index);
-        return entry ? kExitDone
-                     : output.Failed("cannot read the new message " + std::to_string(index));
+        entry = ReadNewPduInPduMode(mm, index, output);
+        return entry ? kExitDone : kExitModem;
     });
     return entry;
 }

@@ -20,8 +20,9 @@ std::optional<int> Signal(const GatewayRecord& gateway) {
 }
 
 void Health(HttpExchange& exchange, MessageStore& store) {
+    // Counted only once the first answered: a cut connection is said by the first.
     const auto gateways = store.Gateways();
-    const auto counts = store.Counts();
+    const auto counts = gateways ? store.Counts() : std::nullopt;
     if (!gateways || !counts)
         return exchange.Answer(ErrorAnswer(503, "store", "the store did not answer"));
     QJsonArray rows;
@@ -55,7 +56,7 @@ QByteArray Label(const std::string& value) {
 
 void Metrics(HttpExchange& exchange, MessageStore& store) {
     const auto gateways = store.Gateways();
-    const auto counts = store.Counts();
+    const auto counts = gateways ? store.Counts() : std::nullopt;
     if (!gateways || !counts)
         return exchange.Answer(ErrorAnswer(503, "store", "the store did not answer"));
     QByteArray text;

@@ -19,6 +19,7 @@
 #include "message_store.h"
 #include "page_routes.h"
 #include "store_commands.h"
+#include "store_link.h"
 #include "webhook_sender.h"
 
 namespace {
@@ -111,13 +112,15 @@ int RunHttp(const CliRequest& request, CliOutput& output) {
                        "(--tls-cert FILE --tls-key FILE serve HTTPS)");
     std::function<void()> answerHeld;
     const HttpRouter router = Routes(*store, answerHeld);
-    HttpFace face(*store, router);
+    StoreLink link(*store, [&output](const std::string& said) { output.Warning(said); },
+                   "requests that need it are answered 503 meanwhile");
+    HttpFace face(*store, link, router);
     auto* listener = new HttpListener(kMostConnections, tls, &face);
     if (!listener->listen(listen->address, listen->port))
         return output.Error("cannot listen on " + listenText + ": " +
                             listener->errorString().toStdString());
     face.bind(listener);
-    WebhookSender sender(*store, [&output](const std::string& note) { output.Warning(note); },
+    WebhookSender sender(*store, link, [&output](const std::string& note) { output.Warning(note); },
                          std::chrono::milliseconds(250));
     sender.Start();
     output.out << "listening on " << (tls ? "https://" : "http://")

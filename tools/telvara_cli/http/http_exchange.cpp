@@ -38,6 +38,7 @@ void HttpExchange::Answer(const HttpAnswer& answer) {
         return;
     if (socket_)
         WriteAnswer(*responder_, answer);
+    status_ = answer.status;
     responder_.reset();
 }
 

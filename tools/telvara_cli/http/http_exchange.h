@@ -47,6 +47,8 @@ public:
     QTcpSocket* Socket() const { return socket_; }
     void Answer(const HttpAnswer& answer);
     bool Answered() const { return !responder_; }
+    // The status answered here; 0 while none was (or the answer was held for later).
+    int Status() const { return status_; }
     // The answer to come later: a handle that outlives this exchange.
     class Later;
     std::shared_ptr<Later> Hold();
@@ -57,6 +59,7 @@ private:
     QPointer<QTcpSocket> socket_;
     QStringList params_;
     std::string client_;
+    int status_ = 0;
 };
 
 class HttpExchange::Later {

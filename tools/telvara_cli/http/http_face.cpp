@@ -4,10 +4,24 @@
 
 #include "api_keys.h"
 #include "message_store.h"
+#include "store_link.h"
 
+namespace {
 
-HttpFace::HttpFace(MessageStore& store, const HttpRouter& router)
-    : store_(store), router_(router) {}
+// What a route that needs the store answers while it is lost; /v1/health says so too.
+HttpAnswer StoreLost(const StoreLink& link) {
+    const QString message = QString::fromStdString(link.LostText() + "; opening it again");
+    HttpAnswer answer = JsonAnswer(
+        503, {{"status", "store lost"},
+              {"error", QJsonObject{{"code", "store_lost"}, {"message", message}}}});
+    answer.headers.emplace_back("Retry-After", "1");
+    return answer;
+}
+
+}  // namespace
+
+HttpFace::HttpFace(MessageStore& store, StoreLink& link, const HttpRouter& router)
+    : store_(store), link_(link), router_(router) {}
 
 std::optional<std::string> HttpFace::Authorized(const QHttpServerRequest& request,
                                                 QHttpServerResponder& responder) {
@@ -19,7 +33,9 @@ std::optional<std::string> HttpFace::Authorized(const QHttpServerRequest& reques
     if (owner)
         return owner;
     if (!error.empty()) {
-        WriteAnswer(responder, ErrorAnswer(503, "store", "the store did not answer"));
+        WriteAnswer(responder, link_.Failed()
+                                   ? StoreLost(link_)
+                                   : ErrorAnswer(503, "store", "the store did not answer"));
         return std::nullopt;
     }
     // The key given, if any, is neither said nor logged.
@@ -47,6 +63,10 @@ bool HttpFace::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
                             : ErrorAnswer(404, "not_found", "no such path"));
         return true;
     }
+    if (match.route->store == HttpRouter::Store::Needs && !link_.Usable()) {
+        WriteAnswer(responder, StoreLost(link_));
+        return true;
+    }
     std::string client;
     if (match.route->access == HttpRouter::Access::Key) {
         const auto owner = Authorized(request, responder);
@@ -56,6 +76,8 @@ bool HttpFace::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
     }
     HttpExchange exchange(request, std::move(responder), match.params, client);
     match.route->handler(exchange);
+    if (exchange.Status() == 503 && match.route->store == HttpRouter::Store::Needs)
+        link_.Failed();
     return true;
 }
 

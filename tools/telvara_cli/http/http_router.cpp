@@ -26,8 +26,9 @@ bool Matches(const QStringList& route, const QStringList& path, QStringList& par
 
 }  // namespace
 
-void HttpRouter::Add(Method method, const QString& path, Handler handler, Access access) {
-    routes_.push_back({method, Parts(path), std::move(handler), access});
+void HttpRouter::Add(Method method, const QString& path, Handler handler, Access access,
+                     Store store) {
+    routes_.push_back({method, Parts(path), std::move(handler), access, store});
 }
 
 HttpRouter::Match HttpRouter::Find(Method method, const QString& path) const {

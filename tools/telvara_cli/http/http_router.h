@@ -21,12 +21,15 @@ public:
     // Key: only with a key of the store (Authorization: Bearer KEY). Open: for anyone.
     // Own: the handler checks the key itself (a form's password).
     enum class Access { Key, Open, Own };
+    // Needs: answered 503 while the store is lost. Free: served without it (the page's files).
+    enum class Store { Needs, Free };
 
     struct Route {
         Method method;
         QStringList parts;
         Handler handler;
         Access access;
+        Store store;
     };
     struct Match {
         const Route* route = nullptr;  // none: no route for this method and path
@@ -34,7 +37,8 @@ public:
         bool pathKnown = false;  // a route has the path, for another method (405)
     };
 
-    void Add(Method method, const QString& path, Handler handler, Access access = Access::Key);
+    void Add(Method method, const QString& path, Handler handler, Access access = Access::Key,
+             Store store = Store::Needs);
     Match Find(Method method, const QString& path) const;
 
 private:

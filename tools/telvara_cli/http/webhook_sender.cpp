@@ -11,6 +11,7 @@
 
 #include "delivery_policy.h"
 #include "event_body.h"
+#include "store_link.h"
 
 namespace {
 
@@ -44,8 +45,10 @@ QUrl ReportUrl(const DeliveryJob& job) {
 
 }  // namespace
 
-WebhookSender::WebhookSender(MessageStore& store, Warn warn, std::chrono::milliseconds look)
+WebhookSender::WebhookSender(MessageStore& store, StoreLink& link, Warn warn,
+                             std::chrono::milliseconds look)
     : store_(store),
+      link_(link),
       warn_(std::move(warn)),
       claimer_(HostName() + ":" + std::to_string(getpid())) {
     timer_.setInterval(look);
@@ -77,13 +80,18 @@ void WebhookSender::ReleaseTheDead() {
 }
 
 void WebhookSender::Look() {
+    if (!link_.Usable())
+        return;
     const auto made = store_.FanOut(500);
     std::optional<std::vector<DeliveryJob>> jobs;
     if (made && inFlight_ < kMostInFlight)
         jobs = store_.ClaimDeliveries(claimer_, kLeaseSeconds, kMostInFlight - inFlight_);
     // A store that does not answer is said once, and again when it changes.
-    const std::string error = made && (jobs || inFlight_ >= kMostInFlight) ? "" : store_.Error();
-    if (error != lastError_ && !error.empty())
+    std::string error = made && (jobs || inFlight_ >= kMostInFlight) ? "" : store_.Error();
+    // a lost store is said by the link
+    if (!error.empty() && link_.Failed())
+        error.clear();
+    else if (error != lastError_ && !error.empty())
         warn_("webhook deliveries wait: " + error);
     lastError_ = error;
     // A full batch: more may be due, taken as soon as a try ends rather than at the next look.

@@ -5,15 +5,6 @@
 #include "message_store.h"
 #include "mqtt_connection.h"
 
-namespace {
-
-bool Recent(const std::string& seenAt, int seconds) {
-    const QDateTime seen = QDateTime::fromString(QString::fromStdString(seenAt), Qt::ISODateWithMs);
-    return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
-}
-
-}  // namespace
-
 void GatewayWatch::Connected() {
     published_.clear();
     announced_.clear();
@@ -42,7 +33,7 @@ bool GatewayWatch::Look(MqttConnection& connection) {
         const auto counts = store_.CountsOf(
             gateway.modem, QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString());
         const GatewayState state{gateway.modem,
-                                 gateway.holding && Recent(gateway.seenAt, kSilenceSeconds),
+                                 gateway.holding && GatewayRuns(gateway, kSilenceSeconds),
                                  gateway.status.signal, gateway.status.registration,
                                  counts ? counts->queued : 0};
         const RetainedMessage message = StateMessage(settings_.topics, state);

@@ -7,6 +7,7 @@
 #include "gateway_watch.h"
 #include "message_store.h"
 #include "send_requests.h"
+#include "store_link.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
 #include "qt_event_pump.h"
@@ -33,7 +34,8 @@ public:
                    ThisHostName() + ":" + std::to_string(getpid()), RequestScope(settings.prefix)},
                   store),
           requests_({topics_, RequestScope(settings.prefix), settings.notifyNumbers}, store,
-                    [this](const std::string& level) { return gateways_.ModemOfLevel(level); }),
+                    [this](const std::string& level) { return gateways_.ModemOfLevel(level); },
+                    [this] { return StoreAway(); }),
           connection_(settings.connection,
                       {[this] { Connected(); }, [this](int mid) { events_.Acknowledged(mid); },
                        [this](const std::string& topic, const std::string& payload) {
@@ -52,7 +54,7 @@ public:
                                              Clock::now() + kAwayRest);
                 continue;
             }
-            Told(gateways_.Look(connection_) && events_.Turn(connection_));
+            TurnOnTheStore();
         }
         if (connection_.Connected())
             connection_.Publish(topics_.Status(), "offline", true);
@@ -87,7 +89,24 @@ private:
         });
     }
 
-    // A store that fails is said once, and again once it answers.
+    // Nothing is taken from a lost store (a database restarted); it is opened again as the link
+    // allows, and the events go on from where they were.
+    void TurnOnTheStore() {
+        if (!link_.Usable())
+            return;
+        const bool ok = gateways_.Look(connection_) && events_.Turn(connection_);
+        if (!ok && link_.Failed())
+            return;
+        Told(ok);
+    }
+
+    std::string StoreAway() {
+        if (link_.Usable())
+            return {};
+        return link_.LostText() + "; nothing is queued until it is back";
+    }
+
+    // A store that fails otherwise is said once, and again once it answers.
     void Told(bool ok) {
         if (!ok && !storeLost_)
             output_.Warning(store_.Error() + "; trying again");
@@ -99,6 +118,8 @@ private:
     BridgeTopics topics_;
     MessageStore& store_;
     CliOutput& output_;
+    StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); },
+                    "no event is taken from it meanwhile"};
     InterruptWatch interrupt_;
     GatewayWatch gateways_;
     EventPublishing events_;

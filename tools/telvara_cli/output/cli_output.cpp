@@ -111,10 +111,11 @@ int CliOutput::Failed(std::string_view why, const FailureCause& cause) {
 }
 
 int CliOutput::Error(std::string_view why) {
+    const std::string text = port.empty() ? std::string(why) : port + ": " + std::string(why);
     if (log)
-        log->Line(LogLevel::Error, why);
+        log->Line(LogLevel::Error, text);
     else
-        Warning(why);
+        Warning(text);
     return kExitModem;
 }
 

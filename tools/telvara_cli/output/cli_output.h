@@ -35,6 +35,9 @@ struct CliOutput {
     const EarlierTelvara* modem = nullptr;  // how its last exchange ended
     bool json = false;                      // --json
     LogLines* log = nullptr;  // serve: what goes on err goes as log lines, with time and level
+    // The port as the user gave it ("COM1 (/dev/ttyS0)", a path as given), once it answered:
+    // every error names it first, so that a script's log says which modem failed.
+    std::string port = {};
 
     void Item(std::string_view name, std::string_view value);
     // Several values of one thing (info): a line each, "--" for none; one object in JSON.
@@ -64,7 +67,8 @@ struct CliOutput {
     // gives kExitModem.
     int Failed(std::string_view why);
     int Failed(std::string_view why, const FailureCause& cause);
-    // Writes "telvara: <why>" on err alone and gives kExitModem.
+    // Writes "telvara: <port>: <why>" on err alone (without a port, "telvara: <why>") and
+    // gives kExitModem.
     int Error(std::string_view why);
     // Writes "telvara: <note>" on err: something the user should know, no failure.
     void Warning(std::string_view note);

@@ -9,7 +9,7 @@ void TellAbandonedSends(MessageStore& store, CliOutput& output) {
         return output.Warning(store.Error());
     for (const auto& [id, gateway] : *marked)
         output.Warning("outgoing message " + std::to_string(id) + " was being sent by " +
-                       EscapedField(gateway) + ", not seen for " +
+                       EscapedField(gateway) + ", which ended or was not seen for " +
                        std::to_string(kGatewaySilenceSeconds) +
                        " s: it may have gone out, so its state is unknown (telvara outbox --retry " +
                        std::to_string(id) + " sends it again)");

@@ -18,10 +18,12 @@
 #include "message_store.h"
 #include "modem_identity.h"
 #include "outbox_sending.h"
+#include "receiving_count.h"
 #include "relisting.h"
 #include "report_setting.h"
 #include "store_link.h"
 #include "telvara.h"
+#include "unread_announcements.h"
 #include "watch_hand_over.h"
 // (Qt after the driver's headers)
 #include "interrupt_watch.h"
@@ -68,18 +70,18 @@ public:
                            OnStop::LetItFinish),
               [this](const std::string& storage, int index) { return Delete(storage, index); },
               [this](const sms::StatusReport& report) { return MatchSent(report); }),
-          sending_(
-              mm, store, modem_, request_, output, [this](milliseconds pause) { Pause(pause); },
-              [this] { return interrupt_.Interrupted(); }),
+          sending_(mm, store, modem_, request_, output,
+                   [this] { return interrupt_.Interrupted(); }),
           status_(
-              mm, store, modem_, [this] { return storage_; },
+              mm, store, modem_, [this] { return receiving_.Use(); },
               [this] {
                   if (!link_.Failed())
                       output_.Warning(store_.Error());
               }) {
         handOver_.Keep({[this](const ShownMessage& message) { return Keep(message); },
                         [this] { MarkHanded(); },
-                        [this](const ShownReport& report) { KeepReport(report); }});
+                        [this](const ShownReport& report) { KeepReport(report); },
+                        [this] { return keptId_; }});
     }
 
     int Run() {
@@ -92,7 +94,7 @@ public:
             });
         TellInterruptedSends();
         Beat();
-        told_ = store_.ListenForQueued([this] { queued_ = true; });
+        store_.ListenForQueued([this] { queued_ = true; });
         mm_.OnPortLost([this] { lost_ = true; });
         while (true) {
             if (Prepare()) {
@@ -116,6 +118,8 @@ public:
 
 private:
     bool Lost() const { return lost_ || !mm_.PortOpen(); }
+    // The store tells of each message queued (not while it is lost).
+    bool Told() { return !link_.Lost() && store_.Listening(); }
 
     void ServeUntilInterruptedOrLost() {
         bool sent = false;
@@ -123,7 +127,7 @@ private:
         KeepAlive keepAlive(mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive)));
         while (!interrupt_.Interrupted() && !Lost()) {
             if (!WaitAndTake(sent                ? milliseconds(0)
-                             : told_ && !first ? kOutboxPollWhenTold
+                             : Told() && !first ? kOutboxPollWhenTold
                                                : kOutboxPoll))
                 return;
             first = false;
@@ -305,11 +309,6 @@ private:
         return status;
     }
 
-    void Pause(milliseconds pause) {
-        ProgramEventPump().PumpUntil([this] { return interrupt_.Interrupted(); },
-                                     Clock::now() + pause);
-    }
-
     // Waits up to `wait` (or until a long message is due) for new messages and reports; takes
     // every one announced meanwhile. False when the modem went away.
     bool WaitAndTake(milliseconds wait) {
@@ -343,9 +342,12 @@ private:
             StoredPduEntry entry{indexes.front(), 0, {}};
             if (mm_.ReadStoredPdu(indexes.front(), entry.status, entry.pdu))
                 handOver_.Add(entry, now);
-            else
-                output_.Failed("cannot read the new message " + std::to_string(indexes.front()));
+            else {
+                unread_.NotRead(entry.index, ComPortDevice(request_.port), output_);
+                relisting_.Soon(now, UnreadAnnouncements::kLookAgain);
+            }
         } else if (const auto entries = List()) {
+            unread_.Listed();
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, now);
@@ -353,19 +355,9 @@ private:
         CountStored(static_cast<int>(indexes.size()));
     }
 
-    // The storage's state is asked for only when the count kept here says it may be full; the
-    // warning comes once as it becomes full.
     void CountStored(int change) {
-        if (!storage_)
-            return;
-        storage_->used = std::max(0, storage_->used + change);
-        if (storage_->Full() && !full_) {
-            storage_ = ReceivingStorage(mm_);
-            if (storage_ && storage_->Full())
-                WarnStorageFull(*storage_, output_);
-        }
-        full_ = storage_ && storage_->Full();
-        if (full_)
+        receiving_.Change(change, mm_, output_);
+        if (receiving_.Full())
             relisting_.Soon(Clock::now());
     }
 
@@ -401,25 +393,27 @@ private:
     void TakeStored() {
         bool endedShort = false;
         std::optional<std::vector<StorageUse>> uses;
+        // The listing's bound is the storage's size: a storage of more than 255 is cut short
+        // unless its size is known before the first listing.
+        if (!receiving_.Use())
+            receiving_.Ask(mm_, output_);
         const auto entries = ListCounted(
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
-        if (uses && !uses->empty())
-            storage_ = ReceivingOf(*uses);
-        if (storage_ && storage_->Full() && !full_)
-            WarnStorageFull(*storage_, output_);
-        full_ = storage_ && storage_->Full();
-        if (entries)
+        receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
+        if (entries) {
+            unread_.Listed();
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, Clock::now());
+        }
         HandDue();
-        if (!entries || endedShort || full_)
+        if (!entries || endedShort || receiving_.Full())
             relisting_.Soon(Clock::now());
     }
 
     std::optional<std::vector<StoredPduEntry>> List(std::size_t* seen = nullptr) {
         // The storage's size as counted here: no AT+CPMS? for each listing.
-        const ListingBound bound = BoundOfStorage(storage_ ? storage_->total : 0);
+        const ListingBound bound = BoundOfStorage(receiving_.Use() ? receiving_.Use()->total : 0);
         PduListing listing;
         const ListingEnd end =
             ListPdusUntilEnd(mm_, ProgramEventPump(), ListQuietTime(request_), bound, listing);
@@ -428,6 +422,9 @@ private:
             return std::nullopt;
         }
         TellWhatWasDropped(listing, end, bound, output_);
+        // What the bound left out is listed again, once what was taken is deleted.
+        if (end == ListingEnd::Cut)
+            relisting_.Soon(Clock::now());
         if (seen)
             *seen = listing.entries.size() + listing.dropped.size();
         return std::move(listing.entries);
@@ -557,17 +554,16 @@ private:
     OutboxSending sending_;
     GatewayStatus status_;
     bool started_ = false;               // the start line was said
-    std::optional<StorageUse> storage_;  // where new messages go, counted here
-    bool full_ = false;
+    ReceivingCount receiving_;  // where new messages go, counted here
     long long keptId_ = 0;                // the message kept last
     std::optional<long long> reportFor_;  // the message the report being kept is about
     Clock::time_point lastBeat_;
     bool lost_ = false;  // the driver told that the port went away
-    bool told_ = false;    // the store tells of each message queued
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
     KeptTogether together_{store_, output_};
+    UnreadAnnouncements unread_;
     ModemIdentity identity_;
     std::string lastBeatError_;
 };

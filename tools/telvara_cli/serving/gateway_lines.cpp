@@ -13,11 +13,7 @@ namespace {
 std::string StateOf(const GatewayRecord& gateway) {
     if (!gateway.holding)
         return "stopped";
-    const QDateTime seen =
-        QDateTime::fromString(QString::fromStdString(gateway.seenAt), Qt::ISODateWithMs);
-    return seen.isValid() && seen.secsTo(QDateTime::currentDateTimeUtc()) < kGatewaySilenceSeconds
-               ? "serving"
-               : "silent";
+    return GatewayRuns(gateway, kGatewaySilenceSeconds) ? "serving" : "silent";
 }
 
 // Since the local midnight, as the store keeps times.

@@ -1,16 +1,11 @@
 #include "gateway_presence.h"
 
-#include <QDateTime>
-
 #include "gateway_beat.h"
 
 namespace {
 
 bool SeenWithin(const GatewayRecord& gateway, int seconds) {
-    const QDateTime seen = QDateTime::fromString(QString::fromStdString(gateway.seenAt),
-                                                 Qt::ISODateWithMs);
-    return gateway.holding && seen.isValid() &&
-           seen.secsTo(QDateTime::currentDateTimeUtc()) < seconds;
+    return gateway.holding && GatewayRuns(gateway, seconds);
 }
 
 }  // namespace

@@ -11,12 +11,23 @@ GatewayStatus::GatewayStatus(Telvara& mm, MessageStore& store, std::string modem
       storage_(std::move(storage)),
       storeFailed_(std::move(storeFailed)) {}
 
+namespace {
+
+bool SameStatus(const GatewayModemStatus& a, const GatewayModemStatus& b) {
+    return a.signal == b.signal && a.registration == b.registration &&
+           a.storageUsed == b.storageUsed && a.storageTotal == b.storageTotal &&
+           a.manufacturer == b.manufacturer && a.model == b.model;
+}
+
+}  // namespace
+
 void GatewayStatus::Prepared() {
     std::string manufacturer, model;
     heard_.manufacturer = mm_.GetManufacturerID(manufacturer) ? manufacturer : "";
     heard_.model = mm_.GetModelID(model) ? model : "";
-    // what it hears is asked as soon as serve is ready to ask
+    // what it hears is asked as soon as serve is ready to ask, and kept (the modem came back)
     asked_ = {};
+    kept_.reset();
 }
 
 bool GatewayStatus::AskWhenDue() {
@@ -35,7 +46,12 @@ void GatewayStatus::Ask() {
     const auto storage = storage_();
     heard_.storageUsed = storage ? std::optional<int>(storage->used) : std::nullopt;
     heard_.storageTotal = storage ? std::optional<int>(storage->total) : std::nullopt;
-    if (!store_.KeepGatewayStatus(modem_, heard_))
+    // An idle gateway writes nothing: what it hears is kept when it changed (or was not kept).
+    if (kept_ && SameStatus(*kept_, heard_))
+        return;
+    if (store_.KeepGatewayStatus(modem_, heard_))
+        kept_ = heard_;
+    else
         storeFailed_();
 }
 

@@ -12,7 +12,8 @@ class Telvara;
 
 // What serve tells the store of its modem for telvara status (and for signal and info while
 // it holds the port): the modem's maker and model once it is prepared, and once a minute its
-// signal (AT+CSQ), its registration (AT+CREG?) and the use of its storage as serve counts it.
+// signal (AT+CSQ), its registration (AT+CREG?) and the use of its storage as serve counts it,
+// kept in the store when it changed.
 class GatewayStatus {
 public:
     using Clock = EventPump::Clock;
@@ -39,6 +40,7 @@ private:
     std::function<std::optional<StorageUse>()> storage_;
     std::function<void()> storeFailed_;
     GatewayModemStatus heard_;
+    std::optional<GatewayModemStatus> kept_;  // what the store has
     Clock::time_point asked_;
 };
 

@@ -1,7 +1,6 @@
 #include "outbox_sending.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include "answer_cutting.h"
 #include "claim_ahead.h"
@@ -50,20 +49,20 @@ std::string NotAllowed(const CliRequest& request, const std::string& to) {
 }  // namespace
 
 OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem,
-                             const CliRequest& request, CliOutput& output, Pause pause,
+                             const CliRequest& request, CliOutput& output,
                              std::function<bool()> stop)
     : mm_(mm),
       store_(store),
       modem_(std::move(modem)),
       request_(request),
       output_(output),
-      pause_(std::move(pause)),
       stop_(std::move(stop)),
       ahead_(std::make_unique<ClaimAhead>(store.Location())) {
     // Without a connection of its own, each claim is made between the sends.
     if (!ahead_->Usable())
         ahead_.reset();
 }
+
 
 OutboxSending::~OutboxSending() = default;
 
@@ -183,14 +182,19 @@ void OutboxSending::EndRefused(const OutgoingRecord& message) {
 void OutboxSending::Send(OutgoingRecord message) {
     if (const std::string refused = NotAllowed(request_, message.to); !refused.empty())
         return Finish(message, kFailed, refused);
+    // The rest of a long message goes under the reference its first parts carried.
+    std::optional<int> concatenation = message.concatenation;
     const auto plan = PlanSend(
         message.to, message.text,
         [&] {
+            if (concatenation)
+                return *concatenation;
             // A store that cannot count: a reference at random, as a fresh count starts.
             const auto reference = store_.NextConcatenationReference(modem_);
             if (!reference)
                 output_.Warning(store_.Error());
-            return reference.value_or(sms::NextConcatenationReference(std::nullopt));
+            concatenation = reference.value_or(sms::NextConcatenationReference(std::nullopt));
+            return *concatenation;
         },
         message.report);
     if (!plan)
@@ -198,8 +202,10 @@ void OutboxSending::Send(OutgoingRecord message) {
     const RetryPlan retries{request_.retries,
                             Milliseconds(request_.retryPause)};
     const std::size_t count = plan->parts.pdus.size();
+    // The parts that went before the message was queued again.
+    const std::size_t first = message.concatenation ? message.references.size() : 0;
     bool stopped = false;
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = first; i < count; ++i) {
         const sms::EncodedPdu& pdu = plan->parts.pdus[i];
         int reference = 0;
         const auto attempt = [&] {
@@ -209,28 +215,19 @@ void OutboxSending::Send(OutgoingRecord message) {
             return SendTry{mm_.SendSubmitPdu(pdu.hex, pdu.length, reference),
                            mm_.LastExchangeEnd()};
         };
-        SendTry last;
-        if (i == 0) {
-            // Before any part went, a refusal for now sends the message back to the queue
-            // with the time of its next try: the gateway goes on with the others meanwhile.
-            last = attempt();
-            if (!last.sent && !stopped && JudgeTry(last) == AfterTry::TryAgain &&
-                message.tries <= request_.retries)
-                return Postpone(message, last, retries);
-        } else {
-            // Later parts are tried again here: the parts before them went already.
-            std::ostringstream tries;
-            CliOutput told{output_.out, tries, output_.hearing, output_.modem, output_.json};
-            last = SendWithRetries(retries, told, attempt, pause_);
-            if (!last.sent || tries.str().find("try 2 of") != std::string::npos)
-                TellTries(message, PartName(i + 1, count), tries.str());
-        }
+        // A refusal for now sends the message back to the queue with the time of its next
+        // try, and the gateway goes on with the others meanwhile; of a later part, with the
+        // parts that went, so that the next try sends the rest under the same reference.
+        const SendTry last = attempt();
+        if (!last.sent && !stopped && JudgeTry(last) == AfterTry::TryAgain &&
+            message.tries <= request_.retries)
+            return i == 0 ? Postpone(message, last, retries)
+                          : PostponeRest(message, last, retries, PartName(i + 1, count),
+                                         *concatenation);
         if (stopped && i == 0)
             return Finish(message, kQueued, {});
         if (stopped)
-            return Finish(message, kFailed,
-                          PartName(i + 1, count) +
-                              " was not sent (the parts before it went): serve was stopped");
+            return StopBefore(message, PartName(i + 1, count), *concatenation);
         if (!last.sent) {
             const std::string what = count == 1 ? std::string("the message")
                                                 : PartName(i + 1, count) +
@@ -259,12 +256,35 @@ void OutboxSending::Postpone(OutgoingRecord& message, const SendTry& last,
                     std::to_string(message.tries + 1) + " at " + ShownTryTime(*next));
 }
 
-void OutboxSending::TellTries(const OutgoingRecord& message, const std::string& part,
-                              const std::string& tries) {
-    std::istringstream lines(tries);
-    for (std::string line; std::getline(lines, line);)
-        output_.Warning(OutgoingName(message) + " " + part + ": " +
-                        (line.starts_with("telvara: ") ? line.substr(9) : line));
+void OutboxSending::PostponeRest(OutgoingRecord& message, const SendTry& last,
+                                 const RetryPlan& retries, const std::string& part,
+                                 int concatenation) {
+    const std::string why = WhyNotSent(last);
+    const auto next = store_.PostponeRest(message.id, part + ": " + why,
+                                          PauseAfterTry(retries, message.tries),
+                                          message.references, concatenation);
+    if (!next) {
+        output_.Warning(store_.Error());
+        return Finish(message, kFailed, part + " (the parts before it went): " + why);
+    }
+    output_.Warning(OutgoingName(message) + " " + part + ": try " +
+                    std::to_string(message.tries) + " of " +
+                    std::to_string(request_.retries + 1) + ": " + why + "; the parts before it " +
+                    "went, the rest goes at try " + std::to_string(message.tries + 1) + " at " +
+                    ShownTryTime(*next));
+}
+
+void OutboxSending::StopBefore(OutgoingRecord& message, const std::string& part,
+                               int concatenation) {
+    // Queued again at once: the next serve on this modem sends the rest.
+    if (!store_.PostponeRest(message.id, {}, std::chrono::milliseconds(0), message.references,
+                             concatenation)) {
+        output_.Warning(store_.Error());
+        return Finish(message, kFailed,
+                      part + " was not sent (the parts before it went): serve was stopped");
+    }
+    output_.Info(OutgoingName(message) + ": serve stopped before " + part +
+                 "; the parts before it went, the rest goes when serve starts again");
 }
 
 void OutboxSending::Finish(OutgoingRecord& message, const std::string& state,

@@ -18,10 +18,11 @@ class Telvara;
 // and sent in PDU mode (the modem is in it while serve holds it), sent at most once. It is
 // marked `sending` in a committed transaction before its first AT+CMGS, each part's reference
 // is committed as its +CMGS: comes, and it ends `sent`, `failed` (refused, with the error) or
-// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal of its
-// first part goes back to the queue with the time of its next try (as send --retries counts
-// the pauses), so that nothing waits for it; one of a later part is tried again at once, since
-// the parts before it went.
+// `unknown` (the modem gave no final answer: it may have gone out). A temporary refusal goes
+// back to the queue with the time of its next try (as send --retries counts the pauses), so
+// that nothing waits for it; of a later part of a long message, with the references of the
+// parts that went and the concatenation reference, so that the next try (on this modem) sends
+// only the rest, under the same reference. A stop before a later part queues the rest so too.
 //
 // While one message goes, the next is claimed (with the end of the one before kept in the same
 // transaction) on a connection of its own, so that the next AT+CMGS goes as soon as the modem
@@ -29,10 +30,8 @@ class Telvara;
 // `unknown` although it did not go.
 class OutboxSending {
 public:
-    using Pause = std::function<void(std::chrono::milliseconds)>;
-
     OutboxSending(Telvara& mm, MessageStore& store, std::string modem, const CliRequest& request,
-                  CliOutput& output, Pause pause, std::function<bool()> stop);
+                  CliOutput& output, std::function<bool()> stop);
     ~OutboxSending();
 
     // Sends the next message waiting; false when none waits (or the store failed: its Error()
@@ -51,9 +50,12 @@ private:
     void Send(OutgoingRecord message);
     void Postpone(OutgoingRecord& message, const struct SendTry& last,
                   const struct RetryPlan& retries);
-    // The tries of a later part, each a line that names the message and the part.
-    void TellTries(const OutgoingRecord& message, const std::string& part,
-                   const std::string& tries);
+    // A later part refused for now: the rest queued again with the parts that went.
+    void PostponeRest(OutgoingRecord& message, const struct SendTry& last,
+                      const struct RetryPlan& retries, const std::string& part,
+                      int concatenation);
+    // serve stops before a later part: the rest queued again at once.
+    void StopBefore(OutgoingRecord& message, const std::string& part, int concatenation);
     void Finish(OutgoingRecord& message, const std::string& state, const std::string& error);
     std::optional<OutgoingRecord> ClaimNow();
     // The claim of the next message begun on its connection, with the end of this one.
@@ -70,7 +72,6 @@ private:
     const std::string modem_;
     const CliRequest& request_;
     CliOutput& output_;
-    Pause pause_;
     std::function<bool()> stop_;  // serve is ending: no new try
     std::string lastStoreError_;
     std::optional<OutgoingRecord> ended_;  // its end not yet in the store

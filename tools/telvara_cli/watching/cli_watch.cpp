@@ -5,6 +5,9 @@
 #include "counted_listing.h"
 #include "com_port_name.h"
 #include "message_storage.h"
+#include "receiving_count.h"
+#include "relisting.h"
+#include "unread_announcements.h"
 #include "report_matching.h"
 #include "report_setting.h"
 #include "sent_parts.h"
@@ -56,24 +59,39 @@ public:
     int Run() {
         if (!AskForMessagesAndReports(mm_, output_))
             return output_.Failed("AT+CNMI failed");
-        WarnWhenReceivingStorageFull(mm_, output_);
+        if (pdu_ && !SetPduMode(true))
+            return output_.Failed("PDU mode (AT+CMGF=0) failed");
+        receiving_.Ask(mm_, output_);
         if (request_.catchUp)
             CatchUp();
         // The loop below sees the closed port; a modem that stopped answering is closed too.
         mm_.OnPortLost([] {});
         while (!interrupt_.Interrupted()) {
-            if (!WaitAndTake() && !ComeBack()) {
-                handOver_.End();
-                return interrupt_.Interrupted() ? kExitDone : kExitModem;
-            }
+            if (!WaitAndTake() && !ComeBack())
+                return End(interrupt_.Interrupted() ? kExitDone : kExitModem);
+            if (relisting_.Due(Clock::now()))
+                LookForUnread();
             handOver_.HandDue(Clock::now());
             keepAlive_.AskWhenQuiet();
         }
-        handOver_.End();
-        return kExitDone;
+        return End(kExitDone);
     }
 
 private:
+    // PDU mode is held from the start to the end: a message costs its read and its delete.
+    // The text mode that other programs expect is given back at the end.
+    bool SetPduMode(bool pdu) {
+        std::string none;
+        return mm_.SendATCommand(pdu ? "AT+CMGF=0" : "AT+CMGF=1", none, 0);
+    }
+
+    int End(int status) {
+        handOver_.End();
+        if (pdu_ && mm_.PortOpen())
+            SetPduMode(false);
+        return status;
+    }
+
     // The modem went away: opened again every 2 s until it is back, then what came meanwhile
     // is caught up. False when watch ends instead (--exit-on-loss, or interrupted).
     bool ComeBack() {
@@ -86,7 +104,7 @@ private:
         if (!again.WaitUntilBack(ProgramEventPump(), [this] { return interrupt_.Interrupted(); }))
             return false;
         output_.Warning("the modem is back");
-        WarnWhenReceivingStorageFull(mm_, output_);
+        receiving_.Ask(mm_, output_);
         CatchUp();
         return true;
     }
@@ -98,7 +116,7 @@ private:
         std::string none;
         mm_.SetEcho(false);
         mm_.SendATCommand("AT+CMEE=1", none, 0);
-        if (AskForMessagesAndReports(mm_, output_))
+        if (AskForMessagesAndReports(mm_, output_) && (!pdu_ || SetPduMode(true)))
             return true;
         mm_.Disconnect();
         return false;
@@ -132,26 +150,44 @@ private:
     }
 
     void TakeMessage(std::int16_t index) {
+        receiving_.Change(+1, mm_, output_);
+        bool read = false;
         if (pdu_) {
-            if (const auto entry = ReadNewPdu(mm_, index, output_))
-                handOver_.Add(*entry, Clock::now());
+            StoredPduEntry entry{index, 0, {}};
+            if ((read = mm_.ReadStoredPdu(index, entry.status, entry.pdu)))
+                handOver_.Add(entry, Clock::now());
         } else {
             bool unread = false;
             std::string number, timestamp, msg;
-            if (mm_.SetCharacterSet("PCCP437") &&
-                mm_.ReadMessage(index, unread, number, timestamp, msg))
+            if ((read = mm_.SetCharacterSet("PCCP437") &&
+                        mm_.ReadMessage(index, unread, number, timestamp, msg)))
                 output_.Message(index, unread, number, timestamp, FromCp437(msg).toStdString());
-            else
-                output_.Failed("cannot read the new message " + std::to_string(index));
         }
-        WarnWhenReceivingStorageFull(mm_, output_);
+        if (read) {
+            unread_.Found(index);
+        } else {
+            unread_.NotRead(index, ComPortDevice(request_.port), output_);
+            relisting_.Soon(Clock::now(), UnreadAnnouncements::kLookAgain);
+        }
+    }
+
+    // What was announced but did not read, looked for in a listing of the storage: the rest
+    // of what is stored is no new message, and is not handed on.
+    void LookForUnread() {
+        const auto entries = pdu_ ? ListPdusInPduMode(mm_, request_, output_)
+                                  : ListAllPdus(mm_, request_, output_);
+        if (entries)
+            for (const auto& entry : *entries)
+                if (unread_.Found(entry.index))
+                    handOver_.Add(entry, Clock::now());
+        unread_.Listed();
     }
 
     void TakeReport(const std::string& entry) {
         handOver_.AddIndication(entry, Clock::now(), [this](const std::string& storage, int index) {
             std::optional<StoredPduEntry> stored;
             InStorage(mm_, request_, output_, storage, [&] {
-                stored = ReadNewPdu(mm_, static_cast<std::int16_t>(index), output_);
+                stored = ReadNew(static_cast<std::int16_t>(index));
                 return stored ? kExitDone : kExitModem;
             });
             return stored;
@@ -176,10 +212,21 @@ private:
             });
     }
 
+    std::optional<StoredPduEntry> ReadNew(std::int16_t index) {
+        return pdu_ ? ReadNewPduInPduMode(mm_, index, output_) : ReadNewPdu(mm_, index, output_);
+    }
+
     void CatchUpIn(const std::string& storage) {
-        const auto entries = ListCounted(mm_, output_, [&](std::size_t& seen) {
-            return ListAllPdus(mm_, request_, output_, nullptr, &seen);
-        });
+        std::optional<std::vector<StorageUse>> uses;
+        const auto entries = ListCounted(
+            mm_, output_,
+            [&](std::size_t& seen) {
+                return pdu_ ? ListPdusInPduMode(mm_, request_, output_, nullptr, &seen)
+                            : ListAllPdus(mm_, request_, output_, nullptr, &seen);
+            },
+            nullptr, &uses);
+        if (storage.empty() && uses)
+            receiving_.Heard(ReceivingOf(*uses), output_);
         if (!entries)
             return;
         for (const auto& entry : *entries)
@@ -188,10 +235,14 @@ private:
     }
 
     bool Delete(const std::string& storage, int index) {
-        return InStorage(mm_, request_, output_, storage, [&] {
-                   return mm_.DeleteMessage(static_cast<std::int16_t>(index)) ? kExitDone
-                                                                              : kExitModem;
-               }) == kExitDone;
+        const bool deleted = InStorage(mm_, request_, output_, storage, [&] {
+                                 return mm_.DeleteMessage(static_cast<std::int16_t>(index))
+                                            ? kExitDone
+                                            : kExitModem;
+                             }) == kExitDone;
+        if (deleted && storage.empty())
+            receiving_.Change(-1, mm_, output_);
+        return deleted;
     }
 
     Telvara& mm_;
@@ -200,6 +251,9 @@ private:
     const bool pdu_;  // a program needs the parts of a long message joined: PDU mode
     InterruptWatch interrupt_;
     SentParts sent_;
+    ReceivingCount receiving_;  // asked at the start, then counted here
+    UnreadAnnouncements unread_;
+    Relisting relisting_;
     WatchHandOver handOver_;
     KeepAlive keepAlive_{mm_, duration_cast<Clock::duration>(Milliseconds(request_.keepAlive))};
 };

@@ -92,6 +92,13 @@ HookInput HookInputOf(const ShownMessage& m) {
              {"TELVARA_STATUS", m.status}}};
 }
 
+std::string MessageNamed(const ShownMessage& m, std::optional<long long> inboxId) {
+    const std::string indexes = " (index " + IndexList(m.indexes) + ")";
+    if (inboxId)
+        return "inbox " + std::to_string(*inboxId) + indexes;
+    return "the message from " + m.from + (m.time.empty() ? "" : " of " + m.time) + indexes;
+}
+
 HookInput HookInputOf(const ShownReport& r) {
     return {r.reason,
             {{"TELVARA_KIND", "report"},

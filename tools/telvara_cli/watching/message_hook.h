@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +39,11 @@ HookInput HookInputOf(const ShownMessage& message);
 // input.
 HookInput HookInputOf(const ShownReport& report);
 
+// How a line names a message: by its inbox id where a store kept it ("inbox 12 (index 4,7,5)"),
+// else by its sender and time ("the message from +4712345678 of 2026-03-09T12:00:00+01:00
+// (index 4,7,5)"); the storage indexes come after, for what is still on the modem.
+std::string MessageNamed(const ShownMessage& message, std::optional<long long> inboxId = {});
+
 enum class HookEnd {
     Succeeded,   // exit status 0
     Failed,      // another exit status
@@ -63,5 +69,5 @@ HookOutcome RunHook(const HookCommand& command, const HookInput& input, EventPum
                     const std::function<bool()>& stop = {}, OnStop onStop = OnStop::EndIt);
 
 // "exited with status 3", "was ended after 30 s", "could not be started (No such file or
-// directory)", ...: what to say after "the program for message 4,7,5 ".
+// directory)", ...: what to say after "the program for inbox 12 (index 4,7,5) ".
 std::string HookOutcomeText(const HookOutcome& outcome, const HookCommand& command);

@@ -12,10 +12,6 @@ std::vector<int> StoredIndexes(const ShownMessage& message) {
     return indexes;
 }
 
-std::string MessageName(const ShownMessage& message) {
-    return "message " + IndexList(message.indexes);
-}
-
 std::string ReportName(const ShownReport& report) {
     return "report on reference " + std::to_string(report.reference);
 }
@@ -98,7 +94,7 @@ void WatchHandOver::End() {
             output_.Shown(message);
             continue;
         }
-        output_.Warning("the " + MessageName(message) + " was not handed to " +
+        output_.Warning(MessageNamed(message) + " was not handed to " +
                         options_.command.program + ": part " + IndexList(message.missing) + " of " +
                         std::to_string(message.parts) +
                         " had not come when watch ended; its parts stay stored");
@@ -110,21 +106,23 @@ void WatchHandOver::HandOn(const ShownMessage& message) {
     if (kept == Kept::Failed) {
         // read again later, it is taken again
         pending_.Release(StoredIndexes(message));
-        return output_.Warning("the " + MessageName(message) +
+        return output_.Warning(MessageNamed(message) +
                                " could not be kept in the store; it stays on the modem");
     }
+    const std::string name =
+        MessageNamed(message, keeping_.id ? std::optional(keeping_.id()) : std::nullopt);
     if (kept == Kept::New)
         output_.Shown(message);
     if (!run_ && !keeping_.message)
         return;
     if (run_ && kept != Kept::RepeatHanded) {
-        if (!RunFor(HookInputOf(message), "the " + MessageName(message), options_.deleteAfter))
+        if (!RunFor(HookInputOf(message), name, options_.deleteAfter))
             return;
         if (keeping_.handed)
             keeping_.handed();
     }
     if (options_.deleteAfter)
-        Delete({}, StoredIndexes(message), "the " + MessageName(message));
+        Delete({}, StoredIndexes(message), name);
 }
 
 bool WatchHandOver::RunFor(const HookInput& input, const std::string& what, bool stays) {

@@ -47,6 +47,7 @@ public:
         std::function<Kept(const ShownMessage&)> message;
         std::function<void()> handed;  // the program of the message kept last exited 0
         std::function<void(const ShownReport&)> report;
+        std::function<long long()> id = {};  // the inbox id of the message kept last
     };
     void Keep(Keeping keeping) { keeping_ = std::move(keeping); }
 

@@ -17,7 +17,8 @@ void AddPageRoutes(HttpRouter& router) {
     using Method = HttpRouter::Method;
     router.Add(Method::Get, "/",
                [](HttpExchange& e) { Serve(e, PageFileAt(QStringLiteral("/"))); },
-               HttpRouter::Access::Open);
+               HttpRouter::Access::Open, HttpRouter::Store::Free);
     router.Add(Method::Get, "/page/{name}",
-               [](HttpExchange& e) { Serve(e, e.Params().value(0)); }, HttpRouter::Access::Open);
+               [](HttpExchange& e) { Serve(e, e.Params().value(0)); }, HttpRouter::Access::Open,
+               HttpRouter::Store::Free);
 }
