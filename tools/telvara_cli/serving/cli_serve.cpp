@@ -422,8 +422,9 @@ private:
             return std::nullopt;
         }
         TellWhatWasDropped(listing, end, bound, output_);
-        // What the bound left out is listed again, once what was taken is deleted.
-        if (end == ListingEnd::Cut)
+        // What the bound left out, or the driver's queue dropped, is listed again once what was
+        // taken is deleted.
+        if (end == ListingEnd::Cut || mm_.DroppedListedEntries() > 0)
             relisting_.Soon(Clock::now());
         if (seen)
             *seen = listing.entries.size() + listing.dropped.size();
