@@ -115,7 +115,8 @@ std::vector<ReceivedMessage> PendingParts::TakeAll() {
             Consider({key, 0}, std::nullopt, taken);
             continue;
         }
-        for (const long long id : group.gathering.Messages()) Consider({key, id}, std::nullopt, taken);
+        for (const long long id : group.gathering.Messages())
+            Consider({key, id}, std::nullopt, taken);
     }
     touched_.clear();
     return Hand(std::move(taken));

@@ -3,6 +3,9 @@
 #include <csignal>
 
 #include <QProcess>
+#include <fstream>
+
+#include "test_folder.h"
 
 #include "simulated_modem.h"
 
@@ -187,6 +190,49 @@ TEST(SimulatorLink, ASecondSimulatorOnALinkInUseIsRefused) {
               std::string::npos);
     auto driver = MakeDriver();
     EXPECT_TRUE(ConnectQuietly(*driver, 1)) << "the first one's link is left as it was";
+}
+
+// A simulator started again on its link at once, while the one before it is still ending (its
+// SIGTERM sent, its process not gone): it waits for the link instead of being refused. Several
+// times over, since the one before is ending for a moment only.
+TEST(SimulatorLink, OneStartedWhileTheOneBeforeIsEndingWaitsForIt) {
+    const TestFolder folder;
+    const QString link = QString::fromStdString(folder.File("modem"));
+    const QString program = QString(qgetenv("TELVARA_BIN_DIR")) + "/modem-sim";
+    // Running once its pid names the link's lock; false when it ended first (refused).
+    const auto holdsTheLink = [&](QProcess& sim) {
+        const std::string pid = std::to_string(sim.processId());
+        for (int step = 0; step < 500 && !sim.waitForFinished(20);) {
+            std::ifstream lock(folder.File("modem.lock"));
+            std::string holder;
+            if (lock >> holder && holder == pid)
+                return true;
+            ++step;
+        }
+        return false;
+    };
+    auto running = std::make_unique<QProcess>();
+    running->start(program, {link});
+    ASSERT_TRUE(running->waitForStarted() && holdsTheLink(*running));
+    for (int restart = 1; restart <= 5; ++restart) {
+        ASSERT_EQ(running->state(), QProcess::Running);
+        ASSERT_GT(running->processId(), 0);
+        ASSERT_EQ(kill(static_cast<pid_t>(running->processId()), SIGTERM), 0);
+        auto next = std::make_unique<QProcess>();
+        next->start(program, {link});
+        ASSERT_TRUE(next->waitForStarted());
+        EXPECT_TRUE(holdsTheLink(*next))
+            << "restart " << restart << ": " << next->readAllStandardError().toStdString();
+        ASSERT_TRUE(running->waitForFinished());
+        EXPECT_EQ(running->exitCode(), 0);
+        running = std::move(next);
+        if (running->state() != QProcess::Running)
+            break;
+    }
+    if (running->state() == QProcess::Running && running->processId() > 0) {
+        kill(static_cast<pid_t>(running->processId()), SIGTERM);
+        running->waitForFinished();
+    }
 }
 
 // Store and forward: a message for a number whose simulator is not running, however it ended,

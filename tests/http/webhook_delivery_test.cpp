@@ -195,7 +195,8 @@ TEST_F(Webhooks, ADatabaseRestartedUnderHttpIsAnswered503UntilItIsBack) {
     EXPECT_EQ(refused.status, 503);
     const QJsonObject error = refused.Json()["error"].toObject();
     EXPECT_EQ(error["code"].toString(), "store_lost");
-    EXPECT_TRUE(error["message"].toString().contains("lost the store")) << refused.body.toStdString();
+    EXPECT_TRUE(error["message"].toString().contains("lost the store"))
+        << refused.body.toStdString();
     EXPECT_EQ(Client(http.Base()).Get("/").status, 200) << "the page needs no store";
 
     ASSERT_TRUE(cluster.Start()) << cluster.Error();

@@ -244,6 +244,7 @@ TEST_F(MqttEventsTest, BridgesOnOnePostgresqlTakeTurnsAndPublishEachEventOnce) {
 
 // The database restarted under a running bridge: it takes nothing from the events while the
 // database is away, says so once, and publishes what came meanwhile once it is back, in order.
+// A request to send meanwhile is rejected as the store being lost; once it is back, it queues.
 TEST_F(MqttEventsTest, ABridgeGoesOnOnceTheDatabaseIsBack) {
     PostgresCluster cluster;
     ASSERT_TRUE(cluster.Started()) << cluster.Error();
@@ -251,6 +252,8 @@ TEST_F(MqttEventsTest, ABridgeGoesOnOnceTheDatabaseIsBack) {
     auto serve = StartServe();
     BrokerWatcher watcher(broker.Port(), "telvara/+/message.received");
     ASSERT_TRUE(watcher.Subscribed());
+    BrokerWatcher results(broker.Port(), "telvara/send/result");
+    ASSERT_TRUE(results.Subscribed());
     auto bridge = StartBridge();
     ASSERT_TRUE(PhoneSends("before"));
     ASSERT_TRUE(WaitForEvents(watcher, "message.received", 1));
@@ -266,6 +269,10 @@ TEST_F(MqttEventsTest, ABridgeGoesOnOnceTheDatabaseIsBack) {
     ASSERT_TRUE(PhoneSends("while down"));
     // serve read it and could not keep it: it stays on the modem until the database is back
     ASSERT_TRUE(WaitFor([&] { return reads() > readBefore; }, std::chrono::seconds(10)));
+    const std::string request =
+        R"({"to":")" + kPhoneNumber + R"(","text":"asked while down","id":"down-1"})";
+    ASSERT_TRUE(results.Publish("telvara/send", request));
+    ASSERT_TRUE(results.WaitFor("telvara/send/result", 1));
     ASSERT_TRUE(cluster.Start()) << cluster.Error();
 
     ASSERT_TRUE(WaitForEvents(watcher, "message.received", 2));
@@ -273,12 +280,21 @@ TEST_F(MqttEventsTest, ABridgeGoesOnOnceTheDatabaseIsBack) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1]["data"].toObject()["text"].toString(), "while down");
     EXPECT_EQ(events[1]["id"].toInteger(), events[0]["id"].toInteger() + 1);
+    ASSERT_TRUE(results.Publish("telvara/send", request));
+    ASSERT_TRUE(results.WaitFor("telvara/send/result", 2));
+    const QJsonObject refused = Json(results.On("telvara/send/result")[0].payload);
+    EXPECT_EQ(refused["state"].toString(), "rejected");
+    EXPECT_EQ(refused["id"].toString(), "down-1");
+    EXPECT_TRUE(refused["error"].toString().contains("lost the store"))
+        << refused["error"].toString().toStdString();
+    EXPECT_EQ(Json(results.On("telvara/send/result")[1].payload)["state"].toString(), "queued");
     ASSERT_TRUE(bridge->Running()) << "the bridge lives on without its database";
     const Ran ended = bridge->Stop();
     EXPECT_EQ(ended.status, 0);
     const auto count = [&](const std::string& part) {
         int n = 0;
-        for (auto at = ended.err.find(part); at != std::string::npos; at = ended.err.find(part, at + 1))
+        for (auto at = ended.err.find(part); at != std::string::npos;
+             at = ended.err.find(part, at + 1))
             ++n;
         return n;
     };

@@ -7,25 +7,12 @@
 
 #include "modem_sim_process.h"
 #include "serve_runs.h"
+#include "stored_on_modem.h"
 
 namespace {
 
 using namespace serve_test;
-
-std::string StoredMessages(int count) {
-    std::string file;
-    for (int i = 1; i <= count; ++i)
-        file += "from +15551230002\ntime 24/05/01,10:00:00+00\ntext stored " +
-                std::to_string(i) + "\n\n";
-    return file;
-}
-
-std::vector<std::string> Expected(int count) {
-    std::vector<std::string> texts;
-    for (int i = 1; i <= count; ++i) texts.push_back("stored " + std::to_string(i));
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
+using stored_on_modem::StoredCase;
 
 // The texts of lines ending "\tstored N", sorted.
 std::vector<std::string> StoredTexts(const std::string& out) {
@@ -50,9 +37,9 @@ TEST(SendUnanswered, SaysItMayHaveGoneAndDoesNotSendAgain) {
         gateway.extraArgs = {"--unanswered-text", "1"};
         ModemSimNetwork net("5551230001", "5551230002", 1, 2, gateway);
         ASSERT_TRUE(net.Started()) << net.Error();
-        const Ran sent = Telvara(QStringList{"--port", Port(net.First()), "--timeout", "1",
-                                             "send"} +
-                                 retries + QStringList{"5551230002", "maybe gone"});
+        const Ran sent =
+            Telvara(QStringList{"--port", Port(net.First()), "--timeout", "1", "send"} + retries +
+                    QStringList{"5551230002", "maybe gone"});
         EXPECT_EQ(sent.status, 1) << sent.out << sent.err;
         EXPECT_NE(sent.err.find("may have gone out"), std::string::npos) << sent.err;
         EXPECT_EQ(sent.err.find("was not sent"), std::string::npos) << sent.err;
@@ -67,23 +54,12 @@ TEST(SendUnanswered, SaysItMayHaveGoneAndDoesNotSendAgain) {
 }
 
 // list and watch's catch-up take every stored message, whatever AT+CPMS? says or does not say.
-struct StoredCase {
-    const char* name;
-    const char* profile;
-    std::vector<std::string> faults;
-    int stored;
-};
-void PrintTo(const StoredCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-
 class TakesEveryEntry : public ::testing::TestWithParam<StoredCase> {
 protected:
     void SetUp() override {
         ModemSimOptions options;
         options.profileText = GetParam().profile;
-        options.messages = StoredMessages(GetParam().stored);
+        options.messages = stored_on_modem::MessageFile(GetParam().stored);
         options.extraArgs = GetParam().faults;
         sim = std::make_unique<ModemSim>(options, 1);
         ASSERT_TRUE(sim->Started()) << sim->Error();
@@ -97,7 +73,7 @@ protected:
 TEST_P(TakesEveryEntry, List) {
     const Ran listed = Telvara(On({"list", "--pdu"}));
     EXPECT_EQ(listed.status, 0) << listed.err;
-    EXPECT_EQ(StoredTexts(listed.out), Expected(GetParam().stored)) << listed.err;
+    EXPECT_EQ(StoredTexts(listed.out), stored_on_modem::Texts(GetParam().stored)) << listed.err;
 }
 
 TEST_P(TakesEveryEntry, WatchCatchUp) {
@@ -108,7 +84,7 @@ TEST_P(TakesEveryEntry, WatchCatchUp) {
     const Ran ended = watch.Stop();
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_EQ(StoredTexts(ended.out).size(), stored) << ended.err;
-    EXPECT_EQ(StoredTexts(ended.out), Expected(GetParam().stored)) << ended.err;
+    EXPECT_EQ(StoredTexts(ended.out), stored_on_modem::Texts(GetParam().stored)) << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

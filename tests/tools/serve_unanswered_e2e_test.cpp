@@ -9,19 +9,12 @@
 
 #include "modem_sim_process.h"
 #include "serve_runs.h"
+#include "stored_on_modem.h"
 
 namespace {
 
 using namespace serve_test;
-
-// `count` messages stored from the phone, texts "stored 1" and on.
-std::string StoredMessages(int count) {
-    std::string file;
-    for (int i = 1; i <= count; ++i)
-        file += "from +15551230002\ntime 24/05/01,10:00:00+00\ntext stored " +
-                std::to_string(i) + "\n\n";
-    return file;
-}
+using stored_on_modem::StoredCase;
 
 class ServeUnanswered : public ::testing::Test {
 protected:
@@ -37,8 +30,8 @@ protected:
     }
     QString Port(ModemSim& sim) const { return QString::fromStdString(sim.LinkPath()); }
     std::unique_ptr<Serve> StartServe() {
-        auto serve = std::make_unique<Serve>(QStringList{
-            "--store", store, "--port", Port(net->First()), "--timeout", "1", "serve"});
+        auto serve = std::make_unique<Serve>(
+            QStringList{"--store", store, "--port", Port(net->First()), "--timeout", "1", "serve"});
         EXPECT_TRUE(net->First().WaitForCommand("AT+CNMI=", std::chrono::seconds(20)));
         return serve;
     }
@@ -113,7 +106,8 @@ TEST_F(ServeUnanswered, AReportMatchingNothingAfterOneThatMatchedIsAboutNoMessag
         if (!query.exec("SELECT outgoing_id FROM reports ORDER BY id"))
             return about;
         while (query.next())
-            about.push_back(query.value(0).isNull() ? "none" : query.value(0).toString().toStdString());
+            about.push_back(query.value(0).isNull() ? "none"
+                                                    : query.value(0).toString().toStdString());
         return about;
     };
     EXPECT_TRUE(WaitFor([&] { return reports().size() == 2 && Settled(); }))
@@ -124,22 +118,12 @@ TEST_F(ServeUnanswered, AReportMatchingNothingAfterOneThatMatchedIsAboutNoMessag
 }
 
 // The catch-up at start takes every stored message, whatever AT+CPMS? says or does not say.
-struct CatchUpCase {
-    const char* name;
-    const char* profile;
-    std::vector<std::string> faults;
-    int stored;
-};
-void PrintTo(const CatchUpCase& c, std::ostream* os) {
-    *os << c.name;
-}
-
-class ServeCatchUp : public ServeUnanswered, public ::testing::WithParamInterface<CatchUpCase> {};
+class ServeCatchUp : public ServeUnanswered, public ::testing::WithParamInterface<StoredCase> {};
 
 TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
     ModemSimOptions gateway;
     gateway.profileText = GetParam().profile;
-    gateway.messages = StoredMessages(GetParam().stored);
+    gateway.messages = stored_on_modem::MessageFile(GetParam().stored);
     gateway.extraArgs = GetParam().faults;
     StartNetwork(gateway);
     auto serve = StartServe();
@@ -151,24 +135,22 @@ TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
     const Ran ended = serve->Stop();
     EXPECT_EQ(ended.status, 0) << ended.err;
     std::vector<std::string> texts;
-    for (const auto& message : Listed("inbox")) texts.push_back(message["text"].toString().toStdString());
-    std::vector<std::string> expected;
-    for (int i = 1; i <= GetParam().stored; ++i) expected.push_back("stored " + std::to_string(i));
+    for (const auto& message : Listed("inbox"))
+        texts.push_back(message["text"].toString().toStdString());
     std::sort(texts.begin(), texts.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(texts, expected) << ended.err;
+    EXPECT_EQ(texts, stored_on_modem::Texts(GetParam().stored)) << ended.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ServeCatchUp,
-    ::testing::Values(CatchUpCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
-                      CatchUpCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
+    ::testing::Values(StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
+                      StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
                       // cut at 255, the bound of a storage of unknown size; the rest is
                       // listed again once those are deleted
-                      CatchUpCase{"StorageOf300QueryUnanswered",
-                                  "storage SM 300\n",
-                                  {"--unanswered", "+CPMS?"},
-                                  300}),
+                      StoredCase{"StorageOf300QueryUnanswered",
+                                 "storage SM 300\n",
+                                 {"--unanswered", "+CPMS?"},
+                                 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -144,7 +144,8 @@ TEST_F(OtherSmsTools, AToolKilledAfterThePromptLeavesTheModemToTheNextOne) {
     Replay(*line, {Command("AT+CMGF=0", "")});
     const auto send = Send("0E", "D3B29B0E12E7416110FDFD6603", 1);
     Replay(*line, {send.front()});
-    EXPECT_EQ(line->Exchange(send.back().sent.substr(0, 20), 200ms), send.back().sent.substr(0, 20));
+    const std::string half = send.back().sent.substr(0, 20);
+    EXPECT_EQ(line->Exchange(half, 200ms), half);
     line.reset();
     RawModemLine next(net->First().LinkPath());
     ASSERT_TRUE(next.Ok());

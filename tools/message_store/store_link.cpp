@@ -15,9 +15,8 @@ bool StoreLink::Failed(Clock::time_point now) {
     why_ = why;
     pause_ = kFirstPause;
     nextTry_ = now + pause_;
-    say_("lost the store " + store_.Location().Shown() + " (" + why + "); opening it again every " +
-         std::to_string(kFirstPause.count()) + " to " + std::to_string(kLongestPause.count()) +
-         " s, " + meanwhile_);
+    say_(LostText() + "; opening it again every " + std::to_string(kFirstPause.count()) + " to " +
+         std::to_string(kLongestPause.count()) + " s, " + meanwhile_);
     return true;
 }
 
@@ -35,6 +34,10 @@ bool StoreLink::Usable(Clock::time_point now) {
     back_ = true;
     say_("the store " + store_.Location().Shown() + " is back");
     return true;
+}
+
+std::string StoreLink::LostText() const {
+    return "lost the store " + store_.Location().Shown() + " (" + why_ + ")";
 }
 
 bool StoreLink::CameBack() {

@@ -27,8 +27,8 @@ public:
     // over.
     bool Usable(Clock::time_point now = Clock::now());
     bool Lost() const { return lost_; }
-    // While lost: what the store said when it was lost.
-    const std::string& Why() const { return why_; }
+    // While lost: "lost the store URL (what it said)".
+    std::string LostText() const;
     // True once after the store came back, for what waited on it to be taken up again.
     bool CameBack();
 

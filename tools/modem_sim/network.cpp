@@ -1,7 +1,6 @@
 #include "network.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -13,21 +12,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "holder_lock.h"
 #include "message_file.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr char kEndingMark[] = " ending";
-
-std::string OwnerText(int fd) {
-    char text[64] = {};
-    const ssize_t n = pread(fd, text, sizeof text - 1, 0);
-    return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
-}
-
-}  // namespace
 
 FolderNetwork::FolderNetwork(std::string dir, std::string number, Note note)
     : dir_(std::move(dir)), number_(std::move(number)), note_(std::move(note)) {}
@@ -42,51 +30,23 @@ FolderNetwork::~FolderNetwork() {
 }
 
 bool FolderNetwork::Claim(const std::string& box, std::string& error) {
-    const std::string path = box + "/owner";
-    owner_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (owner_ < 0) {
-        error = "cannot join the network at " + box + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!LockOwner()) {
-        const std::string text = OwnerText(owner_);
-        const std::string holder = text.substr(0, text.find(' '));
+    const auto taken = holder_lock::TakeFile(box + "/owner", [&](const std::string& pid) {
+        if (note_)
+            note_("# the number " + number_ + " is held by a simulator that is ending (pid " +
+                  pid + "): waiting for it");
+    });
+    if (taken.error != 0)
+        error = "cannot join the network at " + box + ": " + std::strerror(taken.error);
+    else if (taken.fd < 0)
         error = "the number " + number_ + " is in use by another simulator on the network " +
-                dir_ + (holder.empty() ? "" : " (pid " + holder + ")");
-        close(owner_);
-        owner_ = -1;
-        return false;
-    }
-    // One that died left its number behind: it is this one's now. The pid only names the
-    // holder in another one's error.
-    const std::string pid = std::to_string(getpid());
-    static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, pid.data(), pid.size(), 0) > 0);
-    return true;
-}
-
-bool FolderNetwork::LockOwner() {
-    if (flock(owner_, LOCK_EX | LOCK_NB) == 0)
-        return true;
-    const std::string holder = OwnerText(owner_);
-    if (!holder.ends_with(kEndingMark))
-        return false;
-    if (note_)
-        note_("# the number " + number_ + " is held by a simulator that is ending (pid " +
-              holder.substr(0, holder.find(' ')) + "): waiting for it");
-    constexpr int kStepMs = 20;
-    for (int waited = 0; waited < kEndingWaitMs; waited += kStepMs) {
-        poll(nullptr, 0, kStepMs);
-        if (flock(owner_, LOCK_EX | LOCK_NB) == 0)
-            return true;
-    }
-    return false;
+                dir_ + (taken.holder.empty() ? "" : " (pid " + taken.holder + ")");
+    owner_ = taken.fd;
+    return owner_ >= 0;
 }
 
 void FolderNetwork::Leaving() {
-    if (owner_ < 0)
-        return;
-    const std::string text = std::to_string(getpid()) + kEndingMark;
-    static_cast<void>(ftruncate(owner_, 0) == 0 && pwrite(owner_, text.data(), text.size(), 0) > 0);
+    if (owner_ >= 0)
+        holder_lock::MarkEnding(owner_);
 }
 
 std::string FolderNetwork::DigitsOf(const std::string& number) {

@@ -16,8 +16,6 @@
 // that is ending says so in the owner file: a simulator started meanwhile waits for it.
 class FolderNetwork {
 public:
-    // How long a simulator that is ending is waited for before its number is refused.
-    static constexpr int kEndingWaitMs = 5000;
     // What the network says of itself (a wait for a number): the simulator's log.
     using Note = std::function<void(const std::string&)>;
 
@@ -28,7 +26,7 @@ public:
 
     bool Join(std::string& error);
     // Takes the number for this simulator; false when a running one has it, or one that is
-    // ending did not let it go within kEndingWaitMs.
+    // ending did not let it go in time (holder_lock.h).
     bool Claim(const std::string& box, std::string& error);
     // The simulator is ending: one started meanwhile with the number waits for it.
     void Leaving();
@@ -46,9 +44,6 @@ public:
     static std::string DigitsOf(const std::string& number);
 
 private:
-    // Waits for the lock on owner_ while its holder says it is ending; false when it holds it
-    // still (running, or not ended in time).
-    bool LockOwner();
     std::vector<std::string> InboxFiles() const;
     void DrainWatch();
 

@@ -11,11 +11,18 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "holder_lock.h"
+
 namespace {
 constexpr int kFullLineWaitMs = 2000;
 // A paced line passes its bytes in pieces this long, each when the line has carried it.
 constexpr std::size_t kPacedPiece = 16;
 }  // namespace
+
+void PtyLine::Leaving() {
+    if (linkLock_ >= 0)
+        holder_lock::MarkEnding(linkLock_);
+}
 
 PtyLine::~PtyLine() {
     Close();
@@ -27,28 +34,19 @@ PtyLine::~PtyLine() {
 }
 
 // A link is one simulator's while it runs: a second one on it is refused with the first's pid,
-// and its link left alone. The lock ends with the process, however it ends.
+// and its link left alone; one started while the first is ending waits for it. The lock ends
+// with the process, however it ends.
 bool PtyLine::LockLink(std::string& error) {
     if (linkLock_ >= 0)
         return true;
-    const std::string path = link_ + ".lock";
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) {
-        error = "cannot lock the link " + link_ + ": " + std::strerror(errno);
-        return false;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        char pid[32] = {};
-        const ssize_t n = pread(fd, pid, sizeof pid - 1, 0);
-        close(fd);
+    const auto taken = holder_lock::TakeFile(link_ + ".lock");
+    if (taken.error != 0)
+        error = "cannot lock the link " + link_ + ": " + std::strerror(taken.error);
+    else if (taken.fd < 0)
         error = "the link " + link_ + " is in use by another simulator" +
-                (n > 0 ? " (pid " + std::string(pid, static_cast<std::size_t>(n)) + ")" : "");
-        return false;
-    }
-    const std::string pid = std::to_string(getpid());
-    static_cast<void>(ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) > 0);
-    linkLock_ = fd;
-    return true;
+                (taken.holder.empty() ? "" : " (pid " + taken.holder + ")");
+    linkLock_ = taken.fd;
+    return taken.fd >= 0;
 }
 
 bool PtyLine::Open(std::string& error) {

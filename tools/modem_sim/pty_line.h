@@ -21,6 +21,8 @@ public:
     // Drops the line as a hang-up does: the computer's end reads end of file or an error.
     void HangUp();
     void Close();
+    // The simulator is ending: one started meanwhile on the link waits for it.
+    void Leaving();
 
     int Fd() const { return master_; }
     // Readable when the computer opened or closed the port; then call TakeOpenings.

@@ -78,6 +78,7 @@ int Simulator::Run() {
             continue;
         TakeDueReports();
         if (fds[2].revents) {
+            line_.Leaving();
             if (network_)
                 network_->Leaving();
             return 0;

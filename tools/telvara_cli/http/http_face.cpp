@@ -9,13 +9,11 @@
 namespace {
 
 // What a route that needs the store answers while it is lost; /v1/health says so too.
-HttpAnswer StoreLost(const MessageStore& store, const StoreLink& link) {
+HttpAnswer StoreLost(const StoreLink& link) {
+    const QString message = QString::fromStdString(link.LostText() + "; opening it again");
     HttpAnswer answer = JsonAnswer(
         503, {{"status", "store lost"},
-              {"error", QJsonObject{{"code", "store_lost"},
-                                    {"message", QString::fromStdString(
-                                                    "lost the store " + store.Location().Shown() +
-                                                    " (" + link.Why() + "); opening it again")}}}});
+              {"error", QJsonObject{{"code", "store_lost"}, {"message", message}}}});
     answer.headers.emplace_back("Retry-After", "1");
     return answer;
 }
@@ -35,8 +33,9 @@ std::optional<std::string> HttpFace::Authorized(const QHttpServerRequest& reques
     if (owner)
         return owner;
     if (!error.empty()) {
-        WriteAnswer(responder, link_.Failed() ? StoreLost(store_, link_)
-                                              : ErrorAnswer(503, "store", "the store did not answer"));
+        WriteAnswer(responder, link_.Failed()
+                                   ? StoreLost(link_)
+                                   : ErrorAnswer(503, "store", "the store did not answer"));
         return std::nullopt;
     }
     // The key given, if any, is neither said nor logged.
@@ -65,7 +64,7 @@ bool HttpFace::handleRequest(const QHttpServerRequest& request, QTcpSocket* sock
         return true;
     }
     if (match.route->store == HttpRouter::Store::Needs && !link_.Usable()) {
-        WriteAnswer(responder, StoreLost(store_, link_));
+        WriteAnswer(responder, StoreLost(link_));
         return true;
     }
     std::string client;

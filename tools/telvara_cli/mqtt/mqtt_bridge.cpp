@@ -34,7 +34,8 @@ public:
                    ThisHostName() + ":" + std::to_string(getpid()), RequestScope(settings.prefix)},
                   store),
           requests_({topics_, RequestScope(settings.prefix), settings.notifyNumbers}, store,
-                    [this](const std::string& level) { return gateways_.ModemOfLevel(level); }),
+                    [this](const std::string& level) { return gateways_.ModemOfLevel(level); },
+                    [this] { return StoreAway(); }),
           connection_(settings.connection,
                       {[this] { Connected(); }, [this](int mid) { events_.Acknowledged(mid); },
                        [this](const std::string& topic, const std::string& payload) {
@@ -97,6 +98,12 @@ private:
         if (!ok && link_.Failed())
             return;
         Told(ok);
+    }
+
+    std::string StoreAway() {
+        if (link_.Usable())
+            return {};
+        return link_.LostText() + "; nothing is queued until it is back";
     }
 
     // A store that fails otherwise is said once, and again once it answers.

@@ -90,6 +90,8 @@ std::string SendRequests::Answer(const Asked& asked) {
     const auto parts = PartsOf(asked.to, asked.text, why);
     if (!parts)
         return Rejected(asked.key, why);
+    if (const std::string away = away_(); !away.empty())
+        return Rejected(asked.key, away);
     OutgoingRecord message;
     message.to = asked.to;
     message.text = asked.text;

@@ -13,7 +13,7 @@ class MessageStore;
 // request the broker hands over twice is queued once and answered alike. A text on
 // PREFIX/MODEM/notify/DIGITS goes to +DIGITS when that number was given with --notify. The
 // answer goes to PREFIX/send/result: {"id", "outbox_id", "state": "queued", "error": null},
-// or "rejected" with the reason, and nothing queued.
+// or "rejected" with the reason, and nothing queued (while the store is away, that it is).
 class SendRequests {
 public:
     struct Settings {
@@ -24,9 +24,14 @@ public:
     using Publish = std::function<void(const std::string& topic, const std::string& payload)>;
     // The gateway's modem of a MODEM topic level; empty when there is none.
     using ModemOfLevel = std::function<std::string(const std::string& level)>;
+    // Why the store takes nothing now (lost); empty while it may be used.
+    using StoreAway = std::function<std::string()>;
 
-    SendRequests(Settings settings, MessageStore& store, ModemOfLevel modemOf)
-        : settings_(std::move(settings)), store_(store), modemOf_(std::move(modemOf)) {}
+    SendRequests(Settings settings, MessageStore& store, ModemOfLevel modemOf, StoreAway away)
+        : settings_(std::move(settings)),
+          store_(store),
+          modemOf_(std::move(modemOf)),
+          away_(std::move(away)) {}
 
     std::vector<std::string> Topics() const;
     // False when the topic is none of the requests'.
@@ -45,4 +50,5 @@ private:
     Settings settings_;
     MessageStore& store_;
     ModemOfLevel modemOf_;
+    StoreAway away_;
 };
