@@ -30,6 +30,11 @@ public:
     using Clock = std::chrono::steady_clock;
 
     explicit PendingParts(Clock::duration wait = kPartsWait) : wait_(wait) {}
+    // Its messages point at its parts where they are held: moved, never copied.
+    PendingParts(const PendingParts&) = delete;
+    PendingParts& operator=(const PendingParts&) = delete;
+    PendingParts(PendingParts&&) = default;
+    PendingParts& operator=(PendingParts&&) = default;
 
     enum class Added {
         Held,    // held until it is handed on

@@ -8,7 +8,11 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <map>
 
 #include "modem_sim_process.h"
 #include "serve_runs.h"
@@ -97,6 +101,62 @@ TEST_F(StoreFaults, AMessageServeCouldNotKeepIsKeptOnceTheStoreTakesWrites) {
               std::string::npos)
         << ended.err;
     EXPECT_EQ(Telvara({"--port", gateway, "list", "--pdu"}).out, "");
+}
+
+// Messages announced together are listed once and kept in one commit, deleted from the modem
+// only after it: while that commit fails, every one of them stays on the modem, and each is
+// kept, once, when the store takes writes again.
+TEST_F(StoreFaults, MessagesKeptTogetherStayOnTheModemWhileTheirCommitFails) {
+    ModemSimNetwork net("5551230001", "5551230002", 1, 2);
+    ASSERT_TRUE(net.Started()) << net.Error();
+    const QString gateway = QString::fromStdString(net.First().LinkPath());
+    Serve serve({"--store", store, "--port", gateway, "--timeout", "2", "serve"},
+                [] { signal(SIGXFSZ, SIG_IGN); });
+    // serve at work: the message queued in SetUp went
+    const auto sent = [&] {
+        const auto out = JsonLines(Telvara({"--store", store, "outbox", "--json"}).out);
+        return out.size() == 1 && out.front()["state"] == "sent";
+    };
+    ASSERT_TRUE(WaitFor(sent));
+    const pid_t pid = serve.Pid();
+    ASSERT_GT(pid, 0);
+    const rlimit full{kFewKb, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &full, nullptr), 0);
+    const std::size_t before = net.First().ReceivedCommands().size();
+    // three at once from the network: one listing
+    const std::string box = net.NetworkDir() + "/5551230001";
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "m" + std::to_string(i) + ".msg";
+        std::ofstream(box + "/." + name) << "from +4712345678\ntime 24/03/09,12:00:00+04\ntext together "
+                                         << i << "\n";
+        std::rename((box + "/." + name).c_str(), (box + "/inbox/" + name).c_str());
+    }
+    const auto listings = [&] {
+        const auto commands = net.First().ReceivedCommands();
+        return std::count_if(commands.begin() + static_cast<long>(std::min(before, commands.size())),
+                             commands.end(), [](const auto& c) { return c == "AT+CMGL=4"; });
+    };
+    // listed, not kept, and listed again a while later: the commit failed
+    ASSERT_TRUE(WaitFor([&] { return listings() >= 2; }));
+    const auto inbox = [&] { return JsonLines(Telvara({"--store", store, "inbox", "--json"}).out); };
+    const auto stored = [&] { return Telvara({"--port", gateway, "list", "--pdu"}); };
+    const rlimit room{RLIM_INFINITY, RLIM_INFINITY};
+    ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &room, nullptr), 0);
+    EXPECT_TRUE(WaitFor([&] { return inbox().size() == 3; }));
+    const Ran ended = serve.Stop();
+    EXPECT_NE(ended.err.find("could not be kept in the store; they stay on the modem"),
+              std::string::npos)
+        << ended.err;
+    std::map<std::string, int> kept;
+    for (const auto& m : inbox()) ++kept[m["text"].toString().toStdString()];
+    EXPECT_EQ(kept, (std::map<std::string, int>{
+                        {"together 0", 1}, {"together 1", 1}, {"together 2", 1}}));
+    EXPECT_EQ(stored().out, "");
+    // each deleted once, after the commit that kept it
+    const auto commands = net.First().ReceivedCommands();
+    EXPECT_EQ(std::count_if(commands.begin(), commands.end(),
+                            [](const auto& c) { return c.starts_with("AT+CMGD="); }),
+              3);
 }
 
 // A clean-up job removed the store's file under serve: serve says so and keeps nothing into

@@ -29,6 +29,13 @@ bool PrepareSqliteFile(const std::string& path, std::string& error) {
         return false;
     if (!IsPrivatePlace(path, error))
         return false;
+    // A private file of ours is left unopened: closing a descriptor of it would drop the
+    // locks that a connection of this process holds on it (POSIX locks are the process's), and
+    // another process could then take its WAL from under that connection.
+    struct stat there {};
+    if (lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode) && there.st_uid == geteuid() &&
+        (there.st_mode & 077) == 0)
+        return true;
     const int fd = OpenPrivateFile(path, O_RDWR | O_CREAT | O_CLOEXEC, error);
     if (fd < 0)
         return false;
@@ -170,6 +177,7 @@ bool MessageStore::Reopen() {
         return false;
     }
     Database().close();
+    batch_ = false;
     if (!OpenConnection())
         return false;
     QSqlDatabase database = Database();
@@ -177,6 +185,29 @@ bool MessageStore::Reopen() {
         return false;
     file_ = FileAtPath();
     return true;
+}
+
+bool MessageStore::BeginBatch() {
+    if (batch_)
+        return true;
+    QSqlQuery begin(Database());
+    if (!begin.exec(location_.postgres ? "BEGIN" : "BEGIN IMMEDIATE"))
+        return Fail("cannot begin a transaction", begin);
+    batch_ = true;
+    return true;
+}
+
+bool MessageStore::EndBatch() {
+    if (!batch_)
+        return true;
+    batch_ = false;
+    QSqlQuery commit(Database());
+    if (commit.exec("COMMIT"))
+        return true;
+    Fail("cannot commit", commit);
+    // a commit that failed may leave its transaction open
+    QSqlQuery(Database()).exec("ROLLBACK");
+    return false;
 }
 
 int MessageStore::SchemaVersion() const {

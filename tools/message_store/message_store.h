@@ -201,6 +201,12 @@ public:
     // clean-up job), which would leave what is kept in a file that no one sees.
     bool StillAtItsPath();
 
+    // The calls from BeginBatch to EndBatch make one transaction, committed by EndBatch: one
+    // commit, one flush to disk, for many messages. False from EndBatch: none of it was kept.
+    bool BeginBatch();
+    bool EndBatch();
+    bool InBatch() const { return batch_; }
+
     // Received, once: a message already kept (the same modem, sender, time, parts, indexes and
     // text: one kept but not yet deleted from the modem before a crash) is a Repeat; `id` and
     // `handed` say which row and whether its program ran.
@@ -242,6 +248,8 @@ public:
                                                  const std::string& modem,
                                                  const std::string& identity, bool& kept);
     bool SetReferences(long long id, const std::vector<std::optional<int>>& references);
+    // A message claimed and then not sent (its gateway stops first): queued again as it was.
+    bool Unclaim(long long id);
     // `sent`, `failed` with the error, or back to `queued` to be tried again later; with the
     // references of its parts in the same transaction, when given.
     bool Finish(long long id, const std::string& state, const std::string& error = {},
@@ -402,6 +410,7 @@ private:
     std::string connection_;
     std::string error_;
     bool created_ = false;
+    bool batch_ = false;  // BeginBatch's transaction is open
     std::optional<std::pair<unsigned long long, unsigned long long>> file_;
     std::unique_ptr<class QFileSystemWatcher> wake_;  // the gateway's watch of WakeFile()
     std::function<void()> heard_;                     // ... or of notifications

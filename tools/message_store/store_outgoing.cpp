@@ -192,6 +192,17 @@ bool MessageStore::SetReferences(long long id,
     return query.exec() || Fail("cannot keep the references", query);
 }
 
+bool MessageStore::Unclaim(long long id) {
+    QSqlQuery query(Database());
+    query.prepare(
+        "UPDATE outgoing SET state = ?, sent_by = NULL, tries = tries - 1, claimed_at = NULL "
+        "WHERE id = ? AND state = ?");
+    query.addBindValue(kQueued);
+    query.addBindValue(id);
+    query.addBindValue(kSending);
+    return query.exec() || Fail("cannot queue the message again", query);
+}
+
 bool MessageStore::Finish(long long id, const std::string& state, const std::string& error,
                           const std::vector<std::optional<int>>* references) {
     Transaction transaction(*this);

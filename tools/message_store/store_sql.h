@@ -68,28 +68,37 @@ StoredReport ReportOf(const QSqlQuery& query);
 }  // namespace store_sql
 
 // BEGIN (IMMEDIATE in SQLite: the write lock from the start, so that two processes never wait
-// on each other), and ROLLBACK unless committed.
+// on each other), and ROLLBACK unless committed. Within a batch (BeginBatch) a savepoint instead,
+// so that a call that fails takes back its own changes alone.
 class MessageStore::Transaction {
 public:
-    explicit Transaction(MessageStore& store) : store_(store), query_(store.Database()) {
-        began_ = query_.exec(store.location_.postgres ? "BEGIN" : "BEGIN IMMEDIATE");
+    explicit Transaction(MessageStore& store)
+        : store_(store), query_(store.Database()), nested_(store.batch_) {
+        began_ = query_.exec(nested_                  ? "SAVEPOINT one_call"
+                             : store.location_.postgres ? "BEGIN"
+                                                        : "BEGIN IMMEDIATE");
         if (!began_)
             store.Fail("cannot begin a transaction", query_);
     }
     ~Transaction() {
-        if (began_ && !done_)
-            QSqlQuery(store_.Database()).exec("ROLLBACK");
+        if (!began_ || done_)
+            return;
+        QSqlQuery(store_.Database()).exec(nested_ ? "ROLLBACK TO SAVEPOINT one_call" : "ROLLBACK");
+        if (nested_)
+            QSqlQuery(store_.Database()).exec("RELEASE SAVEPOINT one_call");
     }
     bool Began() const { return began_; }
     bool Commit() {
         done_ = true;
         QSqlQuery commit(store_.Database());
-        return commit.exec("COMMIT") || store_.Fail("cannot commit", commit);
+        return commit.exec(nested_ ? "RELEASE SAVEPOINT one_call" : "COMMIT") ||
+               store_.Fail("cannot commit", commit);
     }
 
 private:
     MessageStore& store_;
     QSqlQuery query_;
+    bool nested_ = false;
     bool began_ = false;
     bool done_ = false;
 };

@@ -8,6 +8,7 @@
 #include "gateway_name.h"
 #include "gateway_status.h"
 #include "hangup_watch.h"
+#include "kept_together.h"
 #include "pin_file.h"
 #include "serve_config.h"
 #include "log_lines.h"
@@ -102,7 +103,7 @@ public:
                     SayStarted();
                 CatchUp();
                 ServeUntilInterruptedOrLost();
-                sending_.KeepEnd();
+                sending_.LetGo();
             }
             if (interrupt_.Interrupted())
                 return End(kExitDone);
@@ -131,7 +132,7 @@ private:
                 return;
             first = false;
             queued_ = false;
-            handOver_.HandDue(Clock::now());
+            HandDue();
             if (hangup_.Take())
                 ReadConfigAgain();
             if (Clock::now() - lastBeat_ >= kBeat)
@@ -300,7 +301,7 @@ private:
             output_.log->OnProblem({});
         output_.Info(status == kExitDone ? "stopped" : "stopped: the modem refused what serve needs");
         handOver_.End();
-        sending_.KeepEnd();
+        sending_.LetGo();
         if (mm_.PortOpen())
             SetPduMode(mm_, false);
         if (!store_.Leave(modem_))
@@ -405,7 +406,7 @@ private:
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, Clock::now());
         }
-        handOver_.HandDue(Clock::now());
+        HandDue();
         if (!entries || endedShort || receiving_.Full())
             relisting_.Soon(Clock::now());
     }
@@ -438,7 +439,23 @@ private:
         return OnChosenStorage(mm_, chosen, output_, false, work);
     }
 
+    // The messages due are handed on; those kept together are deleted once their commit is done.
+    void HandDue() {
+        handOver_.HandDue(Clock::now());
+        if (!together_.End(
+                [this](const std::string& storage, int index) { return DeleteNow(storage, index); },
+                [this](const std::vector<int>& indexes) { handOver_.Release(indexes); }))
+            relisting_.Soon(Clock::now());
+    }
+
     bool Delete(const std::string& storage, int index) {
+        if (!together_.Open())
+            return DeleteNow(storage, index);
+        together_.Delete(storage, index);
+        return true;
+    }
+
+    bool DeleteNow(const std::string& storage, int index) {
         const bool deleted = InStorage(storage, [&] {
                                  return mm_.DeleteMessage(static_cast<std::int16_t>(index))
                                             ? kExitDone
@@ -460,6 +477,9 @@ private:
             keptId_ = whole->id;
             return WatchHandOver::Kept::RepeatHanded;
         }
+        // Without a program to run for each, the messages of one hand-over share one commit.
+        if (request_.exec.empty() && !together_.Begin())
+            return NotKept();
         const ReceivedRecord record{modem_,         message.from,
                                     message.time,   message.text,
                                     message.parts,  IndexList(message.indexes),
@@ -467,18 +487,24 @@ private:
                                     identity_.Name()};
         bool handed = false;
         switch (store_.KeepReceived(record, keptId_, handed)) {
-            case Keeping::New:
-                output_.Info("inbox " + std::to_string(keptId_) + ": from " + message.from + ", " +
-                             std::to_string(message.parts) +
-                             (message.parts == 1 ? " part" : " parts") + " at " +
-                             IndexList(message.indexes));
+            case Keeping::New: {
+                const std::string line = "inbox " + std::to_string(keptId_) + ": from " +
+                                         message.from + ", " + std::to_string(message.parts) +
+                                         (message.parts == 1 ? " part" : " parts") + " at " +
+                                         IndexList(message.indexes);
+                together_.Open() ? together_.Say(line) : output_.Info(line);
                 return WatchHandOver::Kept::New;
+            }
             case Keeping::Repeat:
                 return handed || request_.exec.empty() ? WatchHandOver::Kept::RepeatHanded
                                                        : WatchHandOver::Kept::Repeat;
             case Keeping::Failed:
                 break;
         }
+        return NotKept();
+    }
+
+    WatchHandOver::Kept NotKept() {
         if (!link_.Failed())
             output_.Warning(store_.Error());
         relisting_.Soon(Clock::now());
@@ -537,6 +563,7 @@ private:
     bool queued_ = false;  // ... and told of one since the last look
     StoreLink link_{store_, [this](const std::string& said) { output_.Warning(said); }};
     Relisting relisting_;
+    KeptTogether together_{store_, output_};
     UnreadAnnouncements unread_;
     ModemIdentity identity_;
     std::string lastBeatError_;

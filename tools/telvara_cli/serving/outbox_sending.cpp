@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "answer_cutting.h"
+#include "claim_ahead.h"
 #include "cli_errors.h"
 #include "cli_send_plan.h"
 #include "cli_send_retry.h"
@@ -55,9 +56,32 @@ OutboxSending::OutboxSending(Telvara& mm, MessageStore& store, std::string modem
       modem_(std::move(modem)),
       request_(request),
       output_(output),
-      stop_(std::move(stop)) {}
+      stop_(std::move(stop)),
+      ahead_(std::make_unique<ClaimAhead>(store.Location())) {
+    // Without a connection of its own, each claim is made between the sends.
+    if (!ahead_->Usable())
+        ahead_.reset();
+}
+
+
+OutboxSending::~OutboxSending() = default;
 
 bool OutboxSending::SendNext() {
+    TakeClaimed();
+    std::optional<OutgoingRecord> message = std::exchange(next_, std::nullopt);
+    if (!message)
+        message = ClaimNow();
+    if (!message)
+        return false;
+    lastStoreError_.clear();
+    ClaimNext();
+    Send(std::move(*message));
+    return true;
+}
+
+std::optional<OutgoingRecord> OutboxSending::ClaimNow() {
+    if (!KeepBehind())
+        return std::nullopt;
     std::optional<OutgoingRecord> message;
     if (ended_) {
         bool kept = false;
@@ -65,8 +89,9 @@ bool OutboxSending::SendNext() {
             {ended_->id, ended_->state, ended_->error, ended_->references}, modem_, identity_,
             kept);
         if (!kept)
-            return EndRefused(), false;
-        EndKept();
+            return EndRefused(*ended_), std::nullopt;
+        EndKept(*ended_);
+        ended_.reset();
     } else {
         message = store_.Claim(modem_, identity_);
     }
@@ -75,33 +100,80 @@ bool OutboxSending::SendNext() {
         if (!store_.Error().empty() && store_.Error() != lastStoreError_)
             output_.Warning(store_.Error());
         lastStoreError_ = store_.Error();
-        return false;
     }
-    lastStoreError_.clear();
-    Send(std::move(*message));
+    return message;
+}
+
+void OutboxSending::ClaimNext() {
+    if (!ahead_ || !behind_.empty())
+        return;
+    std::optional<MessageStore::FinishedSend> finished;
+    if (ended_)
+        finished = {ended_->id, ended_->state, ended_->error, ended_->references};
+    inClaim_ = std::exchange(ended_, std::nullopt);
+    ahead_->Start(finished, modem_, identity_);
+}
+
+void OutboxSending::TakeClaimed() {
+    if (!ahead_ || !ahead_->Started())
+        return;
+    ClaimAhead::Result result = ahead_->Take();
+    if (inClaim_) {
+        if (result.kept) {
+            EndKept(*inClaim_);
+        } else {
+            if (!endRefused_)
+                output_.Warning(result.error + "; the message " + std::to_string(inClaim_->id) +
+                                " stays sending in the store until it takes its end (unknown "
+                                "should serve stop before)");
+            endRefused_ = true;
+            behind_.push_back(*inClaim_);
+        }
+        inClaim_.reset();
+    }
+    // A claim that failed is made again between the sends, where its error is told.
+    next_ = std::move(result.claimed);
+}
+
+bool OutboxSending::KeepBehind() {
+    while (!behind_.empty()) {
+        const OutgoingRecord& message = behind_.front();
+        if (!store_.Finish(message.id, message.state, message.error, &message.references))
+            return EndRefused(message), false;
+        EndKept(message);
+        behind_.erase(behind_.begin());
+    }
     return true;
 }
 
 void OutboxSending::KeepEnd() {
-    if (!ended_)
+    TakeClaimed();
+    if (!KeepBehind() || !ended_)
         return;
-    if (store_.Finish(ended_->id, ended_->state, ended_->error, &ended_->references))
-        EndKept();
-    else
-        EndRefused();
+    if (!store_.Finish(ended_->id, ended_->state, ended_->error, &ended_->references))
+        return EndRefused(*ended_);
+    EndKept(*ended_);
+    ended_.reset();
 }
 
-void OutboxSending::EndKept() {
+void OutboxSending::LetGo() {
+    KeepEnd();
+    if (next_ && !store_.Unclaim(next_->id))
+        output_.Warning(store_.Error() + "; outgoing " + std::to_string(next_->id) +
+                        " stays sending in the store (unknown when serve starts again)");
+    next_.reset();
+}
+
+void OutboxSending::EndKept(const OutgoingRecord& message) {
     if (endRefused_)
-        output_.Warning("the end of outgoing message " + std::to_string(ended_->id) +
-                        " is kept in the store now: " + ended_->state);
-    ended_.reset();
+        output_.Warning("the end of outgoing message " + std::to_string(message.id) +
+                        " is kept in the store now: " + message.state);
     endRefused_ = false;
 }
 
-void OutboxSending::EndRefused() {
+void OutboxSending::EndRefused(const OutgoingRecord& message) {
     if (!endRefused_)
-        output_.Warning(store_.Error() + "; the message " + std::to_string(ended_->id) +
+        output_.Warning(store_.Error() + "; the message " + std::to_string(message.id) +
                         " stays sending in the store until it takes its end (unknown should "
                         "serve stop before)");
     endRefused_ = true;

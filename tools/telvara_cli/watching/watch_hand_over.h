@@ -68,6 +68,9 @@ public:
     // Hands on the messages that are due: whole, or waited for long enough.
     void HandDue(Clock::time_point now);
     std::optional<Clock::time_point> NextDue() const { return pending_.NextDue(); }
+    // Entries handed on whose keeping was undone after (a commit that failed): when they are
+    // read again they are taken again.
+    void Release(const std::vector<int>& indexes) { pending_.Release(indexes); }
     // Watch ends: without a program what still waits is shown as it is; with one it is not
     // handed on (watch was told to stop), and its parts stay stored, which is told.
     void End();
