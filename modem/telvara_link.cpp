@@ -4,8 +4,8 @@
 
 namespace {
 constexpr std::int16_t kQueueSlots = 50;
-// A full storage of 255 messages lists as 510 lines: header and body each.
-constexpr std::int16_t kListQueueSlots = 512;
+// A full storage of 1000 messages lists as 2000 lines: header and body each.
+constexpr std::int16_t kListQueueSlots = 2002;
 // A burst of new messages as large as a full storage loses no indication.
 constexpr std::int16_t kIndicationQueueSlots = 257;
 // Reports of the parts of a long message sent a moment ago, and more.

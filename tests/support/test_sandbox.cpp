@@ -9,7 +9,9 @@
 // group of its own; when SECONDS are up it is stopped, group and all (SIGTERM, then SIGKILL),
 // so set SECONDS a little under CTest's limit: the folder still goes. SIGINT and SIGTERM sent
 // to the sandbox are passed on to the group. The exit status is the program's (128 + the
-// signal when a signal ended it).
+// signal when a signal ended it). A serial port opened under the folder has its lock in the
+// machine's lock folder, named after the device's path; a program killed while it held one
+// leaves it there, so what names a path under the folder goes with the folder.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +97,24 @@ void WaitForTheGroup(pid_t group) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+// The lock folders a serial port's lock may be in, and the name its lock has there: the
+// device's path with each '/' as '_', after "LCK..".
+void RemoveLocksUnder(const std::string& folder) {
+    std::string prefix = "LCK.." + folder;
+    for (char& c : prefix)
+        if (c == '/')
+            c = '_';
+    for (const char* place : {"/var/lock", "/run/lock", "/var/spool/locks", "/var/spool/uucp"}) {
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(place, error)) {
+            const std::string name = entry.path().filename().string();
+            if (name.compare(0, prefix.size(), prefix) == 0 &&
+                (name.size() == prefix.size() || name[prefix.size()] == '_'))
+                fs::remove(entry.path(), error);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,5 +159,6 @@ int main(int argc, char** argv) {
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    RemoveLocksUnder(folder);
     return status;
 }

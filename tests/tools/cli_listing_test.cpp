@@ -204,8 +204,8 @@ TEST_F(PduListingOf, AListingOfTooManyBytesIsCut) {
 }
 
 // The bound of a listing takes every entry of the storage: of the storage's size when AT+CPMS?
-// says it, more than 255 too, and of 255 (the most an index of one octet names) when the modem
-// does not answer it (total 0).
+// says it, more than 255 too, and of the largest storage met when the modem does not answer it
+// (total 0).
 struct BoundCase {
     const char* name;
     int total;
@@ -226,28 +226,38 @@ TEST_P(PduListingBound, TakesEveryEntryOfTheStorage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PduListingBound,
-                         ::testing::Values(BoundCase{"NoAnswerToCpms", 0, 255},
+                         ::testing::Values(BoundCase{"NoAnswerToCpms", 0, 300},
                                            BoundCase{"SmallStorageFull", 30, 30},
                                            BoundCase{"StorageOf400", 400, 400}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// 300 entries in one arrival, faster than they are taken: the driver's queue holds 255 of
+// The largest storage taken whole, listed in one arrival by a modem that does not say its size:
+// the driver's queue holds all of it.
+TEST_F(PduListingOf, TheLargestStorageInOneArrivalIsTakenWhole) {
+    std::string all;
+    for (int i = 1; i <= static_cast<int>(kUnknownStorageBound); ++i) all += Entry(i, "00112233");
+    EXPECT_EQ(List({all + "\r\nOK\r\n"}, BoundOfStorage(0)), ListingEnd::Ok);
+    EXPECT_EQ(listing.entries.size(), kUnknownStorageBound);
+    EXPECT_TRUE(listing.dropped.empty());
+}
+
+// 1100 entries in one arrival, faster than they are taken: the driver's queue holds 1001 of
 // them; each header stays with its own PDU, and those dropped are counted, never half kept.
 TEST_F(PduListingOf, EntriesBeyondTheQueueAreDroppedWholeAndTold) {
     std::string all;
     char pdu[8];
-    for (int i = 1; i <= 300; ++i) {
+    for (int i = 1; i <= 1100; ++i) {
         std::snprintf(pdu, sizeof pdu, "00%04X", i);
         all += Entry(i, pdu);
     }
-    EXPECT_EQ(List({all + "\r\nOK\r\n"}), ListingEnd::Ok);
+    EXPECT_EQ(List({all + "\r\nOK\r\n"}, {2000, 1 << 20}), ListingEnd::Ok);
     ASSERT_FALSE(listing.entries.empty());
     for (const auto& entry : listing.entries) {
         std::snprintf(pdu, sizeof pdu, "00%04X", entry.index);
         EXPECT_EQ(entry.pdu, pdu) << "index " << entry.index;
     }
     ASSERT_EQ(listing.dropped.size(), 1u);
-    EXPECT_EQ(listing.dropped[0], std::to_string(300 - listing.entries.size()) +
+    EXPECT_EQ(listing.dropped[0], std::to_string(1100 - listing.entries.size()) +
                                       " entries: they came faster than they were taken");
-    EXPECT_LT(listing.entries.size(), 300u);
+    EXPECT_LT(listing.entries.size(), 1100u);
 }

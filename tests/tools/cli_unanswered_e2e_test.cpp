@@ -90,7 +90,11 @@ TEST_P(TakesEveryEntry, WatchCatchUp) {
 INSTANTIATE_TEST_SUITE_P(
     Table, TakesEveryEntry,
     ::testing::Values(StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
-                      StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300}),
+                      StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
+                      StoredCase{"StorageOf300QueryUnanswered",
+                                 "storage SM 300\n",
+                                 {"--unanswered", "+CPMS?"},
+                                 300}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, ServeCatchUp,
     ::testing::Values(StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
                       StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
-                      // cut at 255, the bound of a storage of unknown size; the rest is
-                      // listed again once those are deleted
+                      // more than 255, and a size the modem does not say
                       StoredCase{"StorageOf300QueryUnanswered",
                                  "storage SM 300\n",
                                  {"--unanswered", "+CPMS?"},

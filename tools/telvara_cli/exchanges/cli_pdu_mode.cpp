@@ -33,7 +33,7 @@ int InPduMode(Telvara& mm, CliOutput& output, const std::function<int()>& work) 
 namespace {
 
 // The storage being read holds at most its total (AT+CPMS?); a listing longer than that, or
-// than 255 entries when the modem does not say, is not the storage's.
+// than the largest storage met when the modem does not say, is not the storage's.
 ListingBound BoundOfListing(Telvara& mm) {
     const auto uses = QueryStorageUse(mm);
     return BoundOfStorage(uses && !uses->empty() ? uses->front().total : 0);

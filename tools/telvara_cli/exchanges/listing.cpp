@@ -104,6 +104,10 @@ bool TellWhatWasDropped(const PduListing& listing, ListingEnd end, const Listing
 
 ListingBound BoundOfStorage(int total) {
     ListingBound bound;
+    if (total <= 0) {
+        bound.entries = kUnknownStorageBound;
+        return bound;
+    }
     bound.entries = std::max<std::size_t>(kLeastListingBound,
                                           static_cast<std::size_t>(std::max(0, total)));
     return bound;

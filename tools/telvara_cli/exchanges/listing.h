@@ -34,12 +34,13 @@ enum class ListingEnd {
 };
 
 // How much of a PDU listing is taken from a modem that may never end it: the storage's size
-// (at least 255 entries), and a few MB.
+// (at least 255 entries; 1000 when the modem does not say it), and a few MB.
 struct ListingBound {
     std::size_t entries = 255;
     std::size_t bytes = 4 * 1024 * 1024;
 };
 inline constexpr std::size_t kLeastListingBound = 255;
+inline constexpr std::size_t kUnknownStorageBound = 1000;
 
 // A PDU listing as it came: the entries that read, and each one dropped with why.
 struct PduListing {
