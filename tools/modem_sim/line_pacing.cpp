@@ -1,5 +1,7 @@
 #include "line_pacing.h"
 
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -13,6 +15,11 @@ LinePacing::Clock::time_point LinePacing::Carry(std::size_t bytes, Clock::time_p
 }
 
 void LinePacing::Wait(std::size_t bytes) {
-    if (Paced())
-        std::this_thread::sleep_until(Carry(bytes, Clock::now()));
+    if (!Paced())
+        return;
+    // A line's bytes pass when it has carried them, not up to the kernel's default 50 us of
+    // timer slack later at each piece: that would slow a fast line by several per cent.
+    static thread_local const bool exact = prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0) == 0;
+    static_cast<void>(exact);
+    std::this_thread::sleep_until(Carry(bytes, Clock::now()));
 }
