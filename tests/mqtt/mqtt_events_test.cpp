@@ -136,8 +136,16 @@ TEST_F(MqttEventsTest, ASendRequestIsSentOnceForItsIdAndItsOutcomeIsTold) {
     ASSERT_TRUE(watcher.Publish("telvara/send", R"({"to":"12ab","text":"x","id":"bad-1"})"));
     ASSERT_TRUE(watcher.Publish("telvara/send", "not json"));
     ASSERT_TRUE(watcher.WaitFor("telvara/send/result", 5, std::chrono::seconds(30)));
-    std::vector<QJsonObject> results;
-    for (const auto& message : watcher.On("telvara/send/result")) results.push_back(Json(message.payload));
+    // The answers to the four requests come in their order; the outcome of the one queued may
+    // come before the later answers when the modem is quick.
+    std::vector<QJsonObject> results, outcomes;
+    for (const auto& message : watcher.On("telvara/send/result")) {
+        const QJsonObject result = Json(message.payload);
+        const QString state = result["state"].toString();
+        (state == "queued" || state == "rejected" ? results : outcomes).push_back(result);
+    }
+    ASSERT_EQ(results.size(), 4u);
+    ASSERT_EQ(outcomes.size(), 1u);
     const QJsonObject first = results[0];
     EXPECT_EQ(first["id"].toString(), "alert-7");
     EXPECT_EQ(first["state"].toString(), "queued");
@@ -147,7 +155,7 @@ TEST_F(MqttEventsTest, ASendRequestIsSentOnceForItsIdAndItsOutcomeIsTold) {
     EXPECT_FALSE(results[2]["error"].toString().isEmpty());
     EXPECT_EQ(results[3]["state"].toString(), "rejected");
     EXPECT_TRUE(results[3]["id"].isNull());
-    const QJsonObject outcome = results[4];
+    const QJsonObject outcome = outcomes[0];
     EXPECT_EQ(outcome["id"].toString(), "alert-7");
     EXPECT_EQ(outcome["outbox_id"], first["outbox_id"]);
     EXPECT_EQ(outcome["state"].toString(), "sent");

@@ -87,14 +87,8 @@ TEST_P(TakesEveryEntry, WatchCatchUp) {
     EXPECT_EQ(StoredTexts(ended.out), stored_on_modem::Texts(GetParam().stored)) << ended.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, TakesEveryEntry,
-    ::testing::Values(StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
-                      StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
-                      StoredCase{"StorageOf300QueryUnanswered",
-                                 "storage SM 300\n",
-                                 {"--unanswered", "+CPMS?"},
-                                 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, TakesEveryEntry,
+                         ::testing::ValuesIn(stored_on_modem::EveryEntryCases()),
+                         stored_on_modem::CaseName);
 
 }  // namespace

@@ -141,15 +141,8 @@ TEST_P(ServeCatchUp, TakesEveryStoredMessage) {
     EXPECT_EQ(texts, stored_on_modem::Texts(GetParam().stored)) << ended.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ServeCatchUp,
-    ::testing::Values(StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
-                      StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
-                      // more than 255, and a size the modem does not say
-                      StoredCase{"StorageOf300QueryUnanswered",
-                                 "storage SM 300\n",
-                                 {"--unanswered", "+CPMS?"},
-                                 300}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ServeCatchUp,
+                         ::testing::ValuesIn(stored_on_modem::EveryEntryCases()),
+                         stored_on_modem::CaseName);
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace stored_on_modem {
 
 // modem-sim's message file of `count` messages.
@@ -36,6 +38,21 @@ struct StoredCase {
 
 inline void PrintTo(const StoredCase& c, std::ostream* os) {
     *os << c.name;
+}
+
+// The modems whose every stored message is taken: one that does not answer AT+CPMS?, one
+// storage of more than 255, and both.
+inline std::vector<StoredCase> EveryEntryCases() {
+    return {StoredCase{"StorageQueryUnanswered", "", {"--unanswered", "+CPMS?"}, 3},
+            StoredCase{"StorageOf300Full", "storage SM 300\n", {}, 300},
+            StoredCase{"StorageOf300QueryUnanswered",
+                       "storage SM 300\n",
+                       {"--unanswered", "+CPMS?"},
+                       300}};
+}
+
+inline std::string CaseName(const ::testing::TestParamInfo<StoredCase>& info) {
+    return info.param.name;
 }
 
 }  // namespace stored_on_modem

@@ -347,7 +347,7 @@ private:
                 relisting_.Soon(now, UnreadAnnouncements::kLookAgain);
             }
         } else if (const auto entries = List()) {
-            unread_.Listed();
+            unread_.Listed(IndexesOf(*entries));
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, now);
@@ -401,7 +401,7 @@ private:
             mm_, output_, [this](std::size_t& seen) { return List(&seen); }, &endedShort, &uses);
         receiving_.Heard(uses ? ReceivingOf(*uses) : std::nullopt, output_);
         if (entries) {
-            unread_.Listed();
+            unread_.Listed(IndexesOf(*entries));
             for (const auto& entry : *entries)
                 if (entry.status == 0 || entry.status == 1)
                     handOver_.Add(entry, Clock::now());

@@ -180,7 +180,7 @@ private:
             for (const auto& entry : *entries)
                 if (unread_.Found(entry.index))
                     handOver_.Add(entry, Clock::now());
-        unread_.Listed();
+        unread_.Listed(entries ? IndexesOf(*entries) : std::set<int>{});
     }
 
     void TakeReport(const std::string& entry) {

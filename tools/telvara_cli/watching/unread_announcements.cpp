@@ -4,7 +4,7 @@
 
 void UnreadAnnouncements::NotRead(int index, const std::string& port, CliOutput& output) {
     // A modem that announces one message more than once is not told of twice.
-    if (!indexes_.insert(index).second)
+    if (shown_.count(index) > 0 || !indexes_.insert(index).second)
         return;
     const FailureCause cause = output.LastCause();
     // (named once: an error of watch begins with its port)

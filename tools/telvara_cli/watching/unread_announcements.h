@@ -3,6 +3,7 @@
 #include <chrono>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "cli_output.h"
 
@@ -16,10 +17,26 @@ public:
 
     void NotRead(int index, const std::string& port, CliOutput& output);
     // It was read, or listed: true when it was one that had not read.
-    bool Found(int index) { return indexes_.erase(index) > 0; }
-    // A whole listing came: what it did not show is not there.
-    void Listed() { indexes_.clear(); }
+    bool Found(int index) {
+        shown_.erase(index);
+        return indexes_.erase(index) > 0;
+    }
+    // A whole listing came: what it did not show is not there, and what it showed is taken, so
+    // an announcement of one of those that comes late and no longer reads is no new message.
+    void Listed(std::set<int> shown = {}) {
+        indexes_.clear();
+        shown_ = std::move(shown);
+    }
 
 private:
     std::set<int> indexes_;
+    std::set<int> shown_;
 };
+
+// The indexes of the entries of a listing.
+template <typename Entries>
+std::set<int> IndexesOf(const Entries& entries) {
+    std::set<int> indexes;
+    for (const auto& entry : entries) indexes.insert(entry.index);
+    return indexes;
+}
