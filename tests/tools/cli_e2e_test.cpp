@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         PortErrorCase{"SendAsPdu", {"send-pdu", "5551230002", "00"}, "the network refused"},
         PortErrorCase{"Ussd", {"ussd", "*100#"}, "the code *100# was not taken"},
         PortErrorCase{"At", {"at", "AT+CMGF=1"}, "the command did not end in OK"},
-        PortErrorCase{"Watch", {"watch"}, "AT+CNMI failed: +CME ERROR: 11"},
+        PortErrorCase{"Watch", {"watch"}, "PDU mode (AT+CMGF=0) failed: +CME ERROR: 11"},
         PortErrorCase{"ChosenStorage", {"list", "--storage", "ME"}, "the storage query"}),
     [](const auto& info) { return std::string(info.param.name); });
 

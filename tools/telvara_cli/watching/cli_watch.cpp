@@ -57,10 +57,12 @@ public:
               [this](const sms::StatusReport& report) { return sent_.Match(report, output_); }) {}
 
     int Run() {
-        if (!AskForMessagesAndReports(mm_, output_))
-            return output_.Failed("AT+CNMI failed");
+        // PDU mode before the indications: once they are asked for, watch is watching, and a
+        // modem that goes then has gone away.
         if (pdu_ && !SetPduMode(true))
             return output_.Failed("PDU mode (AT+CMGF=0) failed");
+        if (!AskForMessagesAndReports(mm_, output_))
+            return output_.Failed("AT+CNMI failed");
         receiving_.Ask(mm_, output_);
         if (request_.catchUp)
             CatchUp();
