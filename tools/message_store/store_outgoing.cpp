@@ -140,15 +140,16 @@ std::optional<OutgoingRecord> MessageStore::ClaimWithin(const std::string& modem
     QSqlQuery next(Database());
     // Two gateways on one PostgreSQL never take one message: the row stays locked until the
     // commit, and the other passes over it to the next.
-    next.prepare(QString("SELECT ") + kOutgoingColumns +
-                 " FROM outgoing WHERE state = ? AND (for_modem IS NULL OR for_modem = ? OR "
+    // The state as it stands in the text, so that the queue's own index can serve the claim.
+    next.prepare(QString("SELECT ") + kOutgoingColumns + " FROM outgoing WHERE state = '" +
+                 kQueued +
+                 "' AND (for_modem IS NULL OR for_modem = ? OR "
                  "for_modem IN (SELECT path FROM modem_paths WHERE identity = ? AND path NOT IN "
                  "(SELECT modem FROM gateways WHERE holding = 1 AND seen_at >= ?))) "
                  "AND (next_try_at IS NULL OR next_try_at <= ?) "
                  // the rest of a long message goes from the modem that sent its first parts
                  "AND (concatenation_reference IS NULL OR sent_by = ?) ORDER BY id LIMIT 1" +
                  (location_.postgres ? " FOR UPDATE SKIP LOCKED" : ""));
-    next.addBindValue(kQueued);
     next.addBindValue(Q(modem));
     // an identity that no path names: none
     next.addBindValue(identity.empty() ? QString("\x1f") : Q(identity));

@@ -178,11 +178,17 @@ const std::vector<const char*> kVersion10{
     "ALTER TABLE gateways ADD COLUMN process TEXT",
 };
 
+// Version 11: the queue in the order it is taken, for the claim of the next message, which
+// would otherwise walk past every message already sent, or sort a long queue each time.
+const std::vector<const char*> kVersion11{
+    "CREATE INDEX outgoing_queued ON outgoing (id) WHERE state = 'queued'",
+};
+
 // Each version's steps, in order: kVersions[0] brings an empty store to version 1, and so on.
 // A new version is a new list at the end; a store is brought up one version at a time.
 const std::vector<const std::vector<const char*>*> kVersions{
     &kVersion1, &kVersion2, &kVersion3, &kVersion4, &kVersion5, &kVersion6, &kVersion7,
-    &kVersion8, &kVersion9, &kVersion10};
+    &kVersion8, &kVersion9, &kVersion10, &kVersion11};
 
 bool Steps(QSqlDatabase& database, bool postgres, int from, std::string& error) {
     const QString key = postgres ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT";
