@@ -64,7 +64,9 @@ void ComeBack(PictureMainForm& form, Fault fault) {
         return Reconnect(form);
     EXPECT_TRUE(form.uxConnectButton->isEnabled());
     EXPECT_FALSE(form.uxDisconnectButton->isEnabled());
-    EXPECT_TRUE(WaitUntil([&] { return form.uxStatusBar->text() == "Connected to port 1 again"; }))
+    // It tries every 2 s; on a loaded machine the modem may be back only for a later try.
+    EXPECT_TRUE(WaitUntil([&] { return form.uxStatusBar->text() == "Connected to port 1 again"; },
+                          std::chrono::seconds(15)))
         << form.uxStatusBar->text().toStdString();
 }
 
