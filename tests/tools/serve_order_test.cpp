@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <map>
+#include <memory>
 
 #include "modem_sim_process.h"
 #include "serve_runs.h"
@@ -15,25 +16,40 @@ namespace {
 
 using namespace serve_test;
 
-// While the test holds the store's write lock nothing commits: every AT+CMGS that reaches the
-// modem meanwhile must be of a message whose claim was committed before.
-TEST(ServeOrder, NoMessageGoesToTheModemBeforeItsClaimIsCommitted) {
+// Messages queued in a store of the test's own, and serve sending them through a modem whose
+// every prompt and answer comes 100 ms late, started once its first send has gone.
+class ServeOrder : public ::testing::Test {
+protected:
+    void Queue(int count, const QString& text) {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
+                               text + " " + QString::number(i)})
+                          .status,
+                      0);
+    }
+    void StartSlowServe() {
+        ModemSimOptions slow;
+        slow.faults.delayMs = 100;
+        net = std::make_unique<ModemSimNetwork>("5551230001", "5551230002", 1, 2, slow);
+        ASSERT_TRUE(net->Started()) << net->Error();
+        serve = std::make_unique<Serve>(QStringList{
+            "--store", store, "--port", QString::fromStdString(net->First().LinkPath()), "serve"});
+        ASSERT_TRUE(net->First().WaitForCommand("AT+CMGS=", std::chrono::seconds(10)));
+    }
+
     QTemporaryDir dir;
     const QString store = dir.path() + "/store.sqlite";
+    std::unique_ptr<ModemSimNetwork> net;
+    std::unique_ptr<Serve> serve;
+};
+
+// While the test holds the store's write lock nothing commits: every AT+CMGS that reaches the
+// modem meanwhile must be of a message whose claim was committed before.
+TEST_F(ServeOrder, NoMessageGoesToTheModemBeforeItsClaimIsCommitted) {
     constexpr int kMessages = 4;
-    for (int i = 0; i < kMessages; ++i)
-        ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
-                           "in order " + QString::number(i)})
-                      .status,
-                  0);
+    ASSERT_NO_FATAL_FAILURE(Queue(kMessages, "in order"));
     // each prompt and answer 100 ms late: two sends would go in the time the lock is held
-    ModemSimOptions slow;
-    slow.faults.delayMs = 100;
-    ModemSimNetwork net("5551230001", "5551230002", 1, 2, slow);
-    ASSERT_TRUE(net.Started()) << net.Error();
-    Serve serve({"--store", store, "--port", QString::fromStdString(net.First().LinkPath()),
-                 "serve"});
-    ASSERT_TRUE(net.First().WaitForCommand("AT+CMGS=", std::chrono::seconds(10)));
+    ASSERT_NO_FATAL_FAILURE(StartSlowServe());
 
     auto held = QSqlDatabase::addDatabase("QSQLITE", "held");
     held.setDatabaseName(store);
@@ -41,7 +57,7 @@ TEST(ServeOrder, NoMessageGoesToTheModemBeforeItsClaimIsCommitted) {
     ASSERT_TRUE(held.open());
     ASSERT_TRUE(QSqlQuery(held).exec("BEGIN IMMEDIATE"));
     const auto sends = [&] {
-        const auto commands = net.First().ReceivedCommands();
+        const auto commands = net->First().ReceivedCommands();
         return std::count_if(commands.begin(), commands.end(),
                              [](const auto& c) { return c.starts_with("AT+CMGS="); });
     };
@@ -64,29 +80,17 @@ TEST(ServeOrder, NoMessageGoesToTheModemBeforeItsClaimIsCommitted) {
         return count;
     };
     EXPECT_TRUE(WaitFor([&] { return states() == std::map<std::string, int>{{"sent", kMessages}}; }));
-    serve.Stop();
+    serve->Stop();
     EXPECT_EQ(sends(), kMessages);
     held.close();
 }
 
 // Stopped while it sends, serve queues again the message it claimed to send next: it did not
 // go, so it is neither left `sending` nor counted as a try.
-TEST(ServeOrder, AMessageClaimedAheadIsQueuedAgainWhenServeStops) {
-    QTemporaryDir dir;
-    const QString store = dir.path() + "/store.sqlite";
-    for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(Telvara({"--store", store, "send", "--queue", "5551230002",
-                           "stopped " + QString::number(i)})
-                      .status,
-                  0);
-    ModemSimOptions slow;
-    slow.faults.delayMs = 100;
-    ModemSimNetwork net("5551230001", "5551230002", 1, 2, slow);
-    ASSERT_TRUE(net.Started()) << net.Error();
-    Serve serve({"--store", store, "--port", QString::fromStdString(net.First().LinkPath()),
-                 "serve"});
-    ASSERT_TRUE(net.First().WaitForCommand("AT+CMGS=", std::chrono::seconds(10)));
-    const Ran ended = serve.Stop();
+TEST_F(ServeOrder, AMessageClaimedAheadIsQueuedAgainWhenServeStops) {
+    ASSERT_NO_FATAL_FAILURE(Queue(3, "stopped"));
+    ASSERT_NO_FATAL_FAILURE(StartSlowServe());
+    const Ran ended = serve->Stop();
     EXPECT_EQ(ended.status, 0) << ended.err;
     const auto outbox = JsonLines(Telvara({"--store", store, "outbox", "--json"}).out);
     ASSERT_EQ(outbox.size(), 3u);
