@@ -138,13 +138,13 @@ void BM_ServeSend(benchmark::State& state) {
 BENCHMARK(BM_ServeSend)->Arg(0)->Arg(115200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 std::unique_ptr<MessageStore> OpenStore(bool postgres, QTemporaryDir& dir) {
-    static PostgresCluster* cluster = postgres ? new PostgresCluster : nullptr;
     static int count = 0;
-    if (postgres && !cluster)
-        cluster = new PostgresCluster;
     std::string url = dir.path().toStdString() + "/store.sqlite";
-    if (postgres)
-        url = cluster->NewDatabase("bench_" + std::to_string(++count));
+    if (postgres) {
+        // one server for the run, stopped and removed at its end
+        static PostgresCluster cluster;
+        url = cluster.NewDatabase("bench_" + std::to_string(++count));
+    }
     std::string error;
     const auto location = ParseStoreUrl(url, error);
     return location ? MessageStore::Open(*location, error) : nullptr;
