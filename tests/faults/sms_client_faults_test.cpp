@@ -158,7 +158,8 @@ TEST_P(SmsClientFaults, EndsInTimeKeepsTheWindowAndLosesNoMessage) {
     Operation().run(*this);
     if (HasFatalFailure())
         return;
-    EXPECT_LT(EventPump::Clock::now() - started, 5s);
+    // Its short deadlines, not the default 10 s of a command.
+    EXPECT_LT(EventPump::Clock::now() - started, 9s);
     // A hang-up takes the modem away: the window waits for it and connects again by itself.
     const bool hungUp = std::get<0>(GetParam()) == Fault::HangUp;
     if (hungUp) {

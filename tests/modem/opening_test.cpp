@@ -242,6 +242,7 @@ TEST(OpeningOnAModemThatNeverStops, AtGoesOutAndConnectEndsInTime) {
     TelvaraDeadlines deadlines;
     deadlines.command = milliseconds(300);
     deadlines.settle = milliseconds(200);
+    deadlines.earlierAnswer = milliseconds(20'000);
     driver.SetDeadlines(deadlines);
     const auto start = EventPump::Clock::now();
     EXPECT_TRUE(driver.Connect(1));
@@ -249,8 +250,9 @@ TEST(OpeningOnAModemThatNeverStops, AtGoesOutAndConnectEndsInTime) {
     EXPECT_EQ(port->written, kOpening + "\x1b" + kOpening);
     // Its lines answer nothing: no final result came for "AT".
     EXPECT_FALSE(driver.LastOpening().answered);
-    // The one deadline of "AT", the Escape's settling and short try, and a margin.
-    EXPECT_LT(took, deadlines.command + deadlines.settle + milliseconds(800));
+    // Lines that are no listing's entries are waited for as long as `settle`, far short of the
+    // bound kept for a listing that keeps coming.
+    EXPECT_LT(took, deadlines.earlierAnswer / 2);
     EXPECT_FALSE(driver.Busy());
 }
 

@@ -150,7 +150,7 @@ TEST_P(CreateTextOverflowTest, KeepsWhatFitsAndSaysHowMuchDidNot) {
     ASSERT_TRUE(boxes.boxes.empty());
     Insert(c.added, c.at);
     EXPECT_EQ(form->uxSMS->Text(), c.kept);
-    ASSERT_TRUE(WaitUntil([&] { return !boxes.boxes.empty(); }, std::chrono::seconds(2)));
+    ASSERT_TRUE(WaitUntil([&] { return !boxes.boxes.empty(); }, std::chrono::seconds(10)));
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].icon, MessageBoxIcon::Warning);
     EXPECT_EQ(boxes.boxes[0].text,

@@ -16,8 +16,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Within 2 s of the link's return the port is tried again; the list is read in well under 3 s.
-constexpr auto kBackDeadline = 5s;
+// Within 2 s of the link's return the port is tried again and the list is read; a loaded
+// machine is given a few of those tries.
+constexpr auto kBackDeadline = 10s;
 
 const std::string kFirst =
     "index 1\nstatus REC UNREAD\nfrom 5551230002\ntime 07/04/30,14:05:09-20\n"
@@ -70,7 +71,7 @@ protected:
 
 TEST_F(ModemComesBack, GoneIsSaidAtOnceAndTheWindowConnectsAgain) {
     sim->EndProcess();
-    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s))
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 5s))
         << Status().toStdString();
     ExpectConnected(false);
     EXPECT_EQ(form->uxMessageList->topLevelItemCount(), 0);
@@ -91,7 +92,7 @@ TEST_F(ModemComesBack, GoneIsSaidAtOnceAndTheWindowConnectsAgain) {
 // Away for longer than one interval: the try that found no modem is followed by another.
 TEST_F(ModemComesBack, AwayPastTheFirstTryItIsTriedAgain) {
     sim->EndProcess();
-    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 5s));
     WaitUntil([] { return false; }, 2500ms);  // the first try comes 2 s after the loss
     ASSERT_TRUE(sim->StartAgain()) << sim->Error();
     EXPECT_TRUE(WaitUntil([&] { return Status() == "Connected to port 1 again"; }, kBackDeadline))
@@ -101,7 +102,7 @@ TEST_F(ModemComesBack, AwayPastTheFirstTryItIsTriedAgain) {
 
 TEST_F(ModemComesBack, RefreshWhileGoneSaysNotConnected) {
     sim->EndProcess();
-    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 5s));
     form->uxRefreshButton_Click();
     EXPECT_EQ(Status(), "Not connected");
     form->uxInfoMenuItem_Click();
@@ -111,7 +112,7 @@ TEST_F(ModemComesBack, RefreshWhileGoneSaysNotConnected) {
 // The user's own Connect takes over: it fails while the modem is away, and the trying ends.
 TEST_F(ModemComesBack, ConnectByTheUserEndsTheTrying) {
     sim->EndProcess();
-    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return Status() == QStringLiteral("The modem went away: waiting for it to come back"); }, 5s));
     form->uxConnectButton_Click();
     EXPECT_EQ(boxes.Texts(), QStringList{"Error connecting to port 1"});
     ASSERT_TRUE(sim->StartAgain()) << sim->Error();

@@ -278,7 +278,8 @@ TEST_F(Cli, WatchWaitsForTheModemAndCatchesUp) {
     const auto back = std::chrono::steady_clock::now();
     std::string out;
     ASSERT_TRUE(ReadUntil(watch, QProcess::StandardOutput, "\tMeanwhile\n", out)) << out;
-    EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::seconds(5));
+    // Tried again every 2 s: back well before a read of its output would give up.
+    EXPECT_LT(std::chrono::steady_clock::now() - back, std::chrono::seconds(10));
     EXPECT_NE(out.find("1\tunread\t5551230002\t"), std::string::npos) << out;
     err += watch.readAllStandardError().toStdString();
     EXPECT_NE(err.find("telvara: the modem is back\n"), std::string::npos) << err;

@@ -23,7 +23,7 @@ using std::chrono::steady_clock;
 class DeadLine {
 public:
     DeadLine() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
             path_ = ptsname(master_);
     }
@@ -32,6 +32,15 @@ public:
             close(master_);
     }
     const std::string& Path() const { return path_; }
+
+    // What was written to the line since the last call.
+    std::string Written() {
+        std::string got;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(master_, buffer, sizeof buffer)) > 0) got.append(buffer, n);
+        return got;
+    }
 
 private:
     int master_ = -1;
@@ -63,10 +72,15 @@ TEST(OpeningOnALineThatNeverAnswers, EveryCommandStopsThereNamingThePort) {
         auto environment = QProcessEnvironment::systemEnvironment();
         environment.insert("TELVARA_COM3", path);
         telvara.setProcessEnvironment(environment);
-        const auto start = steady_clock::now();
+        line.Written();
         telvara.start(TelvaraPath(), QStringList{"--port", c.port, "--timeout", "0.5"} + c.command);
-        ASSERT_TRUE(telvara.waitForFinished(kRunDeadlineMs));
-        const auto took = steady_clock::now() - start;
+        // Read as it goes: once the last program has closed the line, what it wrote may be gone.
+        std::string written;
+        const auto end = steady_clock::now() + std::chrono::milliseconds(kRunDeadlineMs);
+        while (!telvara.waitForFinished(20) && steady_clock::now() < end)
+            written += line.Written();
+        written += line.Written();
+        ASSERT_EQ(telvara.state(), QProcess::NotRunning) << what;
         EXPECT_EQ(telvara.exitCode(), 1) << what;
         const std::string said = telvara.readAllStandardError().toStdString();
         // serve says it as the last line of its log
@@ -74,8 +88,8 @@ TEST(OpeningOnALineThatNeverAnswers, EveryCommandStopsThereNamingThePort) {
             EXPECT_TRUE(said.ends_with(" error no modem answers on " + c.named + "\n")) << said;
         else
             EXPECT_EQ(said, "telvara: no modem answers on " + c.named + "\n") << what;
-        // The one timeout of the first "AT", not one for each command after it.
-        EXPECT_LT(took, std::chrono::milliseconds(2500)) << what;
+        // The first "AT", tried once more after an Escape, and no command after it.
+        EXPECT_EQ(written, "AT\r\x1b" "AT\r") << what;
     }
 }
 

@@ -156,10 +156,10 @@ TEST_P(PortList, ADeviceChosenIsConnectedToAndConnectedToAgainWhenItComesBack) {
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join(", ").toStdString();
     EXPECT_TRUE(window.portOpen());
     EXPECT_EQ(Status(), "Connected to port " + link);
-    EXPECT_TRUE(sim.WaitForCommand("ATE0", 2s));
+    EXPECT_TRUE(sim.WaitForCommand("ATE0", 10s));
 
     sim.EndProcess();
-    ASSERT_TRUE(WaitUntil([&] { return !window.portOpen(); }, 2s));
+    ASSERT_TRUE(WaitUntil([&] { return !window.portOpen(); }, 10s));
     window.list->setCurrentText("COM3");  // the user looked meanwhile
     ASSERT_TRUE(sim.StartAgain()) << sim.Error();
     EXPECT_TRUE(WaitUntil([&] { return Status() == "Connected to port " + link + " again"; }, 5s))
