@@ -521,6 +521,9 @@ TEST(LinePacing, TenBitTimesAByteOneAfterAnother) {
     const LinePacing::Clock::time_point now{};
     EXPECT_EQ(line.Carry(96, now) - now, std::chrono::milliseconds(100));
     EXPECT_EQ(line.Carry(48, now) - now, std::chrono::milliseconds(150)) << "after the first";
+    // Woken a little late after the first two: the third follows on from their end.
+    const auto late = now + std::chrono::milliseconds(150) + std::chrono::microseconds(200);
+    EXPECT_EQ(line.Carry(96, late) - now, std::chrono::milliseconds(250)) << "back to back";
     const auto later = now + std::chrono::seconds(1);
     EXPECT_EQ(line.Carry(1, later) - later, std::chrono::nanoseconds(1041666)) << "an idle line";
     LinePacing pty;

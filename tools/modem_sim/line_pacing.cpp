@@ -2,7 +2,6 @@
 
 #include <sys/prctl.h>
 
-#include <algorithm>
 #include <thread>
 
 LinePacing::Clock::time_point LinePacing::Carry(std::size_t bytes, Clock::time_point now) {
@@ -10,7 +9,8 @@ LinePacing::Clock::time_point LinePacing::Carry(std::size_t bytes, Clock::time_p
         return now;
     const auto time = std::chrono::nanoseconds(static_cast<long long>(bytes) * 10 *
                                                1'000'000'000LL / baud_);
-    free_ = std::max(free_, now) + std::chrono::duration_cast<Clock::duration>(time);
+    const bool followsOn = now < free_ + kBackToBack;
+    free_ = (followsOn ? free_ : now) + std::chrono::duration_cast<Clock::duration>(time);
     return free_;
 }
 
