@@ -105,8 +105,7 @@ std::vector<std::string> FolderNetwork::InboxFiles() const {
 
 void FolderNetwork::DrainWatch() {
     char buffer[4096];
-    while (read(watch_, buffer, sizeof buffer) > 0) {
-    }
+    while (read(watch_, buffer, sizeof buffer) > 0) stale_ = true;
 }
 
 bool ReadDeliveredMessage(const std::string& path, StoredMessage& message) {

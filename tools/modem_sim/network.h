@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -47,6 +48,13 @@ private:
     std::vector<std::string> InboxFiles() const;
     void DrainWatch();
 
+    // The inbox as last listed, and how far it has been taken: listed again only once the
+    // watch says something came. A listing costs a look at every waiting file, which a modem's
+    // network would not make its line wait for.
+    std::vector<std::string> listed_;
+    std::size_t taken_ = 0;
+    bool stale_ = true;
+
     std::string dir_;
     std::string number_;
     Note note_;
@@ -61,7 +69,13 @@ bool ReadDeliveredMessage(const std::string& path, StoredMessage& message);
 template <typename Take>
 void FolderNetwork::Collect(Take take) {
     DrainWatch();
-    for (const auto& path : InboxFiles()) {
+    if (stale_) {
+        listed_ = InboxFiles();
+        taken_ = 0;
+        stale_ = false;
+    }
+    for (; taken_ < listed_.size(); ++taken_) {
+        const std::string& path = listed_[taken_];
         StoredMessage message;
         if (ReadDeliveredMessage(path, message) && !take(message))
             return;
