@@ -108,8 +108,9 @@ public:
         return true;
     }
     void Stop() {
+        // Without an event loop a started QProcess may still say Starting: it runs all the same.
         for (const auto& serve : serves_)
-            if (serve->state() == QProcess::Running && serve->processId() > 0)
+            if (serve->state() != QProcess::NotRunning && serve->processId() > 0)
                 kill(static_cast<pid_t>(serve->processId()), SIGTERM);
         for (const auto& serve : serves_) serve->waitForFinished(10000);
     }

@@ -31,7 +31,7 @@ std::size_t CommandsLike(const ModemSim& sim, const char* prefix) {
 }
 
 void Stop(QProcess& serve) {
-    if (serve.state() == QProcess::Running && serve.processId() > 0)
+    if (serve.state() != QProcess::NotRunning && serve.processId() > 0)
         kill(static_cast<pid_t>(serve.processId()), SIGTERM);
     serve.waitForFinished(10000);
 }
