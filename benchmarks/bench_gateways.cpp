@@ -100,6 +100,13 @@ public:
             serves_.push_back(std::move(serve));
         }
     }
+    // Starts the serves and waits until each has its modem ready; what failed, or empty.
+    std::string ServingAndReady() {
+        if (!Started())
+            return "a simulator did not start";
+        StartServes();
+        return WaitUntilReady() ? "" : "a serve did not get its modem ready";
+    }
     // Every serve has its modem ready to take messages.
     bool WaitUntilReady() {
         for (const auto& sim : sims_)
@@ -279,11 +286,8 @@ void BM_GatewaysReceive(benchmark::State& state) {
         if (!store)
             return state.SkipWithError("the store did not open");
         Gateways gateways(count, url);
-        if (!gateways.Started())
-            return state.SkipWithError("a simulator did not start");
-        gateways.StartServes();
-        if (!gateways.WaitUntilReady())
-            return state.SkipWithError("a serve did not get its modem ready");
+        if (const std::string error = gateways.ServingAndReady(); !error.empty())
+            return state.SkipWithError(error.c_str());
         DatabaseLoad database(cluster.ServerPid(), 1);  // the count of what was kept
         const double serveTicksBefore = static_cast<double>(gateways.ServesCpuTicks());
         const auto start = Clock::now();
@@ -332,11 +336,8 @@ void BM_GatewaysIdle(benchmark::State& state) {
         if (!OpenStore(url))
             return state.SkipWithError("the store did not open");
         Gateways gateways(count, url);
-        if (!gateways.Started())
-            return state.SkipWithError("a simulator did not start");
-        gateways.StartServes();
-        if (!gateways.WaitUntilReady())
-            return state.SkipWithError("a serve did not get its modem ready");
+        if (const std::string error = gateways.ServingAndReady(); !error.empty())
+            return state.SkipWithError(error.c_str());
         QThread::sleep(2);  // past their start
         DatabaseLoad database(cluster.ServerPid(), 0);
         const double serveTicks = static_cast<double>(gateways.ServesCpuTicks());
